@@ -11,6 +11,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/StwError.h"
 #include "settings/nsStirwenFolder.h"
+#include "tree/AlleenLezenKopie.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomPaden.h"
@@ -127,7 +128,10 @@ std::unique_ptr<Stamboom> MaakBoom(const char* plaats)
 // Opens the tree; a failure is told by the tree itself. The progress window,
 // captioned "Open " + the file name, stands from the start of the opening to
 // its end and is gone on every way out: refused, failed or thrown.
-bool Openen(const TFrmPersoon& hoofdvenster, Stamboom& boom, const QString& pad, bool vragen)
+// A tree another run holds (alleenLezen) is opened for reading from a private
+// copy in the trees folder (tree/AlleenLezenKopie.h).
+bool Openen(const TFrmPersoon& hoofdvenster, Stamboom& boom, const QString& pad, bool vragen,
+            bool alleenLezen = false)
 {
     const VoortgangMaker& maker = hoofdvenster.Diensten().MaakVoortgang;
     std::unique_ptr<BoomVoortgang> venster =
@@ -137,12 +141,39 @@ bool Openen(const TFrmPersoon& hoofdvenster, Stamboom& boom, const QString& pad,
         g_doorgeven.doel = nullptr;
         venster.reset();
     });
-    return boom.BoomOpenen(pad, vragen);
+    return alleenLezen ? alleen_lezen_kopie::Open(boom, pad, nsStirwenFolder::TreesFolder(), vragen)
+                       : boom.BoomOpenen(pad, vragen);
 }
 
 bool BoomOpen(const TFrmPersoon& venster)
 {
     return venster.Boom() && venster.Boom()->IsOpen();
+}
+
+// Whether a tree that another run holds is to be opened read-only: melding
+// (why it is not opened as usual) followed by the offer.
+bool AlleenLezenGewenst(const QString& melding)
+{
+    return AskQuestion(melding + QStringLiteral("\r\n\r\n") +
+                       Vertaal(QStringLiteral("Wilt u de stamboom alleen-lezen openen?"))) == 6;
+}
+
+// Closes the current tree and opens the tree another run holds for reading
+// only. The result as OpenStamboom's; only a tree that opened enters the
+// recent list.
+QString OpenStamboomAlleenLezen(TFrmPersoon& venster, const QString& pad)
+{
+    if (!venster.WijzigingenOpslaan(true)) return kNiets;
+    std::unique_ptr<Stamboom> boom = MaakBoom("TFrmPersoon::OpenStamboom");
+    if (!boom) return kNiets;
+    venster.setEnabled(false);
+    if (Openen(venster, *boom, pad, true, true)) {
+        RecentBestandToevoegen(ProgramSettings.Path.FileHistory, pad);
+        venster.ZetStamboom(std::move(boom));
+    } else {
+        venster.ZetStamboom(nullptr);
+    }
+    return pad;
 }
 
 } // namespace
@@ -180,7 +211,11 @@ void RecentBestandToevoegen(QString (&lijst)[Nsprogrammasettings::RecentCount], 
     lijst[0] = pad;
 }
 
-bool OpenBestand(TFrmPersoon& venster, const QString& pad, bool vragen)
+namespace {
+
+// OpenBestand; with alleenLezenAanvaard the user has already accepted to read
+// a tree another run holds, which is then not asked again.
+bool OpenBestandMet(TFrmPersoon& venster, const QString& pad, bool vragen, bool alleenLezenAanvaard)
 {
     TFrmPersoon::Sluiten = false;
     if (!QFileInfo::exists(pad)) {
@@ -212,15 +247,17 @@ bool OpenBestand(TFrmPersoon& venster, const QString& pad, bool vragen)
     } else if (extensie == QStringLiteral(".STW") || extensie == QStringLiteral(".STWF")) {
         if (IsTreeLocked(pad)) {
             // The tree this window shows is simply kept; another run's tree is
-            // refused in words.
+            // only offered for reading.
             const Stamboom* eigen = venster.Boom();
-            if (IsTreeLockedByOtherSession(eigen && eigen->IsOpen() ? &eigen->Paden() : nullptr, pad))
-                ShowInformation(
+            if (!IsTreeLockedByOtherSession(eigen && eigen->IsOpen() ? &eigen->Paden() : nullptr, pad) ||
+                (!alleenLezenAanvaard && !AlleenLezenGewenst(
                     Vertaal(QStringLiteral("Deze stamboom is al geopend in een ander venster van Stirwen")) +
-                    QStringLiteral(": ") + pad);
-            return BoomOpen(venster);
+                    QStringLiteral(": ") + pad)))
+                return BoomOpen(venster);
+            resultaat = OpenStamboomAlleenLezen(venster, pad);
+        } else {
+            resultaat = OpenStamboom(venster, pad, vragen);
         }
-        resultaat = OpenStamboom(venster, pad, vragen);
         if (resultaat == kNiets) return BoomOpen(venster);
     } else if (extensie == QStringLiteral(".QIX")) {
         resultaat = OpenVeiligheidskopie(venster, pad);
@@ -239,6 +276,13 @@ bool OpenBestand(TFrmPersoon& venster, const QString& pad, bool vragen)
                                                "zetten")) +
                         QStringLiteral("."));
     return BoomOpen(venster);
+}
+
+} // namespace
+
+bool OpenBestand(TFrmPersoon& venster, const QString& pad, bool vragen)
+{
+    return OpenBestandMet(venster, pad, vragen, false);
 }
 
 QString OpenStamboom(TFrmPersoon& venster, const QString& pad, bool vragen)
@@ -402,13 +446,21 @@ void MenuBestandOpenClick(TFrmPersoon& venster)
                QStringLiteral("Stirwen-bestanden (*.stwf *.stw);;Veiligheidskopie (*.qix);;"
                               "Overzicht (*.htm *.html *.shtm *.shtml)"));
     if (pad.isEmpty()) return;
+    bool alleenLezen = false;
     if (IsTreeLocked(pad)) {
-        ShowInformation(Vertaal(QStringLiteral("Het bestand")) + QLatin1Char(' ') + pad + QLatin1Char(' ') +
-                        Vertaal(QStringLiteral("is al in een andere Stirwen-sessie geopend")));
-        return;
+        const QString melding = Vertaal(QStringLiteral("Het bestand")) + QLatin1Char(' ') + pad + QLatin1Char(' ') +
+                                Vertaal(QStringLiteral("is al in een andere Stirwen-sessie geopend"));
+        // This window's own tree stays as it is; another run's is offered for reading.
+        const Stamboom* eigen = venster.Boom();
+        if (!IsTreeLockedByOtherSession(eigen && eigen->IsOpen() ? &eigen->Paden() : nullptr, pad)) {
+            ShowInformation(melding);
+            return;
+        }
+        if (!AlleenLezenGewenst(melding)) return;
+        alleenLezen = true;
     }
     ProgramSettings.Path.FileOpen = QFileInfo(pad).absolutePath() + QLatin1Char('/');
-    OpenBestand(venster, pad, true);
+    OpenBestandMet(venster, pad, true, alleenLezen);
 }
 
 void VulRecentMenu(TFrmPersoon& venster, QMenu& menu)

@@ -41,6 +41,7 @@ const std::vector<Soort>& Lijst()
         {"conversie", E(kConversie) + QStringLiteral(".+\\.") + willekeurig, true},
         {"nieuwe stamboom", E(kNieuw) + willekeurig, true},
         {"kopie van een stamboom", E(kKopie) + willekeurig, true},
+        {"alleen-lezen geopende stamboom", E(kAlleenLezen) + willekeurig, true},
         {"GEDCOM-import", E(kImport) + willekeurig, true},
         {"archief (stamboom, back-up)", QStringLiteral("\\..+") + E(kArchiefStaart) + hex, false},
         {"stamboom bewaren", QStringLiteral(".+") + E(kContainerStaart) + hex, false},

@@ -23,6 +23,9 @@ inline constexpr char kConversie[] = ".stirwen-tmp.conversie.";
 // The folder a new empty tree is made in, and a copy of a tree: + random characters.
 inline constexpr char kNieuw[] = ".stirwen-tmp.nieuw.";
 inline constexpr char kKopie[] = ".stirwen-tmp.kopie.";
+// The private folder of a tree that another run holds and this run opened
+// for reading only: + random characters.
+inline constexpr char kAlleenLezen[] = ".stirwen-tmp.alleenlezen.";
 // The folder of a GEDCOM import: the new tree it builds, or the open tree's
 // files copied aside: + random characters.
 inline constexpr char kImport[] = ".stirwen-import.";

@@ -9,6 +9,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
+#include "platform/StwThread.h"
 #include "store/PackWissel.h"
 #include "store/StoreFileSupport.h"
 #include "store/StoreGuard.h"
@@ -61,6 +62,15 @@ std::int64_t GetVol(MemberStream& stream, unsigned char* data, std::int64_t coun
         got += chunk;
     }
     return got;
+}
+
+// Reading is refused only while a registered worker owns the store, which may
+// be rewriting the files under a reader; the read-only mode of the user (and of
+// a tree another run holds) refuses changes, never the reading of the tree.
+bool LezenToegestaan()
+{
+    const std::uint32_t eigenaar = nsStirwen::StoreThreadId.load();
+    return !nsStirwen::ReadOnlyMode.load() || eigenaar == 0 || CurrentThreadId() == eigenaar;
 }
 
 } // namespace
@@ -186,7 +196,7 @@ bool objDataFile::CreateFile(const QString& path)
 std::uint32_t objDataFile::Size()
 {
     std::lock_guard lock(m_mutex);
-    if (!StoreAccessAllowed() || !ExistsOnDisk() || !Open(StwOpenMode::Read)) return 0;
+    if (!LezenToegestaan() || !ExistsOnDisk() || !Open(StwOpenMode::Read)) return 0;
     const std::int64_t length = m_stream.Length();
     m_stream.Seek(length);
     return static_cast<std::uint32_t>(length);
@@ -200,7 +210,7 @@ std::uint32_t objDataFile::Count()
 
 std::uint32_t objDataFile::CountLocked()
 {
-    if (!StoreAccessAllowed() || !ExistsOnDisk() || !Open(StwOpenMode::Read)) return 0;
+    if (!LezenToegestaan() || !ExistsOnDisk() || !Open(StwOpenMode::Read)) return 0;
     const std::int64_t length = m_stream.Length();
     if (length < HeaderSize) return 0;
     const std::int64_t count = (length - HeaderSize) / m_slotSize;
@@ -240,7 +250,7 @@ int objDataFile::ReadSlot(void* record, std::uint32_t n)
     // is the whole cost of a slot: the count is asked only when that read comes
     // up short, to tell a slot past the end from a failing read.
     if (!m_onbruikbaar.empty() && m_onbruikbaar.count(n)) return LeesFout;
-    const bool attached = StoreAccessAllowed() && m_stream.IsAttached();
+    const bool attached = LezenToegestaan() && m_stream.IsAttached();
     if (!attached && BeyondCount(n, "lezen uit ")) return LeesBuiten;
     if (!Open(StwOpenMode::Read)) return LeesBuiten;
     try {

@@ -9,6 +9,7 @@
 #include "platform/StwThread.h"
 #include "settings/Nsprogrammasettings.h"
 #include "store/TekstVooraf.h"
+#include "tree/AlleenLezenKopie.h"
 #include "tree/BoomLezers.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/GenummerdePersonen.h"
@@ -228,11 +229,17 @@ Stamboom::~Stamboom()
     BoomSluiten();
     Registreer(false);
     genummerde_personen::Vergeet(*this);
+    alleen_lezen_kopie::Vergeet(this);
 }
 
 void Stamboom::ZetPaden(const QString& containerPath)
 {
     m_paden = StamboomPaden::Van(containerPath);
+    // A tree another run holds is read from a working folder of this run's own.
+    if (alleen_lezen_kopie::Is(*this)) {
+        m_paden.Werkmap = alleen_lezen_kopie::Werkmap(*this, containerPath);
+        m_paden.Prefix = m_paden.Werkmap + u'/' + m_paden.Naam;
+    }
 }
 
 QString Stamboom::BestandsNaam(stwf sleutel) const
@@ -465,7 +472,11 @@ void Stamboom::SluitStappen(BoomVoortgang* balk)
     // Decided before the marks are cleared: whether the working folder holds
     // work the user neither saved nor gave up (a failed save, or the changes of
     // a crashed run that a read-only run took over).
-    const bool bewaarWerk = !m_verworpen && HeeftOnbeslistWerk();
+    const bool kopie = alleen_lezen_kopie::Is(*this);
+    // Only the close of an open copy ends the read-only mode it forced: a second
+    // close (the destructor's) may come while another copy is open.
+    const bool kopieOpen = kopie && m_open;
+    const bool bewaarWerk = !kopie && !m_verworpen && HeeftOnbeslistWerk();
 
     SetAllFilesDirty(false);
     Stap(balk);
@@ -498,7 +509,9 @@ void Stamboom::SluitStappen(BoomVoortgang* balk)
     m_onlineZoeken = false;
     Registreer(false);
 
-    if (HeeftLock()) (void)StamboomResten::RuimOp(m_paden);
+    // A copy's lock is its own folder's: the leftovers beside the container are
+    // those of the run that holds the tree.
+    if (HeeftLock() && !kopie) (void)StamboomResten::RuimOp(m_paden);
     m_lock.Release();
     if (m_zonderLock) {
         // The read-only mode that this tree forced on ends with it.
@@ -528,6 +541,15 @@ void Stamboom::SluitStappen(BoomVoortgang* balk)
     } else {
         Stap(balk);
         Stap(balk);
+    }
+    if (kopie) {
+        // The private folder goes whole, and the read-only mode that this tree
+        // forced on ends with it.
+        alleen_lezen_kopie::RuimOp(*this);
+        if (kopieOpen) {
+            nsStirwen::ReadOnlyMode = nsStirwen::ReadOnlyChoice.load();
+            LogRegel(QStringLiteral("Alleen-lezen geopende stamboom gesloten: alleen-lezen weer naar eigen keuze"));
+        }
     }
 }
 

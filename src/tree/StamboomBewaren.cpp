@@ -12,6 +12,7 @@
 #include "platform/TijdelijkeNamen.h"
 #include "settings/Nsprogrammasettings.h"
 #include "store/StoreFileSupport.h"
+#include "tree/AlleenLezenKopie.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomEigenschappen.h"
@@ -229,6 +230,14 @@ bool Stamboom::BoomNieuw(const QString& containerPath, const QString& materiaalM
 
 bool Stamboom::BoomBewaren()
 {
+    // A tree another run holds is that run's to save: this run never writes
+    // its container.
+    if (alleen_lezen_kopie::Is(*this) || m_zonderLock) {
+        const QString fout = alleen_lezen_kopie::Melding();
+        LogRegel(fout);
+        store_support::ShowError(fout);
+        return false;
+    }
     bool ok = false;
     if (!m_paden.Werkmap.isEmpty() && FolderExists(m_paden.Werkmap)) {
         // Each step is tried; any failure makes the save a failed one, but a
@@ -258,6 +267,8 @@ bool Stamboom::BoomInpakken(const QString& containerPath)
 
 bool Stamboom::SchrijfHeader()
 {
+    // Nor its head: the person shown here is no change of the tree.
+    if (alleen_lezen_kopie::Is(*this) || m_zonderLock) return true;
     const QString container = BoomContainer();
     StamboomEigenschappen opgeslagen{};
     const std::optional<qint64> gelezen = LeesStamboomRecord(container, opgeslagen);

@@ -22,6 +22,7 @@
 #include "store/OpgeslagenVolgorde.h"
 #include "store/StoreFileSupport.h"
 #include "store/TekstVooraf.h"
+#include "tree/AlleenLezenKopie.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/GenummerdePersonen.h"
 #include "tree/ImportMarkering.h"
@@ -210,6 +211,10 @@ std::optional<QString> Stamboom::VrijeRuimteWeigering(const QString& container, 
 
 bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
 {
+    // A tree another run holds is only read, also when it is opened again after
+    // a failure.
+    const bool kopie = alleen_lezen_kopie::Is(*this);
+    if (kopie) nsStirwen::ReadOnlyMode = true;
     ZetPaden(pad);
     const std::optional<std::uint32_t> klasse = KlasseVanContainer(pad);
     if (!klasse) {
@@ -287,7 +292,10 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
         DeveloperLogException(QStringLiteral("Stamboom::BoomOpenen"), e);
     }
     if (const std::optional<QString> weigering =
-            VrijeRuimteWeigering(m_paden.Container(), grootte, DiskFreeBytes(m_paden.Map.isEmpty() ? QDir::currentPath() : m_paden.Map))) {
+            VrijeRuimteWeigering(m_paden.Container(), grootte,
+                                 DiskFreeBytes(kopie               ? alleen_lezen_kopie::Map(*this)
+                                               : m_paden.Map.isEmpty() ? QDir::currentPath()
+                                                                       : m_paden.Map))) {
         Fout(*weigering);
         return false;
     }
@@ -722,7 +730,9 @@ bool Stamboom::BoomNieuwOpen()
             if (*waarde <= 0) *waarde = 3;
             if (*waarde > 62) *waarde = 62;
         }
-        OpenLog();
+        // The tree's log beside the container is the holding run's.
+        const bool kopie = alleen_lezen_kopie::Is(*this);
+        if (!kopie) OpenLog();
         LogRegel(QString());
         LogRegel(QStringLiteral("=== OPEN STAMBOOM ") + m_paden.Naam + QStringLiteral(" ==="));
         if (!HeeftLock() && !NeemLock()) {
@@ -733,9 +743,11 @@ bool Stamboom::BoomNieuwOpen()
             nsStirwen::ReadOnlyMode = true;
             LogRegel(QStringLiteral("Geen lock: de stamboom is alleen-lezen geopend"));
         }
-        m_repareert = HeeftLock();
+        // A copy's lock is that of its own folder: it repairs nothing, and the
+        // leftovers beside the container are the holding run's.
+        m_repareert = HeeftLock() && !kopie;
         // Leftovers of killed runs of this tree go while no run can be writing them.
-        if (HeeftLock()) (void)StamboomResten::RuimOp(m_paden);
+        if (m_repareert) (void)StamboomResten::RuimOp(m_paden);
         // Only the tree's writer marks files; a reader of another run's tree
         // changes nothing in its folder.
         if (m_repareert) {
@@ -1014,6 +1026,12 @@ PrivacyInstellingen Stamboom::Privacy() const
 
 bool SchakelAlleenLezen(Stamboom* open, bool aan)
 {
+    if (!aan && open && alleen_lezen_kopie::Is(*open)) {
+        // The tree is another run's: this run only reads it.
+        Informatie(alleen_lezen_kopie::Melding());
+        nsStirwen::ReadOnlyMode = true;
+        return true;
+    }
     if (!aan && open && open->ZonderLock() && !open->NeemLock()) {
         // Another run still holds the tree: switching off would let this run
         // write under it.

@@ -3,10 +3,13 @@
 #include "base/Log.h"
 #include "base/SystemTools.h"
 #include "mainwindow/LijstPersoon.h"
+#include "platform/TijdelijkeNamen.h"
 #include "settings/nsStirwenFolder.h"
 #include "support/LogCapture.h"
 #include "support/ShellOpenRecorder.h"
+#include "tree/AlleenLezenKopie.h"
 #include "tree/BoomVoortgang.h"
+#include "tree/StamboomContainer.h"
 #include "tree/StamboomPaden.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/TfrmProgressbar.h"
@@ -14,6 +17,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -72,7 +76,16 @@ TEST(RecentBestanden, PathMovesToTheHeadAndTheRestKeepsItsOrder)
 
 class BestandOpenenTest : public BoomVensterFixture
 {
+protected:
+    void TearDown() override
+    {
+        nsStirwen::ReadOnlyMode = false;
+        nsStirwen::ReadOnlyChoice = false;
+        BoomVensterFixture::TearDown();
+    }
 };
+
+const QString kAlleenLezenAanbod = QStringLiteral("\r\n\r\nWilt u de stamboom alleen-lezen openen?");
 
 TEST_F(BestandOpenenTest, CommandLineTreeShowsItsStartPersonWithItsNameInTheCaption)
 {
@@ -281,17 +294,157 @@ TEST_F(BestandOpenenTest, OpenDialogRefusesATreeLockedByAnOpenSession)
     BestandOpenen::ZetBestandKiezer([&](QWidget*, const QString&, const QString&, const QString&) { return pad; });
     TFrmPersoon& w = Venster();
     qobject_cast<QAction*>(w.Control(QStringLiteral("ActBestandOpen")))->trigger();
+    // Declined, the offer to read it opens nothing.
     EXPECT_EQ(w.Boom(), nullptr);
     EXPECT_EQ(m_meldingen, QStringList{QStringLiteral("Het bestand ") + pad +
-                                       QStringLiteral(" is al in een andere Stirwen-sessie geopend")});
+                                       QStringLiteral(" is al in een andere Stirwen-sessie geopend") +
+                                       kAlleenLezenAanbod});
     EXPECT_EQ(ProgramSettings.Path.FileOpen, QStringLiteral("/vorige/"));
     // The command line or the recent list opens nothing either, but says why.
     m_meldingen.clear();
     EXPECT_FALSE(BestandOpenen::OpenBestand(w, pad, true));
     EXPECT_EQ(w.Boom(), nullptr);
-    EXPECT_EQ(
-        m_meldingen,
-        QStringList{QStringLiteral("Deze stamboom is al geopend in een ander venster van Stirwen: ") + pad});
+    EXPECT_EQ(m_meldingen, QStringList{QStringLiteral("Deze stamboom is al geopend in een ander venster van Stirwen: ") +
+                                       pad + kAlleenLezenAanbod});
+}
+
+namespace {
+
+// Every file of the tree that another run holds, with its bytes: the
+// container, the tree's log and the working folder with its lock.
+QMap<QString, QByteArray> BoomBestanden(const QString& container)
+{
+    // The holding run's own unpack has reached the disk (its marker is gone).
+    StamboomContainer::WachtOpUitpakken();
+    QMap<QString, QByteArray> uit;
+    const QFileInfo info(container);
+    QStringList paden{container, info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + ".log"};
+    QDirIterator it(WerkmapVan(container), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paden << it.next();
+    for (const QString& pad : paden) {
+        QFile f(pad);
+        uit.insert(pad, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("weg"));
+    }
+    return uit;
+}
+
+QString Verschil(const QMap<QString, QByteArray>& a, const QMap<QString, QByteArray>& b)
+{
+    QString uit;
+    for (auto it = a.begin(); it != a.end(); ++it)
+        if (b.value(it.key(), "ontbreekt") != it.value()) uit += it.key() + QLatin1Char(' ');
+    for (auto it = b.begin(); it != b.end(); ++it)
+        if (!a.contains(it.key())) uit += QStringLiteral("nieuw:") + it.key() + QLatin1Char(' ');
+    return uit;
+}
+
+QStringList AlleenLezenMappen()
+{
+    return QDir(nsStirwenFolder::TreesFolder())
+        .entryList({QLatin1String(tijdelijke_namen::kAlleenLezen) + "*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+// A tree another run holds is offered for reading. Declined, nothing changes.
+// Accepted, its persons show, every change is refused (the read-only mode
+// cannot be switched off, save and the editing commands are off), and nothing
+// of the held tree changes; closing removes the private copy and ends the
+// read-only mode.
+TEST_F(BestandOpenenTest, ATreeAnotherRunHoldsIsOfferedForReadingOnly)
+{
+    const QString pad = BewaardeBoom(QStringLiteral("Elders.stwf"), 5);
+    ASSERT_FALSE(pad.isEmpty());
+    auto elders = std::make_unique<Stamboom>(nullptr, true); // the other run
+    ASSERT_TRUE(elders->BoomOpenen(pad, false));
+    ASSERT_TRUE(IsTreeLocked(pad));
+    const QMap<QString, QByteArray> voor = BoomBestanden(pad);
+    ProgramSettings.Path.FileHistory[0] = QString();
+    const QString vraag =
+        QStringLiteral("Deze stamboom is al geopend in een ander venster van Stirwen: ") + pad + kAlleenLezenAanbod;
+    TFrmPersoon& w = Venster();
+    w.show();
+
+    EXPECT_FALSE(BestandOpenen::OpenBestand(w, pad, true));
+    EXPECT_EQ(m_meldingen, QStringList{vraag});
+    EXPECT_EQ(w.Boom(), nullptr);
+    EXPECT_FALSE(nsStirwen::ReadOnlyMode.load());
+    EXPECT_TRUE(AlleenLezenMappen().isEmpty());
+    EXPECT_TRUE(ProgramSettings.Path.FileHistory[0].isEmpty());
+    EXPECT_EQ(BoomBestanden(pad), voor);
+
+    m_meldingen.clear();
+    m_antwoorden.insert(vraag, QuestionAnswer{6, false});
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, pad, true));
+    EXPECT_EQ(m_meldingen, QStringList{vraag}) << m_meldingen.join(u'|').toStdString();
+    ASSERT_NE(w.Boom(), nullptr);
+    EXPECT_TRUE(alleen_lezen_kopie::Is(*w.Boom()));
+    EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
+    EXPECT_EQ(AlleenLezenMappen().size(), 1);
+    EXPECT_EQ(w.Boom()->Personenlijst().Count(), 5u);
+    ASSERT_NE(w.Persoon(), nullptr);
+    EXPECT_FALSE(PersoonNaam(*w.Boom(), w.Persoon()->Nummer()).isEmpty());
+    EXPECT_TRUE(w.windowTitle().contains(QFileInfo(pad).completeBaseName()));
+    EXPECT_EQ(ProgramSettings.Path.FileHistory[0], pad);
+    auto* alleenLezen = qobject_cast<QAction*>(w.Control(QStringLiteral("mitReadOnly")));
+    ASSERT_NE(alleenLezen, nullptr);
+    EXPECT_TRUE(alleenLezen->isChecked());
+    for (const char* opdracht : {"ActBestandSave", "ActBestandNieuw", "ActBestandGedcomImport", "ActBestandscontrole",
+                                 "ActPersoonNieuw", "ActPersoonVerwijder"}) {
+        auto* actie = qobject_cast<QAction*>(w.Control(QString::fromLatin1(opdracht)));
+        ASSERT_NE(actie, nullptr) << opdracht;
+        EXPECT_FALSE(actie->isEnabled()) << opdracht;
+    }
+
+    // Switching the read-only mode off is refused with the reason.
+    m_meldingen.clear();
+    alleenLezen->trigger();
+    EXPECT_EQ(m_meldingen, QStringList{alleen_lezen_kopie::Melding()});
+    EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
+    EXPECT_TRUE(alleenLezen->isChecked());
+    // A record written all the same is refused by the store.
+    const std::uint32_t nummer = w.Persoon()->Nummer();
+    const QString naam = PersoonNaam(*w.Boom(), nummer);
+    PERSOON poging(99);
+    EXPECT_FALSE(w.Boom()->Personen.Append(poging, true));
+    EXPECT_EQ(w.Boom()->Personenlijst().Count(), 5u);
+    EXPECT_FALSE(w.Boom()->HeeftWijzigingen());
+    EXPECT_EQ(BoomBestanden(pad), voor);
+
+    // Closing asks nothing, removes the copy and ends the read-only mode.
+    m_meldingen.clear();
+    ASSERT_TRUE(w.WijzigingenOpslaan(false));
+    EXPECT_EQ(w.Boom(), nullptr);
+    EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(AlleenLezenMappen().isEmpty()) << AlleenLezenMappen().join(u' ').toStdString();
+    EXPECT_FALSE(nsStirwen::ReadOnlyMode.load());
+    EXPECT_EQ(BoomBestanden(pad), voor);
+    EXPECT_EQ(PersoonNaam(*elders, nummer), naam);
+}
+
+// Chosen in the Open dialog and accepted, the tree another run holds opens for
+// reading; the folder it was chosen from is remembered.
+TEST_F(BestandOpenenTest, TheOpenDialogOffersATreeAnotherRunHoldsForReading)
+{
+    const QString pad = BewaardeBoom(QStringLiteral("Gekozen.stwf"), 3);
+    auto elders = std::make_unique<Stamboom>(nullptr, true);
+    ASSERT_TRUE(elders->BoomOpenen(pad, false));
+    const QMap<QString, QByteArray> voor = BoomBestanden(pad);
+    const QString vraag = QStringLiteral("Het bestand ") + pad +
+                          QStringLiteral(" is al in een andere Stirwen-sessie geopend") + kAlleenLezenAanbod;
+    m_antwoorden.insert(vraag, QuestionAnswer{6, false});
+    BestandOpenen::ZetBestandKiezer([&](QWidget*, const QString&, const QString&, const QString&) { return pad; });
+    TFrmPersoon& w = Venster();
+    qobject_cast<QAction*>(w.Control(QStringLiteral("ActBestandOpen")))->trigger();
+    EXPECT_EQ(m_meldingen, QStringList{vraag}) << m_meldingen.join(u'|').toStdString(); // asked once
+    ASSERT_NE(w.Boom(), nullptr);
+    EXPECT_TRUE(alleen_lezen_kopie::Is(*w.Boom()));
+    EXPECT_EQ(w.Boom()->Personenlijst().Count(), 3u);
+    EXPECT_EQ(ProgramSettings.Path.FileOpen, QFileInfo(pad).absolutePath() + QLatin1Char('/'));
+    ASSERT_TRUE(w.WijzigingenOpslaan(false));
+    EXPECT_TRUE(AlleenLezenMappen().isEmpty());
+    EXPECT_EQ(BoomBestanden(pad), voor) << Verschil(voor, BoomBestanden(pad)).toStdString();
 }
 
 TEST_F(BestandOpenenTest, TheOwnOpenTreeChosenAgainStaysOpenWithoutAWord)

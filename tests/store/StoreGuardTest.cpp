@@ -35,7 +35,9 @@ private:
     std::function<void()> m_work;
 };
 
-TEST_F(StoreGuard, ReadOnlyWithoutOwnerRefusesWithoutTouchingTheFile)
+// The read-only mode refuses every change and still lets the tree be read: a
+// tree opened read-only shows what it holds.
+TEST_F(StoreGuard, ReadOnlyWithoutOwnerRefusesChangesWithoutTouchingTheFileAndStillReads)
 {
     for (bool direct : {true, false}) {
         const QByteArray before = Header() + Slot(0, kA);
@@ -49,8 +51,9 @@ TEST_F(StoreGuard, ReadOnlyWithoutOwnerRefusesWithoutTouchingTheFile)
         nsStirwen::ReadOnlyMode = true;
         nsStirwen::TestMode = true;
         LogCapture log;
-        EXPECT_EQ(f.Size(), 0u);
-        EXPECT_EQ(f.Count(), 0u);
+        const std::uint32_t slots = direct ? 1u : 2u;
+        EXPECT_EQ(f.Count(), slots);
+        EXPECT_EQ(f.Size(), std::uint32_t(Header().size() + slots * Slot(0, kA).size()));
         EXPECT_FALSE(f.Append(kB, true));
         EXPECT_FALSE(f.Write(kB, 0, true));
         EXPECT_FALSE(f.Delete(0, true));
@@ -58,8 +61,10 @@ TEST_F(StoreGuard, ReadOnlyWithoutOwnerRefusesWithoutTouchingTheFile)
         EXPECT_EQ(f.Flush(), direct);
         EXPECT_TRUE(log.Lines().isEmpty()) << log.Lines().join('\n').toStdString();
         PERSOON got = kB;
-        EXPECT_EQ(f.LeesRecordUitDataBestand(got, 0), objDataFile::LeesBuiten);
-        EXPECT_EQ(BytesOf(got), BytesOf(kB));
+        EXPECT_EQ(f.LeesRecordUitDataBestand(got, 0), objDataFile::LeesOk);
+        EXPECT_EQ(BytesOf(got), BytesOf(kA));
+        EXPECT_EQ(f.LeesRecordUitDataBestand(got, slots), objDataFile::LeesBuiten);
+        EXPECT_EQ(f.Count(), slots);
         EXPECT_EQ(ReadFileBytes(path), before);
         EXPECT_EQ(Attributes(path), attributes);
 

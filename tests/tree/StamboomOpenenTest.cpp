@@ -6,10 +6,17 @@
 #include "platform/FileAttributes.h"
 #include "platform/IniFile.h"
 #include "platform/StwThread.h"
+#include "platform/TijdelijkeNamen.h"
 #include "settings/Nsprogrammasettings.h"
+#include "support/TempDir.h"
+#include "tree/AlleenLezenKopie.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomContainer.h"
 #include "tree/StamboomDiensten.h"
+#include "tree/StamboomPaden.h"
+#include "tree/StamboomResten.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +27,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -615,4 +623,211 @@ TEST_F(StamboomOpenen, AReadOnlyRunOverACrashedFolderKeepsTheWork)
     ASSERT_TRUE(boom.BoomOpenen(container, true));
     EXPECT_EQ(boom.Personenlijst().Count(), 4u);
     EXPECT_TRUE(boom.IsGewijzigd());
+}
+
+// A tree that another run holds, opened for reading only: it is read from a
+// private copy of the container in a folder of the temporaries' list, with a
+// lock of its own. Nothing of the holding run's files changes, not its
+// container, log, working folder or lock, no change is written, the read-only
+// mode cannot be switched off, and closing removes the private folder and puts
+// the user's own choice back in force.
+TEST_F(StamboomOpenen, ATreeAnotherRunHoldsIsReadFromAPrivateCopyAndLeftAsItWas)
+{
+    const QString container = MaakContainer(map, "Fam", kVier);
+    KilledEditor(container, false, true); // stays alive, holding the lock
+    ASSERT_TRUE(IsTreeLocked(container));
+    QTemporaryDir bomen;
+    const QString ouder = bomen.path() + "/Stambomen"; // made by the opening
+    const QMap<QString, QByteArray> voor = MapInhoud(map);
+    const std::map<QString, QByteArray> voorStaat = Staat(Werkmap("Fam"));
+    nsStirwen::StoreThreadId = 0;
+    for (const bool keuze : {false, true}) {
+        SCOPED_TRACE(keuze);
+        nsStirwen::ReadOnlyChoice = keuze;
+        nsStirwen::ReadOnlyMode = keuze;
+        meldingen.clear();
+        {
+            Stamboom boom(nullptr, true);
+            ASSERT_TRUE(alleen_lezen_kopie::Open(boom, container, ouder, true));
+            EXPECT_TRUE(alleen_lezen_kopie::Is(boom));
+            EXPECT_TRUE(meldingen.empty()) << meldingen.front().tekst.toStdString();
+            EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
+            EXPECT_EQ(nsStirwen::ReadOnlyChoice.load(), keuze);
+            EXPECT_TRUE(boom.HeeftLock());
+            EXPECT_EQ(boom.Paden().Container(), container);
+            const QString prive = alleen_lezen_kopie::Map(boom);
+            EXPECT_EQ(QFileInfo(prive).absolutePath(), QFileInfo(ouder).absoluteFilePath());
+            EXPECT_TRUE(tijdelijke_namen::IsTijdelijk(QFileInfo(prive).fileName())) << prive.toStdString();
+            EXPECT_TRUE(boom.Paden().Werkmap.startsWith(prive + "/")) << boom.Paden().Werkmap.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(boom.BestandsNaam(stwf::Persoon)));
+            // The tree as last saved: without the person deleted before the
+            // save, and without the holding run's unsaved person 9.
+            EXPECT_EQ(boom.Personenlijst().Count(), 3u);
+            for (const std::uint32_t nummer : {1u, 3u, 4u})
+                EXPECT_TRUE(boom.Personenlijst().Bevat(nummer)) << nummer;
+            EXPECT_FALSE(boom.Personenlijst().Bevat(9));
+            EXPECT_EQ(boom.GeefPersoon(1).Persoon.Nummer, 1u); // its record reads
+
+            // No change is written, the container's head and a save included.
+            const QMap<QString, QByteArray> kopie = MapInhoud(prive);
+            PERSOON poging(10);
+            EXPECT_FALSE(boom.Personen.Append(poging, true));
+            boom.Eigenschappen.HuidigePersoon = 3;
+            EXPECT_TRUE(boom.SchrijfHeader());
+            EXPECT_FALSE(boom.BoomBewaren());
+            EXPECT_EQ(MapInhoud(prive), kopie);
+
+            // The mode stays on, and the user is told why.
+            meldingen.clear();
+            EXPECT_TRUE(SchakelAlleenLezen(&boom, false));
+            EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
+            EXPECT_EQ(nsStirwen::ReadOnlyChoice.load(), keuze);
+            ASSERT_EQ(meldingen.size(), 1u);
+            EXPECT_EQ(meldingen[0].tekst, alleen_lezen_kopie::Melding());
+
+            // Another run's clean-up leaves the open copy alone: its lock is held.
+            EXPECT_TRUE(StamboomResten::RuimMapOp(ouder, QDateTime::currentDateTimeUtc().addSecs(60)).isEmpty());
+            EXPECT_TRUE(QFileInfo::exists(boom.BestandsNaam(stwf::Persoon)));
+            EXPECT_EQ(MapInhoud(map), voor) << "while open";
+        }
+        EXPECT_TRUE(QDir(ouder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                        .isEmpty());
+        EXPECT_EQ(nsStirwen::ReadOnlyMode.load(), keuze);
+        EXPECT_EQ(MapInhoud(map), voor) << "after closing";
+        EXPECT_EQ(Staat(Werkmap("Fam")), voorStaat);
+    }
+    EXPECT_TRUE(IsTreeLocked(container));
+    DoodLevend();
+}
+
+// A copy that does not open leaves no private folder behind and the user's own
+// choice in force; a tree of the older layout is not converted by a reader.
+TEST_F(StamboomOpenen, AReadOnlyCopyThatDoesNotOpenLeavesNothing)
+{
+    QTemporaryDir bomen;
+    const QString ouder = bomen.path();
+    QByteArray ruis(4096, '\0');
+    for (int i = 0; i < ruis.size(); ++i)
+        ruis[i] = char((i * 7919 + 13) % 251 + 3);
+    const QString geenBoom = map + "/Ruis.stwf";
+    SchrijfBestand(geenBoom, ruis);
+    Stamboom boom(nullptr, true);
+    EXPECT_FALSE(alleen_lezen_kopie::Open(boom, geenBoom, ouder, true));
+    EXPECT_TRUE(Gemeld("info", "Dit is geen Stirwen-stamboom"));
+    EXPECT_FALSE(alleen_lezen_kopie::Is(boom));
+    EXPECT_FALSE(nsStirwen::ReadOnlyMode.load());
+    EXPECT_TRUE(QDir(ouder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(ReadFileBytes(geenBoom), ruis);
+}
+
+namespace {
+
+// A child opens the copy of the held tree and is killed at the unpack step
+// (lid, binnen), or once the copy is open when lid is negative.
+void DoodBijAlleenLezen(const QString& container, const QString& ouder, int lid, bool binnen)
+{
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        ZetStamboomDiensten({});
+        StamboomContainer::ZetUitpakHaak([lid, binnen](int l, bool b) {
+            if (l == lid && b == binnen) ::kill(::getpid(), SIGKILL);
+        });
+        Stamboom boom(nullptr, true);
+        if (alleen_lezen_kopie::Open(boom, container, ouder, false) && lid < 0) ::kill(::getpid(), SIGKILL);
+        ::_exit(3); // the step was never reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "member " << lid << (binnen ? " inside" : " before");
+}
+
+} // namespace
+
+// A run killed while it opens (or holds) a read-only copy leaves only names of
+// the temporaries' list, which the clean-up of the next start removes; the tree
+// the other run holds is as it was.
+TEST_F(StamboomOpenen, AKillDuringAReadOnlyOpeningLeavesOnlyWhatTheCleanUpRemoves)
+{
+    const QString container = MaakContainer(map, "Fam", kVier);
+    KilledEditor(container, false, true);
+    QTemporaryDir bomen;
+    const QString ouder = bomen.path();
+    const QMap<QString, QByteArray> voor = MapInhoud(map);
+    int leden = 0;
+    StamboomContainer::ZetUitpakHaak([&leden](int lid, bool) { leden = std::max(leden, lid + 1); });
+    {
+        Stamboom boom(nullptr, true);
+        ASSERT_TRUE(alleen_lezen_kopie::Open(boom, container, ouder, false));
+    }
+    StamboomContainer::ZetUitpakHaak({});
+    nsStirwen::ReadOnlyMode = false;
+    ASSERT_GE(leden, 40);
+    for (const auto& [lid, binnen] :
+         std::vector<std::pair<int, bool>>{{0, false}, {0, true}, {leden / 2, true}, {leden - 1, true}, {-1, false}}) {
+        SCOPED_TRACE(testing::Message() << "member " << lid << (binnen ? " inside its copy" : " before it"));
+        DoodBijAlleenLezen(container, ouder, lid, binnen);
+        const QStringList over =
+            QDir(ouder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        ASSERT_FALSE(over.isEmpty());
+        for (const QString& naam : over)
+            EXPECT_TRUE(tijdelijke_namen::IsTijdelijk(naam)) << naam.toStdString();
+        // The next start.
+        StamboomResten::RuimBijStart({}, {ouder}, QDateTime::currentDateTimeUtc().addSecs(1));
+        EXPECT_TRUE(
+            QDir(ouder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_EQ(MapInhoud(map), voor);
+    }
+    DoodLevend();
+}
+
+// The holding run saves while the copy is open: its save goes through (the copy
+// holds nothing of the container once it is read), the open copy stays the tree
+// it read, and a copy opened afterwards reads the new save.
+TEST_F(StamboomOpenen, TheHoldingRunSavesWhileACopyIsOpenAndTheCopyStaysTheTreeItRead)
+{
+    const QString container = MaakContainer(map, "Fam", kVier);
+    // In this one process the holder writes as the store's registered thread
+    // (the fixture's), which the read-only mode the copy forces lets through.
+    Stamboom houder(nullptr, true);
+    ASSERT_TRUE(houder.BoomOpenen(container, false));
+    QTemporaryDir bomen;
+    Stamboom kopie(nullptr, true);
+    ASSERT_TRUE(alleen_lezen_kopie::Open(kopie, container, bomen.path(), false));
+    ASSERT_EQ(kopie.Personenlijst().Count(), 3u);
+
+    PERSOON nieuw(9);
+    nieuw.Achternaam = static_cast<std::int32_t>(
+        houder.Tekstbestand(stwf::Achternaam)->SetTexts({QStringLiteral("Nieuw")}, true)[0]);
+    ASSERT_TRUE(houder.Personen.Append(nieuw, true));
+    ASSERT_TRUE(houder.BoomBewaren());
+
+    EXPECT_EQ(kopie.Personenlijst().Count(), 3u);
+    EXPECT_EQ(kopie.GeefPersoon(9).Persoon.Nummer, 0u);
+    EXPECT_EQ(kopie.GeefPersoon(3).Persoon.Nummer, 3u);
+    {
+        Stamboom later(nullptr, true);
+        ASSERT_TRUE(alleen_lezen_kopie::Open(later, container, bomen.path(), false));
+        EXPECT_EQ(later.Personenlijst().Count(), 4u);
+        EXPECT_EQ(later.GeefPersoon(9).Persoon.Nummer, 9u);
+    }
+}
+
+// A copy closed and destroyed later, while another copy is open, leaves the
+// read-only mode of the open one in force.
+TEST_F(StamboomOpenen, ACopyClosedEarlierAndDestroyedLaterLeavesTheOpenCopyReadOnly)
+{
+    const QString container = MaakContainer(map, "Fam", kVier);
+    KilledEditor(container, false, true);
+    QTemporaryDir bomen;
+    auto eerste = std::make_unique<Stamboom>(nullptr, true);
+    ASSERT_TRUE(alleen_lezen_kopie::Open(*eerste, container, bomen.path(), false));
+    ASSERT_TRUE(eerste->BoomSluiten());
+    EXPECT_FALSE(nsStirwen::ReadOnlyMode.load());
+    Stamboom tweede(nullptr, true);
+    ASSERT_TRUE(alleen_lezen_kopie::Open(tweede, container, bomen.path(), false));
+    eerste.reset();
+    EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
+    EXPECT_EQ(tweede.Personenlijst().Count(), 3u);
+    DoodLevend();
 }

@@ -76,6 +76,7 @@ TEST(TijdelijkeNamen, EveryMakersNameIsOnTheList)
               QStringLiteral("3e"),
           QLatin1String(tijdelijke_namen::kNieuw) + QStringLiteral("aB3xZ9"),
           QLatin1String(tijdelijke_namen::kKopie) + QStringLiteral("aB3xZ9"),
+          QLatin1String(tijdelijke_namen::kAlleenLezen) + QStringLiteral("aB3xZ9"),
           QLatin1String(tijdelijke_namen::kConversie) + QStringLiteral("Smit.aB3xZ9"),
           QLatin1String(tijdelijke_namen::kImport) + QStringLiteral("aB3xZ9")})
         EXPECT_TRUE(tijdelijke_namen::IsTijdelijk(naam)) << naam.toStdString();
