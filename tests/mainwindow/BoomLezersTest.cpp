@@ -63,10 +63,12 @@ struct Houder
     std::atomic<bool> bereikt{false};
     std::atomic<bool> gestopt{false};
     std::atomic<bool> boomOpen{false};
+    std::atomic<int> runs{0}; // every run that reached the hook, the held one first
 
     void Installeer()
     {
         PersonenInGroep::ZetStoptestHaak([this](PersonenInGroep& werker) {
+            ++runs;
             if (bereikt.exchange(true)) return;
             const auto eind = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!werker.Terminated() && std::chrono::steady_clock::now() < eind)
@@ -326,6 +328,16 @@ TEST_F(BoomLezersTest, TheGroupsPageWorkerStopsBeforeTheTreeSwitchesItsMode)
         ASSERT_TRUE(Venster().HeeftWerker(TFrmPersoon::Werker::PersonenInGroep));
         EXPECT_TRUE(g.wissel());
         EXPECT_TRUE(m_houder->gestopt);
+        // The held run is gone. A switch that shows the person anew (the
+        // import) may already have started a fresh run of the groups page:
+        // that one reached the hook after the held one, and ends by itself.
+        if (Venster().HeeftWerker(TFrmPersoon::Werker::PersonenInGroep)) {
+            EXPECT_GE(m_houder->runs.load(), 2);
+            QElapsedTimer klok;
+            klok.start();
+            while (Venster().HeeftWerker(TFrmPersoon::Werker::PersonenInGroep) && klok.elapsed() < 10'000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
         EXPECT_FALSE(Venster().HeeftWerker(TFrmPersoon::Werker::PersonenInGroep));
         PersonenInGroep::ZetStoptestHaak({});
     }

@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -987,7 +988,12 @@ TEST_F(TVoorkeurenTest, NothingOnAPageOverlapsOrFallsOffItAndEachPageIsPictured)
     SetBuild(true, false, false);
     PreferencesOnlineServices = {true, true, true};
     Open();
-    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("voorkeuren-paginas"));
+    // The pictures go where STW_PICTURE_DIR names (kept for a look), else into a
+    // folder of the test's own that goes with it: never into the working folder.
+    QTemporaryDir eigen;
+    const QString gekozen = qEnvironmentVariable("STW_PICTURE_DIR");
+    const QString folder = gekozen.isEmpty() ? eigen.path() : QDir(gekozen).absoluteFilePath(QStringLiteral("voorkeuren-paginas"));
+    ASSERT_TRUE(eigen.isValid());
     ASSERT_TRUE(QDir().mkpath(folder));
     for (int page = 0; page < PageTotal; ++page) {
         SCOPED_TRACE(page);
