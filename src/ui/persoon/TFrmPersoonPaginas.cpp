@@ -24,6 +24,7 @@
 #include "ui/grid/TAdvStringGridRooster.h"
 #include "ui/persoon/MateriaalPaneel.h"
 #include "ui/persoon/PersoonIndeling.h"
+#include "ui/persoon/PersoonPaginaBeschrijving.h"
 #include "ui/persoon/PersoonPaginaTeksten.h"
 #include "ui/persoon/RelatiePagina.h"
 #include "ui/persoon/VeldOpschriften.h"
@@ -450,13 +451,19 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         // their layouts in PersoonIndeling and RelatieTabIndeling, the
         // relatives with the relationship line of the selected one below.
         void (TFrmPersoonPaginas::*maak)(QWidget*) = nullptr;
+        // A page of fields over a note: its description and the rule that places its fields.
+        const PersoonPaginaBeschrijving::VeldenPagina* velden = nullptr;
+        void (TFrmPersoonPaginas::*indelen)() = nullptr;
     };
     // The other pages hold the panels their grids go into ("Feiten", "Groepen").
     const std::vector<Pagina> paginas = {
         {"TabPersoon", "Persoon", {}, &TFrmPersoonPaginas::MaakPersoonPagina},
-        {"TabPersGeboorte", "Geboorte", {}, &TFrmPersoonPaginas::MaakGeboortePagina},
-        {"TabPersHuwelijk", "Huwelijk", {}, &TFrmPersoonPaginas::MaakRelatiePagina},
-        {"TabPersOverlijden", "Overlijden", {}, &TFrmPersoonPaginas::MaakOverlijdenPagina},
+        {"TabPersGeboorte", "Geboorte", {}, nullptr, &PersoonPaginaBeschrijving::Geboorte(),
+         &TFrmPersoonPaginas::GeboorteIndeling},
+        {"TabPersHuwelijk", "Huwelijk", {}, nullptr, &PersoonPaginaBeschrijving::Relatie(),
+         &TFrmPersoonPaginas::RelatieTabIndeling},
+        {"TabPersOverlijden", "Overlijden", {}, nullptr, &PersoonPaginaBeschrijving::Overlijden(),
+         &TFrmPersoonPaginas::OverlijdenIndeling},
         {"TabFeiten", "Feiten", {"pnlFeitFeit", "pnlFeitGetuige"}},
         {"TabVerwanten", "Verwanten", {}, &TFrmPersoonPaginas::MaakVerwantenPagina},
         {"TabGroepen", "Groepen", {"pnlGroep", "pnlGroepPersonen"}},
@@ -468,8 +475,11 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         pagina->setObjectName(QString::fromLatin1(p.naam));
         SetVclClassName(pagina, QStringLiteral("TTabSheet"));
         m_controls.insert(pagina->objectName(), pagina);
-        if (p.maak) {
-            (this->*p.maak)(pagina);
+        if (p.maak || p.velden) {
+            if (p.velden)
+                MaakVeldenPagina(pagina, *p.velden, p.indelen);
+            else
+                (this->*p.maak)(pagina);
             tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
             continue;
         }
@@ -573,95 +583,146 @@ void TFrmPersoonPaginas::VerwantenKolomGewijzigd(const QString& naam)
     grid->SetColWidth(1, std::max(0, grid->width() - eerste));
 }
 
-// ---- the relation page
+// ---- the pages of fields over a note: "Geboorte", "Huwelijk", "Overlijden"
 
-void TFrmPersoonPaginas::MaakRelatiePagina(QWidget* pagina)
+void TFrmPersoonPaginas::MaakVeldenPagina(QWidget* pagina, const PersoonPaginaBeschrijving::VeldenPagina& p,
+                                          void (TFrmPersoonPaginas::*indelen)())
 {
-    QSplitter* splitter = PaginaSplitter(pagina, "splitHuwelijkBottom", m_controls);
-    const auto paneel = [this](const char* naam, QWidget* ouder) { return Paneel(naam, ouder, m_controls); };
-    QFrame* boven = paneel("PnlTabHuwelijk", splitter);
+    QSplitter* splitter = PaginaSplitter(pagina, p.splitter, m_controls);
+    QFrame* boven = Paneel(p.boven, splitter, m_controls);
     splitter->addWidget(boven);
-    boven->installEventFilter(new BijNieuweMaat(boven, [this] { RelatieTabIndeling(); }));
-    const auto label = [this](const char* naam, const QString& tekst, QWidget* ouder) {
-        return PaginaLabel(naam, tekst, ouder);
-    };
-    const auto edit = [this](const VeldDef& d, QWidget* ouder) { return PaginaEdit(d.code, d.tag, d.lengte, ouder); };
-    const QString datum = VeldTekst(QStringLiteral("_RELASTAR"));
-    const QString plaats = VeldTekst(QStringLiteral("_RELAPLAC"));
-    const QString bron = VeldTekst(QStringLiteral("_RELASOUR"));
-    // One row of date and place with the source below it.
-    const auto rijen = [&](QWidget* ouder, int n, const char* codeDatum, const char* codePlaats,
-                           const char* codeBron) {
-        label(("LblTHHDatum" + std::to_string(n)).c_str(), datum, ouder);
-        edit({codeDatum, 0, 31}, ouder);
-        label(("LblTHHPlaats" + std::to_string(n)).c_str(), plaats, ouder);
-        edit({codePlaats, 4, 0}, ouder);
-        label(("LblTHHBron" + std::to_string(n)).c_str(), bron, ouder);
-        edit({codeBron, 8, 0}, ouder);
-    };
-    QLabel* titel = label("lblHuwelijk", Vertaal(QStringLiteral("Huwelijk")), boven);
-    QFont vet = titel->font();
-    vet.setBold(true);
-    titel->setFont(vet);
-    QLabel* beeld = label("imgHuwelijk", QString(), boven);
-    for (QLabel* l : {titel, beeld}) {
-        l->setToolTip(Vertaal(QStringLiteral("Klik op muisknop voor wijzigen van relatievorm")));
-        l->installEventFilter(this);
-    }
-    rijen(boven, 1, "_RELASTAR", "_RELAPLAC", "_RELASOUR");
+    boven->installEventFilter(new BijNieuweMaat(boven, [this, indelen] { (this->*indelen)(); }));
+    MaakOnderdelen(boven, p.onderdelen);
+    if (p.boek) MaakSubPaginas(boven, p);
+    GetuigenPaneel(p.getuigen, boven, m_controls);
+    Veld(NotitiePaneel(splitter, p.notitie, p.notitieCode, m_controls));
+    (this->*indelen)();
+}
 
+void TFrmPersoonPaginas::MaakOnderdelen(QWidget* ouder, const std::vector<PersoonPaginaBeschrijving::Onderdeel>& lijst)
+{
+    using PersoonPaginaBeschrijving::Soort;
+    QWidget* in = ouder;
+    for (const PersoonPaginaBeschrijving::Onderdeel& o : lijst) {
+        QLabel* label = nullptr;
+        switch (o.soort) {
+        case Soort::Paneel:
+            in = Paneel(o.naam, ouder, m_controls);
+            break;
+        case Soort::Kop: {
+            label = PaginaLabel(o.naam, o.tekst ? Vertaal(QString::fromUtf8(o.tekst)) : VeldGroep(QString::fromLatin1(o.code)),
+                                in);
+            QFont vet = label->font();
+            vet.setBold(true);
+            label->setFont(vet);
+            break;
+        }
+        case Soort::Veld:
+            PaginaLabel(o.naam, VeldTekst(QString::fromLatin1(o.opschrift ? o.opschrift : o.code)), in);
+            PaginaEdit(o.code, o.tag, o.lengte, in);
+            break;
+        case Soort::Vinkje: {
+            auto* vinkje = new QCheckBox(VeldTekst(QString::fromLatin1(o.code)), in);
+            vinkje->setObjectName(QString::fromLatin1(o.code));
+            Veld(vinkje);
+            break;
+        }
+        case Soort::Rondje:
+            PaginaRondje(o.code, in);
+            break;
+        case Soort::Beeld:
+            label = PaginaLabel(o.naam, QString(), in);
+            break;
+        }
+        if (!label) continue;
+        if (o.hint) label->setToolTip(Vertaal(QString::fromUtf8(o.hint)));
+        if (o.klik) label->installEventFilter(this);
+    }
+}
+
+void TFrmPersoonPaginas::MaakSubPaginas(QWidget* boven, const PersoonPaginaBeschrijving::VeldenPagina& p)
+{
     auto* boek = new QTabWidget(boven);
-    boek->setObjectName(QStringLiteral("PageHuwelijk"));
+    boek->setObjectName(QString::fromLatin1(p.boek));
     m_controls.insert(boek->objectName(), boek);
     m_pageHuwelijk = boek;
-    const auto subPagina = [&](const char* naam, const char* tekst) {
+    for (const PersoonPaginaBeschrijving::SubPagina& sub : p.subPaginas) {
         auto* w = new QWidget;
-        w->setObjectName(QString::fromLatin1(naam));
+        w->setObjectName(QString::fromLatin1(sub.naam));
         SetVclClassName(w, QStringLiteral("TTabSheet"));
         m_controls.insert(w->objectName(), w);
-        boek->addTab(w, Vertaal(QString::fromUtf8(tekst)));
-        return w;
-    };
-    rijen(subPagina("TabTHHOndertrouw", "Ondertrouw"), 2, "_MARLDATE", "_MARLPLAC", "_MARLSOUR");
-    rijen(subPagina("TabTHHKHuwelijk", "Kerkelijk huwelijk"), 3, "_MARCDATE", "_MARCPLAC", "_MARCSOUR");
-    QWidget* einde = subPagina("TabTHHOntbintenis", "Beëindiging");
-    QFrame* soort = paneel("pnlBeeindiging", einde);
-    for (const char* code : {"_DIVSPOK", "_DIVREG"}) {
-        auto* knop = new QRadioButton(VeldTekst(QString::fromLatin1(code)), soort);
-        knop->setObjectName(QString::fromLatin1(code));
-        // The divorce kinds commit on their own click handler.
-        m_controls.insert(knop->objectName(), knop);
-        knop->installEventFilter(this);
-        connect(knop, &QRadioButton::clicked, this, [this, knop] {
-            // The mouse release that made the click follows it, as its own
-            // handler runs after the click.
-            const bool muis = m_losgelaten == knop;
-            m_losgelaten = nullptr;
-            if (!VensterInOpbouw && MagBewaren()) {
-                PersonComplete* persoon = Persoon();
-                const bool stand = persoon->SetFlagProperty(knop->objectName(), knop->isChecked());
-                const QSignalBlocker stil(knop);
-                knop->setChecked(stand);
-                if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, 1);
-            }
-            if (muis) DivMouseUp(knop, m_losShift);
-        });
+        boek->addTab(w, Vertaal(QString::fromUtf8(sub.titel)));
+        MaakOnderdelen(w, sub.onderdelen);
     }
-    QFrame* scheiding = paneel("PnlScheiding", einde);
-    label("LblTHHDatum4", datum, scheiding);
-    edit({"_DIVDATE", 0, 31}, scheiding);
-    label("Label7", plaats, scheiding);
-    edit({"_DIVPLAC", 4, 0}, scheiding);
-    label("LblTHHBron4", bron, scheiding);
-    edit({"_DIVSOUR", 8, 0}, scheiding);
-    label("LblTHOReden", VeldTekst(QStringLiteral("_DIVREAS")), scheiding);
-    edit({"_DIVREAS", 5, 0}, scheiding);
     connect(boek, &QTabWidget::currentChanged, this, [this](int index) { PageHuwelijkChange(index); });
+}
 
-    GetuigenPaneel("pnlHuwelijkGetuigen", boven, m_controls);
+QRadioButton* TFrmPersoonPaginas::PaginaRondje(const char* code, QWidget* ouder)
+{
+    auto* knop = new QRadioButton(VeldTekst(QString::fromLatin1(code)), ouder);
+    knop->setObjectName(QString::fromLatin1(code));
+    // The divorce kinds commit on their own click handler.
+    m_controls.insert(knop->objectName(), knop);
+    knop->installEventFilter(this);
+    connect(knop, &QRadioButton::clicked, this, [this, knop] {
+        // The mouse release that made the click follows it, as its own
+        // handler runs after the click.
+        const bool muis = m_losgelaten == knop;
+        m_losgelaten = nullptr;
+        if (!VensterInOpbouw && MagBewaren()) {
+            PersonComplete* persoon = Persoon();
+            const bool stand = persoon->SetFlagProperty(knop->objectName(), knop->isChecked());
+            const QSignalBlocker stil(knop);
+            knop->setChecked(stand);
+            if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, 1);
+        }
+        if (muis) DivMouseUp(knop, m_losShift);
+    });
+    return knop;
+}
 
-    Veld(NotitiePaneel(splitter, "pnlHuwelijkNotitie", "_RELANOTE", m_controls));
-    RelatieTabIndeling();
+void TFrmPersoonPaginas::PlaatsVeldenPagina(const PersoonPaginaBeschrijving::VeldenPagina& p)
+{
+    auto* boven = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(p.boven)));
+    if (!boven || m_indelen) return;
+    m_indelen = true;
+    PlaatsPagina(boven, p.indeling(objStyle::FontScale(), boven->width()), p.getuigen);
+    m_indelen = false;
+}
+
+bool TFrmPersoonPaginas::VerversVeldenPagina(const PersoonPaginaBeschrijving::VeldenPagina& p)
+{
+    const auto widget = [this](const char* naam) {
+        return qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)));
+    };
+    QWidget* pagina = widget(p.pagina);
+    QWidget* boven = widget(p.boven);
+    QWidget* notitie = widget(p.notitie);
+    auto* splitter = qobject_cast<QSplitter*>(widget(p.splitter));
+    auto* memo = qobject_cast<QPlainTextEdit*>(widget(p.notitieCode));
+    if (!pagina || !boven || !notitie || !splitter || !memo) return false;
+    // 1. The note panel by the setting; without it the upper panel fills the page,
+    // shown again the upper panel gets two thirds of the person list's height.
+    NotitieTonen(
+        splitter, notitie, nsStirwenSettings::PreferencesScreenMain.ShowNote,
+        PersoonIndeling::OverlijdenBovenHoogte(
+            Nsprogrammasettings::ProgramSettings.MainScreen.PanelLeftHeight, boven->minimumHeight()));
+    // 2. Bold captions of the witness and note panels.
+    for (const char* paneel : {p.getuigen, p.notitie})
+        if (auto* l = qobject_cast<QLabel*>(m_controls.value(QString::fromLatin1(paneel) + QStringLiteral("Kop")))) {
+            QFont vet = l->font();
+            vet.setBold(true);
+            l->setFont(vet);
+        }
+    // 3. The note's colour.
+    QPalette kleuren = memo->palette();
+    kleuren.setColor(QPalette::Base, TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSecondary));
+    memo->setPalette(kleuren);
+    // 4. The note mark on the tab.
+    if (m_tabs)
+        NotitieMerk(m_tabs, pagina,
+                    nsStirwenSettings::PreferencesScreen.ShowTabNote && !memo->toPlainText().isEmpty());
+    return true;
 }
 
 void TFrmPersoonPaginas::RelatieTabIndeling()
@@ -804,86 +865,14 @@ void TFrmPersoonPaginas::GezinResize()
 
 // ---- the page "Geboorte"
 
-void TFrmPersoonPaginas::MaakGeboortePagina(QWidget* pagina)
-{
-    QSplitter* splitter = PaginaSplitter(pagina, "splitGeboorteBottom", m_controls);
-    QFrame* boven = Paneel("pnlGeboorteTop", splitter, m_controls);
-    splitter->addWidget(boven);
-    boven->installEventFilter(new BijNieuweMaat(boven, [this] { GeboorteIndeling(); }));
-    const auto label = [this, boven](const char* naam, const QString& tekst) { return PaginaLabel(naam, tekst, boven); };
-    const auto edit = [this, boven](const VeldDef& d) { return PaginaEdit(d.code, d.tag, d.lengte, boven); };
-    const auto tekst = [](const char* code) { return VeldTekst(QString::fromLatin1(code)); };
-    const auto groep = [this, boven](const char* naam, const char* code) { return PaginaGroepLabel(naam, code, boven); };
-    groep("LblGeboorteGroep", "_BIRTTIME");
-    label("LblGebTijd", tekst("_BIRTTIME"));
-    edit({"_BIRTTIME", 0, 6});
-    label("LblGebLengte", tekst("_BIRTLENG"));
-    edit({"_BIRTLENG", 0, 6});
-    label("LblGebGewicht", tekst("_BIRTWEIG"));
-    edit({"_BIRTWEIG", 0, 6});
-    auto* levenloos = new QCheckBox(tekst("_STIL"), boven);
-    levenloos->setObjectName(QStringLiteral("_STIL"));
-    Veld(levenloos);
-    label("LblGebBron", tekst("_BIRTSOUR"));
-    edit({"_BIRTSOUR", 8, 0});
-    groep("LblGebAangifteGroep", "_BIRRDATE");
-    label("LblGebAangifteDatum", tekst("_BIRRDATE"));
-    edit({"_BIRRDATE", 0, 31});
-    label("LblGebAangifteBron", tekst("_BIRRSOUR"));
-    edit({"_BIRRSOUR", 8, 0});
-    groep("LblDoopGroep", "_BAPTDATE2");
-    label("LblDoopDatum", tekst("_BAPTDATE2"));
-    edit({"_BAPTDATE2", 0, 31});
-    label("LblDoopPlaats", tekst("_BAPTPLAC2"));
-    edit({"_BAPTPLAC2", 4, 0});
-    label("LblDoopBron", tekst("_BAPTSOUR"));
-    edit({"_BAPTSOUR", 8, 0});
-
-    GetuigenPaneel("pnlGeboorteGetuigen", boven, m_controls);
-
-    Veld(NotitiePaneel(splitter, "pnlGeboorteNotitie", "_BIRTNOTE", m_controls));
-    GeboorteIndeling();
-}
-
 void TFrmPersoonPaginas::GeboorteIndeling()
 {
-    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlGeboorteTop")));
-    if (!boven || m_indelen) return;
-    m_indelen = true;
-    PlaatsPagina(boven, PersoonIndeling::GeboorteIndeling(objStyle::FontScale(), boven->width()),
-                 "pnlGeboorteGetuigen");
-    m_indelen = false;
+    PlaatsVeldenPagina(PersoonPaginaBeschrijving::Geboorte());
 }
 
 void TFrmPersoonPaginas::VerversGeboorte()
 {
-    auto* pagina = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("TabPersGeboorte")));
-    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlGeboorteTop")));
-    auto* notitie = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlGeboorteNotitie")));
-    auto* splitter = qobject_cast<QSplitter*>(m_controls.value(QStringLiteral("splitGeboorteBottom")));
-    auto* memo = qobject_cast<QPlainTextEdit*>(m_controls.value(QStringLiteral("_BIRTNOTE")));
-    if (!pagina || !boven || !notitie || !splitter || !memo) return;
-    // 1. The note panel by the setting; without it the upper panel fills the page,
-    // shown again the upper panel gets two thirds of the person list's height.
-    NotitieTonen(
-        splitter, notitie, nsStirwenSettings::PreferencesScreenMain.ShowNote,
-        PersoonIndeling::OverlijdenBovenHoogte(
-            Nsprogrammasettings::ProgramSettings.MainScreen.PanelLeftHeight, boven->minimumHeight()));
-    // 2. Bold captions of the witness and note panels.
-    for (const char* naam : {"pnlGeboorteGetuigenKop", "pnlGeboorteNotitieKop"})
-        if (auto* l = qobject_cast<QLabel*>(m_controls.value(QString::fromLatin1(naam)))) {
-            QFont vet = l->font();
-            vet.setBold(true);
-            l->setFont(vet);
-        }
-    // 3. The note's colour.
-    QPalette kleuren = memo->palette();
-    kleuren.setColor(QPalette::Base, TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSecondary));
-    memo->setPalette(kleuren);
-    // 4. The note mark on the tab.
-    if (m_tabs)
-        NotitieMerk(m_tabs, pagina,
-                    nsStirwenSettings::PreferencesScreen.ShowTabNote && !memo->toPlainText().isEmpty());
+    VerversVeldenPagina(PersoonPaginaBeschrijving::Geboorte());
 }
 
 // ---- the page "Diversen"
@@ -994,56 +983,9 @@ void TFrmPersoonPaginas::DiversenIndeling()
 
 // ---- the page "Overlijden"
 
-void TFrmPersoonPaginas::MaakOverlijdenPagina(QWidget* pagina)
-{
-    QSplitter* splitter = PaginaSplitter(pagina, "splitOverlijden", m_controls);
-    const auto paneel = [this](const char* naam, QWidget* ouder) { return Paneel(naam, ouder, m_controls); };
-    QFrame* boven = paneel("pnlOverlijdenTop", splitter);
-    splitter->addWidget(boven);
-    boven->installEventFilter(new BijNieuweMaat(boven, [this] { OverlijdenIndeling(); }));
-    const auto label = [this, boven](const char* naam, const QString& tekst) { return PaginaLabel(naam, tekst, boven); };
-    const auto edit = [this, boven](const VeldDef& d) { return PaginaEdit(d.code, d.tag, d.lengte, boven); };
-    const auto tekst = [](const char* code) { return VeldTekst(QString::fromLatin1(code)); };
-    const auto groep = [this, boven](const char* naam, const char* code) { return PaginaGroepLabel(naam, code, boven); };
-    groep("LblOverlijdenGroep", "_DEAT");
-    auto* overleden = new QCheckBox(tekst("_DEAT"), boven);
-    overleden->setObjectName(QStringLiteral("_DEAT"));
-    Veld(overleden);
-    label("LblOvlTijd", tekst("_DEATTIME"));
-    edit({"_DEATTIME", 0, 12});
-    label("LblOvlOorzaak", tekst("_DEATCAUS"));
-    edit({"_DEATCAUS", 6, 0});
-    label("LblOvlBron", tekst("_DEATSOUR"));
-    edit({"_DEATSOUR", 8, 0});
-    groep("LblAangifteGroep", "_DEARDATE");
-    label("LblAangifteDatum", tekst("_DEARDATE"));
-    edit({"_DEARDATE", 0, 31});
-    label("LblAangifteBron", tekst("_DEARSOUR"));
-    edit({"_DEARSOUR", 8, 0});
-    // The burial heading opens the burial-kind popup, as its picture does.
-    for (QLabel* l : {groep("LblBegrafenisGroep", "_BURIDATE2"), label("imgBegrafenis", QString())})
-        l->installEventFilter(this);
-    label("LblBgrDatum", tekst("_BURIDATE2"));
-    edit({"_BURIDATE2", 0, 31});
-    label("LblBgrPlaats", tekst("_BURIPLAC2"));
-    edit({"_BURIPLAC2", 4, 0});
-    label("LblBgrBron", tekst("_BURISOUR"));
-    edit({"_BURISOUR", 8, 0});
-
-    GetuigenPaneel("pnlOverlijdenGetuigen", boven, m_controls);
-
-    Veld(NotitiePaneel(splitter, "pnlOverlijdenNotitie", "_DEATNOTE", m_controls));
-    OverlijdenIndeling();
-}
-
 void TFrmPersoonPaginas::OverlijdenIndeling()
 {
-    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlOverlijdenTop")));
-    if (!boven || m_indelen) return;
-    m_indelen = true;
-    const double schaal = objStyle::FontScale();
-    PlaatsPagina(boven, PersoonIndeling::OverlijdenIndeling(schaal, boven->width()), "pnlOverlijdenGetuigen");
-    m_indelen = false;
+    PlaatsVeldenPagina(PersoonPaginaBeschrijving::Overlijden());
 }
 
 void TFrmPersoonPaginas::PlaatsPagina(QWidget* boven, const PersoonIndeling::Overlijden& indeling,
@@ -1104,39 +1046,14 @@ void TFrmPersoonPaginas::ZetTabvolgorde(const std::vector<const char*>& volgorde
 
 void TFrmPersoonPaginas::VerversOverlijden()
 {
-    auto* pagina = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("TabPersOverlijden")));
-    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlOverlijdenTop")));
-    auto* notitie = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlOverlijdenNotitie")));
-    auto* splitter = qobject_cast<QSplitter*>(m_controls.value(QStringLiteral("splitOverlijden")));
-    auto* memo = qobject_cast<QPlainTextEdit*>(m_controls.value(QStringLiteral("_DEATNOTE")));
-    if (!pagina || !boven || !notitie || !splitter || !memo) return;
-    // 1. The note panel by the setting; without it the upper panel fills the page.
-    NotitieTonen(
-        splitter, notitie, nsStirwenSettings::PreferencesScreenMain.ShowNote,
-        PersoonIndeling::OverlijdenBovenHoogte(
-            Nsprogrammasettings::ProgramSettings.MainScreen.PanelLeftHeight, boven->minimumHeight()));
-    // 2. The note's colour.
-    QPalette kleuren = memo->palette();
-    kleuren.setColor(QPalette::Base, TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSecondary));
-    memo->setPalette(kleuren);
-    // 3. The note mark on the tab.
-    if (m_tabs)
-        NotitieMerk(m_tabs, pagina,
-                    nsStirwenSettings::PreferencesScreen.ShowTabNote && !memo->toPlainText().isEmpty());
-    // 4. The burial picture 5 pixels right of its heading, which grows with its text.
+    if (!VerversVeldenPagina(PersoonPaginaBeschrijving::Overlijden())) return;
+    // The burial picture 5 pixels right of its heading, which grows with its text.
     auto* kop = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("LblBegrafenisGroep")));
     auto* beeld = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("imgBegrafenis")));
     if (kop && beeld) {
         kop->resize(std::max(kop->width(), kop->sizeHint().width()), kop->height());
         beeld->move(kop->x() + kop->width() + 5, beeld->y());
     }
-    // 5. Bold captions of the witness and note panels.
-    for (const char* naam : {"pnlOverlijdenGetuigenKop", "pnlOverlijdenNotitieKop"})
-        if (auto* l = qobject_cast<QLabel*>(m_controls.value(QString::fromLatin1(naam)))) {
-            QFont vet = l->font();
-            vet.setBold(true);
-            l->setFont(vet);
-        }
 }
 
 namespace {
@@ -1630,15 +1547,6 @@ QLineEdit* TFrmPersoonPaginas::PaginaEdit(const char* code, int tag, int lengte,
     e->setToolTip(VeldTekst(e->objectName()));
     Veld(e);
     return e;
-}
-
-QLabel* TFrmPersoonPaginas::PaginaGroepLabel(const char* naam, const char* code, QWidget* ouder)
-{
-    QLabel* l = PaginaLabel(naam, VeldGroep(QString::fromLatin1(code)), ouder);
-    QFont vet = l->font();
-    vet.setBold(true);
-    l->setFont(vet);
-    return l;
 }
 
 void TFrmPersoonPaginas::Tweelingwijziging(const QString& code, const QString& tekst)
