@@ -114,6 +114,14 @@ QString NoRelationMessage(std::int32_t token)
     }
 }
 
+// The tags PersonTag leaves to RelationTag: those of the selected relation.
+bool IsRelationToken(std::int32_t t)
+{
+    return NoRelationMessage(t).size() || t == RELABEGI || t == RELA || t == RELAAMOU || t == INRELA || t == QUAY ||
+           t == RELASTAR || t == MARWBEGI || t == MARW || t == MARWAMOU || t == RERWBEGI || t == RERW ||
+           t == RERWAMOU || t == MARR || t == REGI || t == TOGE || t == OTHE || t == UNRE || t == NORE || t == CIVI;
+}
+
 void ClearNumbering(PersoonData& p)
 {
     p.Generatie = 0;
@@ -662,13 +670,89 @@ void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::i
         set.SetKey1(DESCBRAN);
 }
 
+int SjabExecutor::DescendantNumberTag(const Call& call)
+{
+    if (!call.person) return 0;
+    TagValue& v = call.value;
+    const nsStirwenSettings::TPreferencesReport& r = RunSettings().gebruiker.PreferencesReport;
+    std::int32_t count = call.parmCount;
+    std::int32_t style;
+    const Parm* second = nullptr;
+    if (count == 0 || call.parms[0].type != Parm::Tag) {
+        style = r.NumberingSub ? DESCSUBN : (r.NumberingConsecutive ? DESCORDE : DESCROMA);
+        ++count; // the inserted style stands first
+        second = call.parmCount > 0 ? &call.parms[0] : nullptr;
+    } else {
+        style = call.parms[0].token;
+        second = call.parmCount > 1 ? &call.parms[1] : nullptr;
+    }
+    const PersoonData& d = *call.person;
+    if (style == DESCSUBN) {
+        QString s;
+        for (std::size_t i = 0; i < d.Pad.size() && i < 100 && d.Pad[i] != 0; ++i)
+            s = i == 0 ? QString::number(d.Pad[i]) : s + u'.' + QString::number(d.Pad[i]);
+        v.text = s;
+    } else if (style == DESCORDE) {
+        v.text = d.Volgnummer ? QString::number(std::uint32_t(d.Volgnummer)) : QString();
+    } else {
+        const QString sep = second && (count == 2 || second->type == Parm::Text) ? second->text : QStringLiteral("-");
+        v.text = sjabnummer::RomanNumeral(d.Generatie, d.NummerInGeneratie, sep, false,
+                                          m_generations.IsSingle(d.Generatie));
+    }
+    return 0;
+}
+
+int SjabExecutor::AgeTag(Sjab& sjab, const Call& call, const PERSOON& p)
+{
+    TagValue& v = call.value;
+    if (call.parmCount > 0 && call.parms[0].type == Parm::Tag) {
+        const TagValue inner = ValueOfTag(sjab, call, call.parms[0], call.person, call.env);
+        const PERSOON& again = ReadPerson(p.Nummer);
+        v.type = TagValue::TextValue;
+        v.text = inner.type == TagValue::DateValue ? AgeAtDate(again, inner.date) : QString();
+        return 0;
+    }
+    v.text = AgeText(p);
+    return 0;
+}
+
+int SjabExecutor::GroupsTag(const Call& call, const PERSOON& p)
+{
+    // The person's groups, only while the run shows the person's details.
+    if (!DetailsShown(p)) return 0;
+    Stamboom& tree = const_cast<Stamboom&>(*m_tree); // the group readers only read
+    std::vector<GROEP> groups;
+    tree.GetGroepen(p.Nummer, groups);
+    TxtFile<char16_t>* names = tree.Tekstbestand(stwf::GroepTekst);
+    QStringList texts;
+    for (const GROEP& g : groups)
+        if (names && g.Naam() != 0) texts << QString(names->Tekst(g.Naam()));
+    call.value.text = texts.join(QStringLiteral(", "));
+    return 0;
+}
+
+int SjabExecutor::AllWitnessesTag(const Call& call)
+{
+    // The witnesses of the birth, the baptism, the death and the burial together.
+    std::int32_t n = 0;
+    if (call.person) {
+        std::vector<PersoonData> list;
+        for (const auto& [kind, sub] : {std::pair{RelatieGetuigeGeboorte, 0}, std::pair{RelatieGetuigeGeboorte, 1},
+                                        std::pair{RelatieGetuigeOverlijden, 0}, std::pair{RelatieGetuigeOverlijden, 1}}) {
+            list.clear();
+            CollectEventWitnesses(*call.person, list, kind, sub);
+            n += std::int32_t(list.size());
+        }
+    }
+    call.value.type = TagValue::NumberValue;
+    call.value.number = n;
+    return 0;
+}
+
 int SjabExecutor::PersonTag(Sjab& sjab, const Call& call)
 {
     const std::int32_t t = call.token;
-    if (NoRelationMessage(t).size() || t == RELABEGI || t == RELA || t == RELAAMOU || t == INRELA || t == QUAY ||
-        t == RELASTAR || t == MARWBEGI || t == MARW || t == MARWAMOU || t == RERWBEGI || t == RERW || t == RERWAMOU ||
-        t == MARR || t == REGI || t == TOGE || t == OTHE || t == UNRE || t == NORE || t == CIVI)
-        return RelationTag(sjab, call);
+    if (IsRelationToken(t)) return RelationTag(sjab, call);
 
     TagValue& v = call.value;
     const PERSOON_REC& rec = ReadPersonRecord(call.person ? call.person->Persoon.Persoon.Nummer : 0);
@@ -756,46 +840,8 @@ int SjabExecutor::PersonTag(Sjab& sjab, const Call& call)
         v.text = call.person->Kwartiernummers[which == FEMA ? 1 : (which == MALE ? 2 : 0)];
         return 0;
     }
-    case DESCNUM: {
-        if (!call.person) return 0;
-        const nsStirwenSettings::TPreferencesReport& r = RunSettings().gebruiker.PreferencesReport;
-        std::int32_t count = call.parmCount;
-        std::int32_t style;
-        const Parm* second = nullptr;
-        if (count == 0 || call.parms[0].type != Parm::Tag) {
-            style = r.NumberingSub ? DESCSUBN : (r.NumberingConsecutive ? DESCORDE : DESCROMA);
-            ++count; // the inserted style stands first
-            second = call.parmCount > 0 ? &call.parms[0] : nullptr;
-        } else {
-            style = call.parms[0].token;
-            second = call.parmCount > 1 ? &call.parms[1] : nullptr;
-        }
-        const PersoonData& d = *call.person;
-        if (style == DESCSUBN) {
-            QString s;
-            for (std::size_t i = 0; i < d.Pad.size() && i < 100 && d.Pad[i] != 0; ++i)
-                s = i == 0 ? QString::number(d.Pad[i]) : s + u'.' + QString::number(d.Pad[i]);
-            v.text = s;
-        } else if (style == DESCORDE) {
-            v.text = d.Volgnummer ? QString::number(std::uint32_t(d.Volgnummer)) : QString();
-        } else {
-            const QString sep = second && (count == 2 || second->type == Parm::Text) ? second->text : QStringLiteral("-");
-            v.text = sjabnummer::RomanNumeral(d.Generatie, d.NummerInGeneratie, sep, false,
-                                              m_generations.IsSingle(d.Generatie));
-        }
-        return 0;
-    }
-    case AGE: {
-        if (call.parmCount > 0 && call.parms[0].type == Parm::Tag) {
-            const TagValue inner = ValueOfTag(sjab, call, call.parms[0], call.person, call.env);
-            const PERSOON& again = ReadPerson(p.Nummer);
-            v.type = TagValue::TextValue;
-            v.text = inner.type == TagValue::DateValue ? AgeAtDate(again, inner.date) : QString();
-            return 0;
-        }
-        v.text = AgeText(p);
-        return 0;
-    }
+    case DESCNUM: return DescendantNumberTag(call);
+    case AGE: return AgeTag(sjab, call, p);
     // Life events.
     case BIRTDATE: return date(p.GeboorteDatum);
     case BIRTPLAC: return text(P, p.GeboortePlaats);
@@ -853,32 +899,8 @@ int SjabExecutor::PersonTag(Sjab& sjab, const Call& call)
     case PRIVREAS:
         if (p.Nummer != 0) v.text = Decisions().Reden(p.Nummer);
         return 0;
-    case GROU: {
-        // The person's groups, only while the run shows the person's details.
-        if (!DetailsShown(p)) return 0;
-        Stamboom& tree = const_cast<Stamboom&>(*m_tree); // the group readers only read
-        std::vector<GROEP> groups;
-        tree.GetGroepen(p.Nummer, groups);
-        TxtFile<char16_t>* names = tree.Tekstbestand(stwf::GroepTekst);
-        QStringList texts;
-        for (const GROEP& g : groups)
-            if (names && g.Naam() != 0) texts << QString(names->Tekst(g.Naam()));
-        v.text = texts.join(QStringLiteral(", "));
-        return 0;
-    }
-    case ALLWAMOU: {
-        // The witnesses of the birth, the baptism, the death and the burial together.
-        if (!call.person) return number(0);
-        std::int32_t n = 0;
-        std::vector<PersoonData> list;
-        for (const auto& [kind, sub] : {std::pair{RelatieGetuigeGeboorte, 0}, std::pair{RelatieGetuigeGeboorte, 1},
-                                        std::pair{RelatieGetuigeOverlijden, 0}, std::pair{RelatieGetuigeOverlijden, 1}}) {
-            list.clear();
-            CollectEventWitnesses(*call.person, list, kind, sub);
-            n += std::int32_t(list.size());
-        }
-        return number(n);
-    }
+    case GROU: return GroupsTag(call, p);
+    case ALLWAMOU: return AllWitnessesTag(call);
     default: return 0;
     }
 }
