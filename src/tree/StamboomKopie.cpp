@@ -374,6 +374,14 @@ void LeesEigen(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon
 
 namespace {
 
+// The records in use of a data file, in slot order; false when it cannot be read.
+template <class Rec, class Bestand> bool LeesInGebruik(Bestand& bestand, std::vector<Rec>& uit)
+{
+    return bestand.ReadAll([&](const Rec& r, std::uint32_t, bool inUse) {
+        if (inUse) uit.push_back(r);
+    }) == objDataFile::LeesOk;
+}
+
 // The target may take the copy: not the open tree itself (the copy is reduced
 // by the filter), not a tree open elsewhere, in a folder that exists.
 bool DoelToegestaan(Stamboom& bron, const QString& doel, const QFileInfo& doelInfo, const QString& doelPad)
@@ -567,10 +575,7 @@ bool KopieerFeiten(Stamboom& bron, Stamboom& kopie, Teksten& teksten, const std:
                    BoomVoortgang* balk)
 {
     std::vector<FEIT> feiten;
-    if (bron.Feiten.ReadAll([&](const FEIT& f, std::uint32_t, bool inUse) {
-            if (inUse) feiten.push_back(f);
-        }) != objDataFile::LeesOk)
-        return Fout(QStringLiteral("feiten niet gelezen"));
+    if (!LeesInGebruik(bron.Feiten, feiten)) return Fout(QStringLiteral("feiten niet gelezen"));
     std::vector<FEIT_KOPPELING> feitLinks;
     for (const FEIT& f : feiten) {
         if (!bron.FeitKoppelingen.ZoekAlle(std::uint32_t(f.Nummer), LinkSoortFeit, feitLinks)) continue;
@@ -592,10 +597,7 @@ bool KopieerMateriaal(Stamboom& bron, Stamboom& kopie, Teksten& teksten, const Q
                       BoomVoortgang* balk)
 {
     std::vector<ARCHIVE> items;
-    if (bron.MateriaalRecords.ReadAll([&](const ARCHIVE& a, std::uint32_t, bool inUse) {
-            if (inUse) items.push_back(a);
-        }) != objDataFile::LeesOk)
-        return Fout(QStringLiteral("materiaal niet gelezen"));
+    if (!LeesInGebruik(bron.MateriaalRecords, items)) return Fout(QStringLiteral("materiaal niet gelezen"));
     TxtFile<char16_t>* padStore = bron.Tekstbestand(stwf::MateriaalTekst);
     std::vector<ARCHIVE_KOPPELING> links;
     for (const ARCHIVE& a : items) {
