@@ -15,6 +15,7 @@
 #include "store/PackWissel.h"
 #include "store/StoreFileSupport.h"
 #include "store/StoreGuard.h"
+#include "store/TxtFileRecords.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -27,14 +28,9 @@
 #include <vector>
 
 using namespace store_support;
+using txtfile_records::IsMagic;
 
 namespace {
-
-bool IsMagic(std::uint32_t value)
-{
-    return value == objTxtFile::MagicIgnoreCase || value == objTxtFile::MagicCaseSensitive ||
-           value == objTxtFile::MagicNext;
-}
 
 QString ReasonOf(const std::exception& e)
 {
