@@ -382,6 +382,20 @@ template <class Rec, class Bestand> bool LeesInGebruik(Bestand& bestand, std::ve
     }) == objDataFile::LeesOk;
 }
 
+// A person's birth or death record, when it holds anything, with its texts
+// asked for the copy.
+template <class Rec, class Idx, std::size_t N>
+void VerzamelEigen(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon, Teksten& teksten,
+                   const Veld<Rec> (&velden)[N], std::vector<Rec>& uit)
+{
+    Rec r{std::int32_t(persoon)};
+    LeesEigen(data, index, persoon, r);
+    r.Persoon = std::int32_t(persoon);
+    if (r == Rec(std::int32_t(persoon))) return;
+    VraagVelden(teksten, r, velden);
+    uit.push_back(r);
+}
+
 // The target may take the copy: not the open tree itself (the copy is reduced
 // by the filter), not a tree open elsewhere, in a folder that exists.
 bool DoelToegestaan(Stamboom& bron, const QString& doel, const QFileInfo& doelInfo, const QString& doelPad)
@@ -443,20 +457,8 @@ void VerzamelPersonen(Stamboom& bron, Teksten& teksten, std::uint32_t referentie
         // Birth and death details go with a person shown whole only, as
         // the filtered reads give them; the decision is the one above.
         if (heel) {
-            GEBOORTE g(std::int32_t(p.Nummer));
-            LeesEigen(bron.Geboortes, bron.GeboorteIdx, p.Nummer, g);
-            g.Persoon = std::int32_t(p.Nummer);
-            if (!(g == GEBOORTE(std::int32_t(p.Nummer)))) {
-                VraagVelden(teksten, g, kGeboorteVelden);
-                v.geboortes.push_back(g);
-            }
-            OVERLIJDEN o(std::int32_t(p.Nummer));
-            LeesEigen(bron.Overlijdens, bron.OverlijdenIdx, p.Nummer, o);
-            o.Persoon = std::int32_t(p.Nummer);
-            if (!(o == OVERLIJDEN(std::int32_t(p.Nummer)))) {
-                VraagVelden(teksten, o, kOverlijdenVelden);
-                v.overlijdens.push_back(o);
-            }
+            VerzamelEigen(bron.Geboortes, bron.GeboorteIdx, p.Nummer, teksten, kGeboorteVelden, v.geboortes);
+            VerzamelEigen(bron.Overlijdens, bron.OverlijdenIdx, p.Nummer, teksten, kOverlijdenVelden, v.overlijdens);
         }
         Stap(balk);
     }
