@@ -310,6 +310,31 @@ private:
     std::shared_ptr<const std::vector<FEIT>> FactsOf(std::uint32_t person);
     const FEIT* CurrentFact(const environment& env) const;
     int PersonTag(Sjab& sjab, const Call& call);
+    // The parts of PersonTag with more than a line: the descendant number in
+    // its style ("_DESCNUM"), the age now or at a date ("_AGE"), the person's
+    // groups ("_GROU") and the count of all event witnesses ("_ALLWAMOU").
+    int DescendantNumberTag(const Call& call);
+    int AgeTag(Sjab& sjab, const Call& call, const PERSOON& p);
+    int GroupsTag(const Call& call, const PERSOON& p);
+    int AllWitnessesTag(const Call& call);
+    // The steps of FillPersonSet: what one fill works with (the template
+    // function that filters, -1 none; the sex filter), whether a person passes
+    // that function, whether the set holds a person, and the selections.
+    struct SetFill
+    {
+        Sjab& sjab;
+        USet& set;
+        const Call& call;
+        std::int32_t filter = 0;
+        std::int32_t function = -1;
+    };
+    bool FillKeeps(const SetFill& fill, PersoonData& p);
+    static bool InSet(USet& set, std::uint32_t number);
+    void FillByNumber(const SetFill& fill, const Parm& option, std::int32_t first);
+    void FillDescendants(const SetFill& fill);
+    void FillAncestors(const SetFill& fill);
+    void FillFromFamilyFile(const SetFill& fill);
+    void FillGroupMembers(const SetFill& fill, std::int32_t first);
     int RelationTag(Sjab& sjab, const Call& call);
     int SetTag(Sjab& sjab, const Call& call);
     int VariableTag(Sjab& sjab, const Call& call);

@@ -114,6 +114,14 @@ QString NoRelationMessage(std::int32_t token)
     }
 }
 
+// The tags PersonTag leaves to RelationTag: those of the selected relation.
+bool IsRelationToken(std::int32_t t)
+{
+    return NoRelationMessage(t).size() || t == RELABEGI || t == RELA || t == RELAAMOU || t == INRELA || t == QUAY ||
+           t == RELASTAR || t == MARWBEGI || t == MARW || t == MARWAMOU || t == RERWBEGI || t == RERW ||
+           t == RERWAMOU || t == MARR || t == REGI || t == TOGE || t == OTHE || t == UNRE || t == NORE || t == CIVI;
+}
+
 void ClearNumbering(PersoonData& p)
 {
     p.Generatie = 0;
@@ -444,197 +452,215 @@ int SjabExecutor::RunPersonLoop(Sjab& sjab, const Call& call, USet& set, bool cu
     return RunElements(sjab, call, elements, currentSet, single, false);
 }
 
+bool SjabExecutor::FillKeeps(const SetFill& fill, PersoonData& p)
+{
+    // A template function as a filter keeps a person when it writes anything
+    // but blanks for that person.
+    if (fill.function < 0) return true;
+    QString text;
+    {
+        extendedFile writer(text, extendedFile::TextMode);
+        writer.Open("wb");
+        fill.sjab.CallFunction(fill.call.in, writer, fill.function, &p, fill.call.env);
+    }
+    return !text.trimmed().isEmpty();
+}
+
+bool SjabExecutor::InSet(USet& set, std::uint32_t number)
+{
+    PersoonData probe;
+    probe.Persoon.Persoon.Nummer = number;
+    return set.Stored(&probe) != nullptr; // by the set's hash: the arrangement is not put in order per add
+}
+
+void SjabExecutor::FillByNumber(const SetFill& fill, const Parm& option, std::int32_t first)
+{
+    std::int32_t n = 0;
+    bool found = false;
+    const QString error = Sjab::NumericOperand(fill.call.parmCount - first, option, n, &found);
+    if (!error.isEmpty()) fill.sjab.Message(error, 2, fill.call.in);
+    if (found && n > 0) {
+        PersoonData d = Element(std::uint32_t(n), RELATIE_IDX(), 0);
+        if (d.Persoon.Persoon.Nummer != 0 && PassesPublicationRule(fill.sjab, d.Persoon.Persoon.Nummer)) fill.set.Add(d);
+    }
+}
+
+void SjabExecutor::FillDescendants(const SetFill& fill)
+{
+    // Depth at most 99: recursion is bounded.
+    std::int32_t depth = 0;
+    std::unordered_set<std::uint32_t> leftOut; // walked once, like a person in the set
+    std::function<std::uint16_t(PersoonData&)> collect = [&](PersoonData& p) -> std::uint16_t {
+        if (depth >= MaxDepth()) return PathAt(p, depth);
+        const std::uint16_t noted = PathAt(p, depth);
+        ++depth;
+        if (!FillKeeps(fill, p)) {
+            --depth;
+            return noted;
+        }
+        const std::uint32_t number = p.Persoon.Persoon.Nummer;
+        if (!InSet(fill.set, number) && !leftOut.contains(number)) {
+            p.Generatie = depth;
+            p.NummerInGeneratie = m_generations.Next(depth);
+            // The publication rule of the report's privacy mode: a person it
+            // leaves out is not added but still leads on to the descendants.
+            if (PassesPublicationRule(fill.sjab, number))
+                fill.set.Add(p);
+            else
+                leftOut.insert(number);
+            std::vector<PersoonData> children;
+            CollectChildren(p, nullptr, children, -1);
+            std::uint16_t next = 1;
+            for (PersoonData& c : children) {
+                c.Pad = p.Pad;
+                if (c.Pad.size() < std::size_t(depth + 1)) c.Pad.resize(std::size_t(depth + 1), 0);
+                c.Pad[std::size_t(depth)] = next;
+                const PERSOON& cp = c.Persoon.Persoon;
+                if (fill.filter == FEMA && cp.Geslacht != GeslachtVrouw) continue;
+                if (fill.filter == MALE && cp.Geslacht != GeslachtMan) continue;
+                if (fill.filter == FAMI && cp.Geslacht != GeslachtMan && m_tree && m_tree->HeeftRelatie(cp.Nummer))
+                    continue;
+                next = collect(c);
+            }
+        }
+        --depth;
+        return std::uint16_t(noted + 1);
+    };
+    PersoonData start = Element(fill.call.person->Persoon.Persoon.Nummer, RELATIE_IDX(), 0);
+    ClearNumbering(start);
+    start.Pad = {1};
+    collect(start);
+}
+
+void SjabExecutor::FillAncestors(const SetFill& fill)
+{
+    // Iterative, lowest number first: every ancestor is reached first under
+    // its lowest number, so nobody is renumbered and nothing is walked twice.
+    struct Visit
+    {
+        std::uint32_t person;
+        QString number;
+        std::uint32_t child; // 0 for the start person
+        bool father;
+        std::int32_t generation;
+    };
+    const auto later = [](const Visit& a, const Visit& b) { return sjabnummer::CompareNumbers(a.number, b.number) > 0; };
+    std::priority_queue<Visit, std::vector<Visit>, decltype(later)> queue(later);
+    std::unordered_map<std::uint32_t, PersoonData> found;
+    std::vector<std::uint32_t> order;
+    queue.push({fill.call.person->Persoon.Persoon.Nummer, QStringLiteral("1"), 0, false, 1});
+    while (!queue.empty()) {
+        Visit v = queue.top();
+        queue.pop();
+        const auto known = found.find(v.person);
+        if (known != found.end()) {
+            // Reached again under a higher number: the child points there.
+            if (auto child = found.find(v.child); child != found.end())
+                child->second.Kwartiernummers[v.father ? 2 : 1] = known->second.Kwartiernummers[0];
+            continue;
+        }
+        PersoonData p = Element(v.person, RELATIE_IDX(), 0);
+        if (p.Persoon.Persoon.Nummer == 0) continue;
+        if (!FillKeeps(fill, p)) continue;
+        ClearNumbering(p);
+        p.Generatie = v.generation;
+        p.Kwartiernummers[0] = v.number;
+        std::vector<PersoonData> fathers, mothers;
+        if (fill.filter != FEMA) CollectParents(p, fathers, SubsoortBiologisch, GeslachtMan);
+        if (fill.filter != MALE && fill.filter != FAMI) CollectParents(p, mothers, SubsoortBiologisch, GeslachtVrouw);
+        if (!fathers.empty())
+            queue.push({fathers.front().Persoon.Persoon.Nummer, sjabnummer::FatherNumber(v.number), v.person, true,
+                        v.generation + 1});
+        if (!mothers.empty())
+            queue.push({mothers.front().Persoon.Persoon.Nummer, sjabnummer::MotherNumber(v.number), v.person, false,
+                        v.generation + 1});
+        order.push_back(v.person);
+        found.emplace(v.person, std::move(p));
+    }
+    // The publication rule of the report's privacy mode: a person it leaves
+    // out is not added, though the walk went on through him.
+    for (std::uint32_t n : order) {
+        if (!PassesPublicationRule(fill.sjab, n)) continue;
+        PersoonData& p = found[n];
+        if (InSet(fill.set, n)) fill.set.Remove(p);
+        fill.set.Add(p);
+    }
+}
+
+void SjabExecutor::FillFromFamilyFile(const SetFill& fill)
+{
+    if (!m_tree) return;
+    const objPersonenLijst& list = m_tree->Personenlijst();
+    for (std::uint32_t i = 0; i < list.SortedCount(); ++i) {
+        PersoonData d = Element(list.SortedAt(i), RELATIE_IDX(), 0);
+        const PERSOON& p = d.Persoon.Persoon;
+        if (p.Nummer == 0) continue;
+        if (fill.filter == FEMA && p.Geslacht != GeslachtVrouw) continue;
+        if (fill.filter == MALE && p.Geslacht != GeslachtMan) continue;
+        if (fill.filter == SEXUN && p.Geslacht != GeslachtOnbekend) continue;
+        if (fill.filter == FAMI && p.Geslacht != GeslachtMan && m_tree->HeeftRelatie(p.Nummer)) continue;
+        if (!FillKeeps(fill, d) || !PassesPublicationRule(fill.sjab, p.Nummer)) continue;
+        fill.set.Add(d);
+    }
+}
+
+void SjabExecutor::FillGroupMembers(const SetFill& fill, std::int32_t first)
+{
+    // The members of every group in use whose name is the text, case-sensitively.
+    const Call& call = fill.call;
+    if (!m_tree || first + 1 >= call.parmCount || call.parms[std::size_t(first + 1)].type != Parm::Text) return;
+    const QString& wanted = call.parms[std::size_t(first + 1)].text;
+    TxtFile<char16_t>* names = m_tree->Tekstbestand(stwf::GroepTekst);
+    if (!names) return;
+    // The record readers of the tree are not const; these calls only read.
+    Stamboom& tree = const_cast<Stamboom&>(*m_tree);
+    std::vector<std::uint32_t> groups;
+    static_cast<void>(tree.Groepen.ReadAll([&](const GROEP& g, std::uint32_t, bool inUse) {
+        if (inUse && g.Nummer() != 0 && names->Tekst(g.Naam()) == wanted) groups.push_back(g.Nummer());
+    }));
+    std::vector<GROEP_KOPPELING> links;
+    for (const std::uint32_t group : groups) {
+        if (!tree.GroepKoppelingen.ZoekAlle(group, LinkSoortGroep, links)) continue;
+        for (const GROEP_KOPPELING& link : links) {
+            if (link.Soort2 != LinkSoortPersoon || InSet(fill.set, link.Nummer2)) continue;
+            PersoonData d = Element(link.Nummer2, RELATIE_IDX(), 0);
+            if (d.Persoon.Persoon.Nummer != 0 && PassesPublicationRule(fill.sjab, link.Nummer2)) fill.set.Add(d);
+        }
+    }
+}
+
 void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::int32_t first)
 {
     m_generations.Reset();
     if (first >= call.parmCount || !call.person) return;
+    SetFill fill{sjab, set, call};
     const Parm& option = call.parms[std::size_t(first)];
     if (option.type != Parm::Tag) {
-        std::int32_t n = 0;
-        bool found = false;
-        const QString error = Sjab::NumericOperand(call.parmCount - first, option, n, &found);
-        if (!error.isEmpty()) sjab.Message(error, 2, call.in);
-        if (found && n > 0) {
-            PersoonData d = Element(std::uint32_t(n), RELATIE_IDX(), 0);
-            if (d.Persoon.Persoon.Nummer != 0 && PassesPublicationRule(sjab, d.Persoon.Persoon.Nummer)) set.Add(d);
-        }
+        FillByNumber(fill, option, first);
         return;
     }
-    std::int32_t filter = 0, function = -1;
     if (first + 1 < call.parmCount && call.parms[std::size_t(first + 1)].type == Parm::Tag) {
-        filter = call.parms[std::size_t(first + 1)].token;
-        if (filter == kTokenFunction) function = call.parms[std::size_t(first + 1)].value;
+        fill.filter = call.parms[std::size_t(first + 1)].token;
+        if (fill.filter == kTokenFunction) fill.function = call.parms[std::size_t(first + 1)].value;
     }
-    // A template function as a filter keeps a person when it writes anything
-    // but blanks for that person.
-    const auto keeps = [&](PersoonData& p) {
-        if (function < 0) return true;
-        QString text;
-        {
-            extendedFile writer(text, extendedFile::TextMode);
-            writer.Open("wb");
-            sjab.CallFunction(call.in, writer, function, &p, call.env);
-        }
-        return !text.trimmed().isEmpty();
-    };
-    const auto present = [&](std::uint32_t number) {
-        PersoonData probe;
-        probe.Persoon.Persoon.Nummer = number;
-        return set.Stored(&probe) != nullptr; // by the set's hash: the arrangement is not put in order per add
-    };
-    // The publication rule of the report's privacy mode: a person it leaves out
-    // is not added but still leads the collection on to its relatives.
-    const auto publish = [&](std::uint32_t number) { return PassesPublicationRule(sjab, number); };
-    const auto descendants = [&] {
-        // Depth at most 99: recursion is bounded.
-        std::int32_t depth = 0;
-        std::unordered_set<std::uint32_t> leftOut; // walked once, like a person in the set
-        std::function<std::uint16_t(PersoonData&)> collect = [&](PersoonData& p) -> std::uint16_t {
-            if (depth >= MaxDepth()) return PathAt(p, depth);
-            const std::uint16_t noted = PathAt(p, depth);
-            ++depth;
-            if (!keeps(p)) {
-                --depth;
-                return noted;
-            }
-            const std::uint32_t number = p.Persoon.Persoon.Nummer;
-            if (!present(number) && !leftOut.contains(number)) {
-                p.Generatie = depth;
-                p.NummerInGeneratie = m_generations.Next(depth);
-                if (publish(number))
-                    set.Add(p);
-                else
-                    leftOut.insert(number);
-                std::vector<PersoonData> children;
-                CollectChildren(p, nullptr, children, -1);
-                std::uint16_t next = 1;
-                for (PersoonData& c : children) {
-                    c.Pad = p.Pad;
-                    if (c.Pad.size() < std::size_t(depth + 1)) c.Pad.resize(std::size_t(depth + 1), 0);
-                    c.Pad[std::size_t(depth)] = next;
-                    const PERSOON& cp = c.Persoon.Persoon;
-                    if (filter == FEMA && cp.Geslacht != GeslachtVrouw) continue;
-                    if (filter == MALE && cp.Geslacht != GeslachtMan) continue;
-                    if (filter == FAMI && cp.Geslacht != GeslachtMan && m_tree && m_tree->HeeftRelatie(cp.Nummer))
-                        continue;
-                    next = collect(c);
-                }
-            }
-            --depth;
-            return std::uint16_t(noted + 1);
-        };
-        PersoonData start = Element(call.person->Persoon.Persoon.Nummer, RELATIE_IDX(), 0);
-        ClearNumbering(start);
-        start.Pad = {1};
-        collect(start);
-    };
-    const auto ancestors = [&] {
-        // Iterative, lowest number first: every ancestor is reached first under
-        // its lowest number, so nobody is renumbered and nothing is walked twice.
-        struct Visit
-        {
-            std::uint32_t person;
-            QString number;
-            std::uint32_t child; // 0 for the start person
-            bool father;
-            std::int32_t generation;
-        };
-        const auto later = [](const Visit& a, const Visit& b) { return sjabnummer::CompareNumbers(a.number, b.number) > 0; };
-        std::priority_queue<Visit, std::vector<Visit>, decltype(later)> queue(later);
-        std::unordered_map<std::uint32_t, PersoonData> found;
-        std::vector<std::uint32_t> order;
-        queue.push({call.person->Persoon.Persoon.Nummer, QStringLiteral("1"), 0, false, 1});
-        while (!queue.empty()) {
-            Visit v = queue.top();
-            queue.pop();
-            const auto known = found.find(v.person);
-            if (known != found.end()) {
-                // Reached again under a higher number: the child points there.
-                if (auto child = found.find(v.child); child != found.end())
-                    child->second.Kwartiernummers[v.father ? 2 : 1] = known->second.Kwartiernummers[0];
-                continue;
-            }
-            PersoonData p = Element(v.person, RELATIE_IDX(), 0);
-            if (p.Persoon.Persoon.Nummer == 0) continue;
-            if (!keeps(p)) continue;
-            ClearNumbering(p);
-            p.Generatie = v.generation;
-            p.Kwartiernummers[0] = v.number;
-            std::vector<PersoonData> fathers, mothers;
-            if (filter != FEMA) CollectParents(p, fathers, SubsoortBiologisch, GeslachtMan);
-            if (filter != MALE && filter != FAMI) CollectParents(p, mothers, SubsoortBiologisch, GeslachtVrouw);
-            if (!fathers.empty())
-                queue.push({fathers.front().Persoon.Persoon.Nummer, sjabnummer::FatherNumber(v.number), v.person, true,
-                            v.generation + 1});
-            if (!mothers.empty())
-                queue.push({mothers.front().Persoon.Persoon.Nummer, sjabnummer::MotherNumber(v.number), v.person,
-                            false, v.generation + 1});
-            order.push_back(v.person);
-            found.emplace(v.person, std::move(p));
-        }
-        for (std::uint32_t n : order) {
-            if (!publish(n)) continue;
-            PersoonData& p = found[n];
-            if (present(n)) set.Remove(p);
-            set.Add(p);
-        }
-    };
     switch (option.token) {
-    case DESC: descendants(); break;
-    case ASCE: ancestors(); break;
+    case DESC: FillDescendants(fill); break;
+    case ASCE: FillAncestors(fill); break;
     case FAMITREE: {
-        descendants();
+        FillDescendants(fill);
         PersoonData probe;
         probe.Persoon.Persoon.Nummer = call.person->Persoon.Persoon.Nummer;
         set.Remove(probe);
-        ancestors();
+        FillAncestors(fill);
         break;
     }
     case PERS: {
         PersoonData d = Element(call.person->Persoon.Persoon.Nummer, RELATIE_IDX(), 0);
-        if (d.Persoon.Persoon.Nummer != 0 && publish(d.Persoon.Persoon.Nummer)) set.Add(d);
+        if (d.Persoon.Persoon.Nummer != 0 && PassesPublicationRule(sjab, d.Persoon.Persoon.Nummer)) set.Add(d);
         break;
     }
-    case FAMIFILE: {
-        if (!m_tree) break;
-        const objPersonenLijst& list = m_tree->Personenlijst();
-        for (std::uint32_t i = 0; i < list.SortedCount(); ++i) {
-            PersoonData d = Element(list.SortedAt(i), RELATIE_IDX(), 0);
-            const PERSOON& p = d.Persoon.Persoon;
-            if (p.Nummer == 0) continue;
-            if (filter == FEMA && p.Geslacht != GeslachtVrouw) continue;
-            if (filter == MALE && p.Geslacht != GeslachtMan) continue;
-            if (filter == SEXUN && p.Geslacht != GeslachtOnbekend) continue;
-            if (filter == FAMI && p.Geslacht != GeslachtMan && m_tree->HeeftRelatie(p.Nummer)) continue;
-            if (!keeps(d) || !publish(p.Nummer)) continue;
-            set.Add(d);
-        }
-        break;
-    }
-    case GROUP: {
-        // The members of every group in use whose name is the text, case-sensitively.
-        if (!m_tree || first + 1 >= call.parmCount || call.parms[std::size_t(first + 1)].type != Parm::Text)
-            break;
-        const QString& wanted = call.parms[std::size_t(first + 1)].text;
-        TxtFile<char16_t>* names = m_tree->Tekstbestand(stwf::GroepTekst);
-        if (!names) break;
-        // The record readers of the tree are not const; these calls only read.
-        Stamboom& tree = const_cast<Stamboom&>(*m_tree);
-        std::vector<std::uint32_t> groups;
-        static_cast<void>(tree.Groepen.ReadAll([&](const GROEP& g, std::uint32_t, bool inUse) {
-            if (inUse && g.Nummer() != 0 && names->Tekst(g.Naam()) == wanted) groups.push_back(g.Nummer());
-        }));
-        std::vector<GROEP_KOPPELING> links;
-        for (const std::uint32_t group : groups) {
-            if (!tree.GroepKoppelingen.ZoekAlle(group, LinkSoortGroep, links)) continue;
-            for (const GROEP_KOPPELING& link : links) {
-                if (link.Soort2 != LinkSoortPersoon || present(link.Nummer2)) continue;
-                PersoonData d = Element(link.Nummer2, RELATIE_IDX(), 0);
-                if (d.Persoon.Persoon.Nummer != 0 && publish(link.Nummer2)) set.Add(d);
-            }
-        }
-        break;
-    }
+    case FAMIFILE: FillFromFamilyFile(fill); break;
+    case GROUP: FillGroupMembers(fill, first); break;
     default: break;
     }
     const nsStirwenSettings::TPreferencesReportText& text = RunSettings().gebruiker.PreferencesReportText;
@@ -644,13 +670,89 @@ void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::i
         set.SetKey1(DESCBRAN);
 }
 
+int SjabExecutor::DescendantNumberTag(const Call& call)
+{
+    if (!call.person) return 0;
+    TagValue& v = call.value;
+    const nsStirwenSettings::TPreferencesReport& r = RunSettings().gebruiker.PreferencesReport;
+    std::int32_t count = call.parmCount;
+    std::int32_t style;
+    const Parm* second = nullptr;
+    if (count == 0 || call.parms[0].type != Parm::Tag) {
+        style = r.NumberingSub ? DESCSUBN : (r.NumberingConsecutive ? DESCORDE : DESCROMA);
+        ++count; // the inserted style stands first
+        second = call.parmCount > 0 ? &call.parms[0] : nullptr;
+    } else {
+        style = call.parms[0].token;
+        second = call.parmCount > 1 ? &call.parms[1] : nullptr;
+    }
+    const PersoonData& d = *call.person;
+    if (style == DESCSUBN) {
+        QString s;
+        for (std::size_t i = 0; i < d.Pad.size() && i < 100 && d.Pad[i] != 0; ++i)
+            s = i == 0 ? QString::number(d.Pad[i]) : s + u'.' + QString::number(d.Pad[i]);
+        v.text = s;
+    } else if (style == DESCORDE) {
+        v.text = d.Volgnummer ? QString::number(std::uint32_t(d.Volgnummer)) : QString();
+    } else {
+        const QString sep = second && (count == 2 || second->type == Parm::Text) ? second->text : QStringLiteral("-");
+        v.text = sjabnummer::RomanNumeral(d.Generatie, d.NummerInGeneratie, sep, false,
+                                          m_generations.IsSingle(d.Generatie));
+    }
+    return 0;
+}
+
+int SjabExecutor::AgeTag(Sjab& sjab, const Call& call, const PERSOON& p)
+{
+    TagValue& v = call.value;
+    if (call.parmCount > 0 && call.parms[0].type == Parm::Tag) {
+        const TagValue inner = ValueOfTag(sjab, call, call.parms[0], call.person, call.env);
+        const PERSOON& again = ReadPerson(p.Nummer);
+        v.type = TagValue::TextValue;
+        v.text = inner.type == TagValue::DateValue ? AgeAtDate(again, inner.date) : QString();
+        return 0;
+    }
+    v.text = AgeText(p);
+    return 0;
+}
+
+int SjabExecutor::GroupsTag(const Call& call, const PERSOON& p)
+{
+    // The person's groups, only while the run shows the person's details.
+    if (!DetailsShown(p)) return 0;
+    Stamboom& tree = const_cast<Stamboom&>(*m_tree); // the group readers only read
+    std::vector<GROEP> groups;
+    tree.GetGroepen(p.Nummer, groups);
+    TxtFile<char16_t>* names = tree.Tekstbestand(stwf::GroepTekst);
+    QStringList texts;
+    for (const GROEP& g : groups)
+        if (names && g.Naam() != 0) texts << QString(names->Tekst(g.Naam()));
+    call.value.text = texts.join(QStringLiteral(", "));
+    return 0;
+}
+
+int SjabExecutor::AllWitnessesTag(const Call& call)
+{
+    // The witnesses of the birth, the baptism, the death and the burial together.
+    std::int32_t n = 0;
+    if (call.person) {
+        std::vector<PersoonData> list;
+        for (const auto& [kind, sub] : {std::pair{RelatieGetuigeGeboorte, 0}, std::pair{RelatieGetuigeGeboorte, 1},
+                                        std::pair{RelatieGetuigeOverlijden, 0}, std::pair{RelatieGetuigeOverlijden, 1}}) {
+            list.clear();
+            CollectEventWitnesses(*call.person, list, kind, sub);
+            n += std::int32_t(list.size());
+        }
+    }
+    call.value.type = TagValue::NumberValue;
+    call.value.number = n;
+    return 0;
+}
+
 int SjabExecutor::PersonTag(Sjab& sjab, const Call& call)
 {
     const std::int32_t t = call.token;
-    if (NoRelationMessage(t).size() || t == RELABEGI || t == RELA || t == RELAAMOU || t == INRELA || t == QUAY ||
-        t == RELASTAR || t == MARWBEGI || t == MARW || t == MARWAMOU || t == RERWBEGI || t == RERW || t == RERWAMOU ||
-        t == MARR || t == REGI || t == TOGE || t == OTHE || t == UNRE || t == NORE || t == CIVI)
-        return RelationTag(sjab, call);
+    if (IsRelationToken(t)) return RelationTag(sjab, call);
 
     TagValue& v = call.value;
     const PERSOON_REC& rec = ReadPersonRecord(call.person ? call.person->Persoon.Persoon.Nummer : 0);
@@ -738,46 +840,8 @@ int SjabExecutor::PersonTag(Sjab& sjab, const Call& call)
         v.text = call.person->Kwartiernummers[which == FEMA ? 1 : (which == MALE ? 2 : 0)];
         return 0;
     }
-    case DESCNUM: {
-        if (!call.person) return 0;
-        const nsStirwenSettings::TPreferencesReport& r = RunSettings().gebruiker.PreferencesReport;
-        std::int32_t count = call.parmCount;
-        std::int32_t style;
-        const Parm* second = nullptr;
-        if (count == 0 || call.parms[0].type != Parm::Tag) {
-            style = r.NumberingSub ? DESCSUBN : (r.NumberingConsecutive ? DESCORDE : DESCROMA);
-            ++count; // the inserted style stands first
-            second = call.parmCount > 0 ? &call.parms[0] : nullptr;
-        } else {
-            style = call.parms[0].token;
-            second = call.parmCount > 1 ? &call.parms[1] : nullptr;
-        }
-        const PersoonData& d = *call.person;
-        if (style == DESCSUBN) {
-            QString s;
-            for (std::size_t i = 0; i < d.Pad.size() && i < 100 && d.Pad[i] != 0; ++i)
-                s = i == 0 ? QString::number(d.Pad[i]) : s + u'.' + QString::number(d.Pad[i]);
-            v.text = s;
-        } else if (style == DESCORDE) {
-            v.text = d.Volgnummer ? QString::number(std::uint32_t(d.Volgnummer)) : QString();
-        } else {
-            const QString sep = second && (count == 2 || second->type == Parm::Text) ? second->text : QStringLiteral("-");
-            v.text = sjabnummer::RomanNumeral(d.Generatie, d.NummerInGeneratie, sep, false,
-                                              m_generations.IsSingle(d.Generatie));
-        }
-        return 0;
-    }
-    case AGE: {
-        if (call.parmCount > 0 && call.parms[0].type == Parm::Tag) {
-            const TagValue inner = ValueOfTag(sjab, call, call.parms[0], call.person, call.env);
-            const PERSOON& again = ReadPerson(p.Nummer);
-            v.type = TagValue::TextValue;
-            v.text = inner.type == TagValue::DateValue ? AgeAtDate(again, inner.date) : QString();
-            return 0;
-        }
-        v.text = AgeText(p);
-        return 0;
-    }
+    case DESCNUM: return DescendantNumberTag(call);
+    case AGE: return AgeTag(sjab, call, p);
     // Life events.
     case BIRTDATE: return date(p.GeboorteDatum);
     case BIRTPLAC: return text(P, p.GeboortePlaats);
@@ -835,32 +899,8 @@ int SjabExecutor::PersonTag(Sjab& sjab, const Call& call)
     case PRIVREAS:
         if (p.Nummer != 0) v.text = Decisions().Reden(p.Nummer);
         return 0;
-    case GROU: {
-        // The person's groups, only while the run shows the person's details.
-        if (!DetailsShown(p)) return 0;
-        Stamboom& tree = const_cast<Stamboom&>(*m_tree); // the group readers only read
-        std::vector<GROEP> groups;
-        tree.GetGroepen(p.Nummer, groups);
-        TxtFile<char16_t>* names = tree.Tekstbestand(stwf::GroepTekst);
-        QStringList texts;
-        for (const GROEP& g : groups)
-            if (names && g.Naam() != 0) texts << QString(names->Tekst(g.Naam()));
-        v.text = texts.join(QStringLiteral(", "));
-        return 0;
-    }
-    case ALLWAMOU: {
-        // The witnesses of the birth, the baptism, the death and the burial together.
-        if (!call.person) return number(0);
-        std::int32_t n = 0;
-        std::vector<PersoonData> list;
-        for (const auto& [kind, sub] : {std::pair{RelatieGetuigeGeboorte, 0}, std::pair{RelatieGetuigeGeboorte, 1},
-                                        std::pair{RelatieGetuigeOverlijden, 0}, std::pair{RelatieGetuigeOverlijden, 1}}) {
-            list.clear();
-            CollectEventWitnesses(*call.person, list, kind, sub);
-            n += std::int32_t(list.size());
-        }
-        return number(n);
-    }
+    case GROU: return GroupsTag(call, p);
+    case ALLWAMOU: return AllWitnessesTag(call);
     default: return 0;
     }
 }

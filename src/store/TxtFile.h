@@ -317,6 +317,18 @@ private:
     // Writes all bytes to the stream or throws.
     void Put(const void* data, std::int64_t count);
 
+    // The steps of PackStore (TxtFilePack.cpp) and what one pack carries
+    // between them: the offsets of the records the pack releases, the walk that
+    // writes the packed copy, the exchange of the files and the reload.
+    struct PackRun;
+    std::vector<std::uint32_t> ReleasingOffsets(const std::vector<std::uint32_t>& release) const;
+    void WritePackedCopy(PackRun& run, const std::function<bool(std::uint32_t offset)>& step);
+    void ExchangePackedCopy(PackRun& run);
+    bool ReloadAfterPack(const PackRun& run);
+    bool ReloadKeepingOrders(const PackRun& run);
+    bool MoveOrdersToPackedPlaces(const PackRun& run);
+    void MoveRecordsToPackedPlaces(const PackRun& run);
+
     bool m_caseSensitive = false;
     std::int32_t m_storeNumber = 0;
     std::uint32_t* m_idOrder = nullptr;

@@ -720,6 +720,17 @@ private:
     void NaRelatiewijziging(std::uint32_t persoon1, std::uint32_t persoon2, bool hersorteer);
     void MeldGroepenGewijzigd();
     bool HerberekenGroepenIntern(const PERSOON_REC& oud, const PERSOON_REC& nieuw);
+    // The rule groups judged again for persons, each the number its memberships
+    // are stored under with the record the rules test: each group read and its
+    // selection made once, the memberships that change written together, a
+    // group whose rules look at relatives marked out of date. True when
+    // anything was written; false too without a selection engine.
+    struct Herbeoordeling
+    {
+        std::uint32_t nummer;
+        const PERSOON_REC* persoon;
+    };
+    bool RegelgroepenHerbeoordelen(const std::vector<Herbeoordeling>& personen);
     bool GroepenNaRelatiewijzigingIntern(std::uint32_t persoon);
     bool MarkeerVerouderd(GROEP groep);
     std::vector<GROEP_IDX> GroepIndex();

@@ -353,12 +353,17 @@ bool Stamboom::HerberekenGroepenIntern(const PERSOON_REC& oud, const PERSOON_REC
 {
     const std::uint32_t persoon = oud.Persoon.Nummer;
     if (persoon == 0) return false;
+    return RegelgroepenHerbeoordelen({{persoon, &nieuw}});
+}
+
+bool Stamboom::RegelgroepenHerbeoordelen(const std::vector<Herbeoordeling>& personen)
+{
     const StamboomDiensten diensten = HuidigeStamboomDiensten();
-    if (!diensten.Selectie) return false;
+    if (!diensten.Selectie || personen.empty()) return false;
     bool gewijzigd = false;
     std::vector<Conditie<char16_t>> condities;
     // The memberships that change, written together afterwards: one rewrite of
-    // the link file however many groups change.
+    // the link file however many groups and persons change.
     std::vector<GROEP_KOPPELING> weg, erbij;
     for (const GROEP_IDX& entry : GroepIndex()) {
         GROEP groep;
@@ -367,10 +372,16 @@ bool Stamboom::HerberekenGroepenIntern(const PERSOON_REC& oud, const PERSOON_REC
         GetCondities(groep.Nummer(), condities);
         const std::unique_ptr<GroepSelectie> selectie = diensten.Selectie(*this, condities);
         if (!selectie) continue;
-        const bool lid = IsGroepslid(persoon, groep.Nummer());
-        if (lid == selectie->Voldoet(nieuw)) continue;
-        if (selectie->GebruiktRelaties() && !groep.IsVerouderd() && MarkeerVerouderd(groep)) gewijzigd = true;
-        (lid ? weg : erbij).push_back(Lidmaatschap(persoon, LinkSoortPersoon, groep.Nummer()));
+        bool verouderd = groep.IsVerouderd();
+        for (const Herbeoordeling& p : personen) {
+            const bool lid = IsGroepslid(p.nummer, groep.Nummer());
+            if (lid == selectie->Voldoet(*p.persoon)) continue;
+            if (selectie->GebruiktRelaties() && !verouderd && MarkeerVerouderd(groep)) {
+                verouderd = true;
+                gewijzigd = true;
+            }
+            (lid ? weg : erbij).push_back(Lidmaatschap(p.nummer, LinkSoortPersoon, groep.Nummer()));
+        }
     }
     if ((!weg.empty() || !erbij.empty()) && GroepKoppelingen.Wijzig(weg, erbij)) gewijzigd = true;
     return gewijzigd;

@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <unordered_map>
@@ -371,12 +372,34 @@ void LeesEigen(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon
 
 } // namespace
 
-bool Kopieer(Stamboom& bron, const QString& doel, const QString& materiaalMap, BoomVoortgang* balk)
+namespace {
+
+// The records in use of a data file, in slot order; false when it cannot be read.
+template <class Rec, class Bestand> bool LeesInGebruik(Bestand& bestand, std::vector<Rec>& uit)
 {
-    if (!bron.IsOpen()) return Fout(QStringLiteral("geen stamboom open"));
-    const QFileInfo doelInfo(doel);
-    const QString doelPad = doelInfo.absoluteFilePath();
-    // The copy never takes the place of the open tree: it is reduced by the filter.
+    return bestand.ReadAll([&](const Rec& r, std::uint32_t, bool inUse) {
+        if (inUse) uit.push_back(r);
+    }) == objDataFile::LeesOk;
+}
+
+// A person's birth or death record, when it holds anything, with its texts
+// asked for the copy.
+template <class Rec, class Idx, std::size_t N>
+void VerzamelEigen(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon, Teksten& teksten,
+                   const Veld<Rec> (&velden)[N], std::vector<Rec>& uit)
+{
+    Rec r{std::int32_t(persoon)};
+    LeesEigen(data, index, persoon, r);
+    r.Persoon = std::int32_t(persoon);
+    if (r == Rec(std::int32_t(persoon))) return;
+    VraagVelden(teksten, r, velden);
+    uit.push_back(r);
+}
+
+// The target may take the copy: not the open tree itself (the copy is reduced
+// by the filter), not a tree open elsewhere, in a folder that exists.
+bool DoelToegestaan(Stamboom& bron, const QString& doel, const QFileInfo& doelInfo, const QString& doelPad)
+{
     if (doelPad == QFileInfo(bron.Paden().Container()).absoluteFilePath())
         return Fout(QStringLiteral("doel is de open stamboom: ") + doelPad);
     if (IsTreeLocked(doelPad)) {
@@ -384,6 +407,253 @@ bool Kopieer(Stamboom& bron, const QString& doel, const QString& materiaalMap, B
         return false;
     }
     if (!QDir().mkpath(doelInfo.absolutePath())) return Fout(QStringLiteral("map niet gemaakt: ") + doelInfo.absolutePath());
+    return true;
+}
+
+// The persons the filter lets through, with the birth and death details of
+// those shown whole; run under the filter.
+void VerzamelPersonen(Stamboom& bron, Teksten& teksten, std::uint32_t referentie, Verzameld& v, BoomVoortgang* balk)
+{
+    const objPersonenLijst& lijst = bron.Personenlijst();
+    const std::uint32_t aantal = lijst.SortedCount();
+    v.personen.reserve(aantal);
+    v.volledig.reserve(aantal);
+    // Persons without a creation moment get the copy's own, taken once:
+    // the clock's local time costs a look at the time zone every time.
+    const objDateTime nu;
+    const std::int32_t jaar = nu.Date().SignedYear();
+    for (std::uint32_t i = 0; i < aantal; ++i) {
+        const std::optional<PERSOON_REC> eigen = lijst.Find(lijst.SortedAt(i));
+        if (!eigen) continue;
+        // One decision per person: with hiding on, a person shown whole
+        // keeps the record as it is, a hidden one comes back reduced
+        // (marked) or not at all.
+        PERSOON_REC kopieRec = *eigen;
+        const int besluit = MagPubliceren(bron, kopieRec, true, jaar);
+        if (besluit == 0 || kopieRec.Persoon.Nummer == 0) {
+            Stap(balk);
+            continue;
+        }
+        const bool heel = !kopieRec.Verkleind();
+        PERSOON p = kopieRec.Persoon;
+        if (!v.volledig.try_emplace(p.Nummer, heel).second) {
+            Stap(balk);
+            continue;
+        }
+        // What the filter hid is noted on its copy for the run only; the
+        // copy of the tree stores none of it.
+        p.VerborgenEersteDatum = 0;
+        p.VerborgenLaatsteDatum = 0;
+        if (p.Nummer == referentie) v.startPersoon = p.Nummer;
+        if (p.AanmaakDatum == 0 && p.Herkomst != 3) {
+            p.AanmaakDatum = nu.Date().Value();
+            p.AanmaakTijd = nu.Time().Value();
+        }
+        if (p.Herkomst == 0) p.Herkomst = 1;
+        p.Slot = std::int32_t(v.personen.size());
+        VraagPersoon(teksten, p);
+        v.personen.push_back(p);
+
+        // Birth and death details go with a person shown whole only, as
+        // the filtered reads give them; the decision is the one above.
+        if (heel) {
+            VerzamelEigen(bron.Geboortes, bron.GeboorteIdx, p.Nummer, teksten, kGeboorteVelden, v.geboortes);
+            VerzamelEigen(bron.Overlijdens, bron.OverlijdenIdx, p.Nummer, teksten, kOverlijdenVelden, v.overlijdens);
+        }
+        Stap(balk);
+    }
+}
+
+// Relations between copied persons, each pair once with both halves;
+// relation events of partners once per code, both partners copied.
+void VerzamelRelaties(Stamboom& bron, Teksten& teksten, Verzameld& v, BoomVoortgang* balk)
+{
+    std::unordered_set<std::uint32_t> codes;
+    const std::uint32_t relaties = bron.RelatieIdx.Count();
+    v.relaties.reserve(relaties);
+    for (std::uint32_t i = 0; i < relaties; ++i) {
+        const RELATIE_IDX e = bron.RelatieIdx[i];
+        Stap(balk);
+        if (!v.volledig.count(e.Persoon) || !v.volledig.count(e.AnderePersoon)) continue;
+        v.relaties.push_back(e);
+        if ((e.Type != RelatiePartner && e.Type != RelatieGeen) || e.RelatieCode == 0) continue;
+        if (!codes.insert(e.RelatieCode).second) continue;
+        // As the filtered read gives it, on the decisions taken above: whole
+        // when both partners are shown whole, else the bare relation.
+        HUWELIJK h(0);
+        {
+            const nsStirwen::PrivacyScope besloten(false);
+            bron.LeesHuwelijk(e.RelatieCode, e.Persoon, e.AnderePersoon, h, false);
+        }
+        if (h.RelatieCode != std::int32_t(e.RelatieCode)) continue;
+        const auto p1 = v.volledig.find(std::uint32_t(h.Persoon1));
+        const auto p2 = v.volledig.find(std::uint32_t(h.Persoon2));
+        if (p1 == v.volledig.end() || p2 == v.volledig.end()) continue;
+        if (!p1->second || !p2->second) {
+            // A partner copied reduced came through because names or the
+            // replacement text are published: the bare relation goes along.
+            HUWELIJK kaal(0);
+            kaal.Persoon1 = h.Persoon1;
+            kaal.Persoon2 = h.Persoon2;
+            kaal.RelatieCode = h.RelatieCode;
+            kaal.Relatievorm = h.Relatievorm;
+            h = kaal;
+        }
+        VraagVelden(teksten, h, kHuwelijkVelden);
+        v.huwelijken.push_back(h);
+    }
+}
+
+// Both halves of every pair, each once, whatever the open tree's index held.
+std::vector<RELATIE_IDX> BeideHelften(std::vector<RELATIE_IDX>& verzameld)
+{
+    std::vector<RELATIE_IDX> relaties;
+    relaties.reserve(verzameld.size() * 2);
+    for (const RELATIE_IDX& e : verzameld) {
+        relaties.push_back(e);
+        relaties.push_back(e.Spiegel());
+    }
+    std::vector<RELATIE_IDX>().swap(verzameld);
+    const auto sleutel = [](const RELATIE_IDX& e) {
+        return std::tuple(e.Persoon, e.AnderePersoon, e.Type, e.Subsoort, e.RelatieCode);
+    };
+    std::stable_sort(relaties.begin(), relaties.end(),
+                     [&](const RELATIE_IDX& a, const RELATIE_IDX& b) { return sleutel(a) < sleutel(b); });
+    relaties.erase(std::unique(relaties.begin(), relaties.end(),
+                               [&](const RELATIE_IDX& a, const RELATIE_IDX& b) { return sleutel(a) == sleutel(b); }),
+                   relaties.end());
+    return relaties;
+}
+
+// Into the copy: the texts, then the records and their indexes in blocks,
+// and the copy's person list read from them.
+bool SchrijfRecords(Stamboom& kopie, Teksten& teksten, Verzameld& v)
+{
+    if (!teksten.SchrijfGevraagde()) return Fout(QStringLiteral("teksten niet geschreven"));
+    for (PERSOON& p : v.personen) ZetPersoon(teksten, p);
+    if (!v.personen.empty() && !kopie.Personen.AppendAll(v.personen.data(), std::uint32_t(v.personen.size()), true))
+        return Fout(QStringLiteral("personen niet geschreven"));
+    std::vector<PERSOON>().swap(v.personen);
+
+    std::vector<GEBOORTE_IDX> geboorteIdx;
+    geboorteIdx.reserve(v.geboortes.size());
+    for (GEBOORTE& g : v.geboortes) {
+        ZetVelden(teksten, g, kGeboorteVelden);
+        geboorteIdx.push_back(GEBOORTE_IDX{std::uint32_t(g.Persoon), std::uint32_t(geboorteIdx.size())});
+    }
+    std::vector<OVERLIJDEN_IDX> overlijdenIdx;
+    overlijdenIdx.reserve(v.overlijdens.size());
+    for (OVERLIJDEN& o : v.overlijdens) {
+        ZetVelden(teksten, o, kOverlijdenVelden);
+        overlijdenIdx.push_back(OVERLIJDEN_IDX{std::uint32_t(o.Persoon), std::uint32_t(overlijdenIdx.size())});
+    }
+    std::vector<HUWELIJK_IDX> huwelijkIdx;
+    huwelijkIdx.reserve(v.huwelijken.size());
+    for (HUWELIJK& h : v.huwelijken) {
+        ZetVelden(teksten, h, kHuwelijkVelden);
+        HUWELIJK_IDX entry;
+        entry.Persoon1 = std::uint32_t(h.Persoon1);
+        entry.Persoon2 = std::uint32_t(h.Persoon2);
+        entry.Record = std::uint32_t(huwelijkIdx.size());
+        entry.RelatieCode = std::uint32_t(h.RelatieCode);
+        huwelijkIdx.push_back(entry);
+    }
+    const std::vector<RELATIE_IDX> relaties = BeideHelften(v.relaties);
+
+    const bool records =
+        kopie.Geboortes.AppendAll(v.geboortes.data(), std::uint32_t(v.geboortes.size()), true) &&
+        kopie.Overlijdens.AppendAll(v.overlijdens.data(), std::uint32_t(v.overlijdens.size()), true) &&
+        kopie.Huwelijken.AppendAll(v.huwelijken.data(), std::uint32_t(v.huwelijken.size()), true) &&
+        VulIndex(kopie.GeboorteIdx, geboorteIdx) && VulIndex(kopie.OverlijdenIdx, overlijdenIdx) &&
+        VulIndex(kopie.HuwelijkIdx, huwelijkIdx) && VulIndex<RELATIE_IDX>(kopie.RelatieIdx, relaties);
+    if (!records) return Fout(QStringLiteral("records niet geschreven"));
+    if (!kopie.VulPersonenlijst()) return Fout(QStringLiteral("personenlijst van de kopie niet gelezen"));
+    return true;
+}
+
+// Facts: one new fact per counting link to a person copied whole, with the
+// source fact's texts.
+bool KopieerFeiten(Stamboom& bron, Stamboom& kopie, Teksten& teksten, const std::function<bool(std::uint32_t)>& magVolledig,
+                   BoomVoortgang* balk)
+{
+    std::vector<FEIT> feiten;
+    if (!LeesInGebruik(bron.Feiten, feiten)) return Fout(QStringLiteral("feiten niet gelezen"));
+    std::vector<FEIT_KOPPELING> feitLinks;
+    for (const FEIT& f : feiten) {
+        if (!bron.FeitKoppelingen.ZoekAlle(std::uint32_t(f.Nummer), LinkSoortFeit, feitLinks)) continue;
+        for (const FEIT_KOPPELING& link : feitLinks) {
+            if (link.Soort2 != LinkSoortPersoon || !magVolledig(link.Nummer2)) continue;
+            FEIT nieuw = FeitVoorKopie(teksten, f);
+            if (kopie.FeitToevoegen(link.Nummer2, LinkSoortPersoon, nieuw, false) == 0)
+                return Fout(QStringLiteral("feit niet geschreven"));
+            Stap(balk);
+        }
+    }
+    return true;
+}
+
+// Material of persons copied whole: only into a material folder that exists,
+// files that stay inside both folders, an existing file left as it is.
+bool KopieerMateriaal(Stamboom& bron, Stamboom& kopie, Teksten& teksten, const QString& bronMateriaal,
+                      const QString& materiaalMap, const std::function<bool(std::uint32_t)>& magVolledig,
+                      BoomVoortgang* balk)
+{
+    std::vector<ARCHIVE> items;
+    if (!LeesInGebruik(bron.MateriaalRecords, items)) return Fout(QStringLiteral("materiaal niet gelezen"));
+    TxtFile<char16_t>* padStore = bron.Tekstbestand(stwf::MateriaalTekst);
+    std::vector<ARCHIVE_KOPPELING> links;
+    for (const ARCHIVE& a : items) {
+        const QString relatief = padStore ? padStore->Tekst(a.Pad, false) : QString();
+        const std::optional<QString> van = MateriaalPadBinnen(bronMateriaal, relatief);
+        const std::optional<QString> naar = MateriaalPadBinnen(materiaalMap, relatief);
+        if (van && naar && IsMateriaalBestand(bronMateriaal, *van) &&
+            bron.MateriaalKoppelingen.ZoekAlle(std::uint32_t(a.Nummer), LinkSoortMateriaal, links)) {
+            for (const ARCHIVE_KOPPELING& link : links) {
+                if (link.Soort2 != LinkSoortPersoon || !magVolledig(link.Nummer2)) continue;
+                const std::uint32_t pad = teksten.Neem(stwf::MateriaalTekst, a.Pad);
+                if (pad == 0) return Fout(QStringLiteral("materiaaltekst niet geschreven"));
+                ARCHIVE record{std::int32_t(pad)};
+                record.Pad = pad;
+                record.Titel = teksten.Neem(stwf::MateriaalTekst, a.Titel);
+                record.ZetPubliceren(a.Publiceren());
+                record.Mediasoort = a.Mediasoort;
+                ARCHIVE_KOPPELING nieuw;
+                nieuw.Volgorde = link.Volgorde;
+                nieuw.Omschrijving = teksten.Neem(stwf::MateriaalTekst, link.Omschrijving);
+                nieuw.Vlaggen = link.Vlaggen & 1u;
+                // A second link of the same item to the person is no failure.
+                (void)kopie.MateriaalToevoegen(link.Nummer2, LinkSoortPersoon, record, nieuw);
+                const QString naarMap = QFileInfo(*naar).absolutePath();
+                if (QDir().mkpath(naarMap) && IsBinnen(materiaalMap, naarMap)) (void)CopyFileTo(*van, *naar, true);
+            }
+        }
+        Stap(balk);
+    }
+    return true;
+}
+
+// The finished copy takes the target's place. A working folder left at the
+// target with unsaved work is set aside first, so that the next opening does
+// not take it for the copy's.
+bool VervangDoel(const QString& tijdelijk, const QString& doelPad)
+{
+    if (FolderExists(WerkmapVan(doelPad))) {
+        Stamboom oud(nullptr, true);
+        oud.ZetPaden(doelPad);
+        if (!oud.ZetVerlatenWerkOpzij()) return false;
+    }
+    if (!ReplaceByRename(tijdelijk, doelPad)) return Fout(QStringLiteral("kan ") + doelPad + QStringLiteral(" niet vervangen"));
+    return true;
+}
+
+} // namespace
+
+bool Kopieer(Stamboom& bron, const QString& doel, const QString& materiaalMap, BoomVoortgang* balk)
+{
+    if (!bron.IsOpen()) return Fout(QStringLiteral("geen stamboom open"));
+    const QFileInfo doelInfo(doel);
+    const QString doelPad = doelInfo.absoluteFilePath();
+    if (!DoelToegestaan(bron, doel, doelInfo, doelPad)) return false;
 
     const InstellingenTerug instellingen;
     const QString bronMateriaal = nsStamboomSettings::Path();
@@ -412,11 +682,9 @@ bool Kopieer(Stamboom& bron, const QString& doel, const QString& materiaalMap, B
     bool materiaal = false;
     if (!materiaalMap.isEmpty()) materiaal = QDir().mkpath(materiaalMap);
 
-    const objPersonenLijst& lijst = bron.Personenlijst();
-    const std::uint32_t aantal = lijst.SortedCount();
     if (balk) {
-        const std::uint64_t maximum = std::uint64_t(aantal) + bron.FeitenLijst.Count() + bron.Materiaal.Count() +
-                                      bron.RelatieIdx.Count();
+        const std::uint64_t maximum = std::uint64_t(bron.Personenlijst().SortedCount()) + bron.FeitenLijst.Count() +
+                                      bron.Materiaal.Count() + bron.RelatieIdx.Count();
         balk->ZetMaximum(int(std::min<std::uint64_t>(maximum, INT32_MAX)));
     }
 
@@ -426,222 +694,20 @@ bool Kopieer(Stamboom& bron, const QString& doel, const QString& materiaalMap, B
         // The filter applies to everything read from the open tree here, and
         // the thread's entry is put back however this ends.
         const nsStirwen::PrivacyScope privacy(true);
-        v.personen.reserve(aantal);
-        v.volledig.reserve(aantal);
-        // Persons without a creation moment get the copy's own, taken once:
-        // the clock's local time costs a look at the time zone every time.
-        const objDateTime nu;
-        const std::int32_t jaar = nu.Date().SignedYear();
-        for (std::uint32_t i = 0; i < aantal; ++i) {
-            const std::optional<PERSOON_REC> eigen = lijst.Find(lijst.SortedAt(i));
-            if (!eigen) continue;
-            // One decision per person: with hiding on, a person shown whole
-            // keeps the record as it is, a hidden one comes back reduced
-            // (marked) or not at all.
-            PERSOON_REC kopieRec = *eigen;
-            const int besluit = MagPubliceren(bron, kopieRec, true, jaar);
-            if (besluit == 0 || kopieRec.Persoon.Nummer == 0) {
-                Stap(balk);
-                continue;
-            }
-            const bool heel = !kopieRec.Verkleind();
-            PERSOON p = kopieRec.Persoon;
-            if (!v.volledig.try_emplace(p.Nummer, heel).second) {
-                Stap(balk);
-                continue;
-            }
-            // What the filter hid is noted on its copy for the run only; the
-            // copy of the tree stores none of it.
-            p.VerborgenEersteDatum = 0;
-            p.VerborgenLaatsteDatum = 0;
-            if (p.Nummer == referentie) v.startPersoon = p.Nummer;
-            if (p.AanmaakDatum == 0 && p.Herkomst != 3) {
-                p.AanmaakDatum = nu.Date().Value();
-                p.AanmaakTijd = nu.Time().Value();
-            }
-            if (p.Herkomst == 0) p.Herkomst = 1;
-            p.Slot = std::int32_t(v.personen.size());
-            VraagPersoon(teksten, p);
-            v.personen.push_back(p);
-
-            // Birth and death details go with a person shown whole only, as
-            // the filtered reads give them; the decision is the one above.
-            if (heel) {
-                GEBOORTE g(std::int32_t(p.Nummer));
-                LeesEigen(bron.Geboortes, bron.GeboorteIdx, p.Nummer, g);
-                g.Persoon = std::int32_t(p.Nummer);
-                if (!(g == GEBOORTE(std::int32_t(p.Nummer)))) {
-                    VraagVelden(teksten, g, kGeboorteVelden);
-                    v.geboortes.push_back(g);
-                }
-                OVERLIJDEN o(std::int32_t(p.Nummer));
-                LeesEigen(bron.Overlijdens, bron.OverlijdenIdx, p.Nummer, o);
-                o.Persoon = std::int32_t(p.Nummer);
-                if (!(o == OVERLIJDEN(std::int32_t(p.Nummer)))) {
-                    VraagVelden(teksten, o, kOverlijdenVelden);
-                    v.overlijdens.push_back(o);
-                }
-            }
-            Stap(balk);
-        }
-
-        // Relations between copied persons, each pair once with both halves;
-        // relation events of partners once per code, both partners copied.
-        std::unordered_set<std::uint32_t> codes;
-        const std::uint32_t relaties = bron.RelatieIdx.Count();
-        v.relaties.reserve(relaties);
-        for (std::uint32_t i = 0; i < relaties; ++i) {
-            const RELATIE_IDX e = bron.RelatieIdx[i];
-            Stap(balk);
-            if (!v.volledig.count(e.Persoon) || !v.volledig.count(e.AnderePersoon)) continue;
-            v.relaties.push_back(e);
-            if ((e.Type != RelatiePartner && e.Type != RelatieGeen) || e.RelatieCode == 0) continue;
-            if (!codes.insert(e.RelatieCode).second) continue;
-            // As the filtered read gives it, on the decisions taken above: whole
-            // when both partners are shown whole, else the bare relation.
-            HUWELIJK h(0);
-            {
-                const nsStirwen::PrivacyScope besloten(false);
-                bron.LeesHuwelijk(e.RelatieCode, e.Persoon, e.AnderePersoon, h, false);
-            }
-            if (h.RelatieCode != std::int32_t(e.RelatieCode)) continue;
-            const auto p1 = v.volledig.find(std::uint32_t(h.Persoon1));
-            const auto p2 = v.volledig.find(std::uint32_t(h.Persoon2));
-            if (p1 == v.volledig.end() || p2 == v.volledig.end()) continue;
-            if (!p1->second || !p2->second) {
-                // A partner copied reduced came through because names or the
-                // replacement text are published: the bare relation goes along.
-                HUWELIJK kaal(0);
-                kaal.Persoon1 = h.Persoon1;
-                kaal.Persoon2 = h.Persoon2;
-                kaal.RelatieCode = h.RelatieCode;
-                kaal.Relatievorm = h.Relatievorm;
-                h = kaal;
-            }
-            VraagVelden(teksten, h, kHuwelijkVelden);
-            v.huwelijken.push_back(h);
-        }
+        VerzamelPersonen(bron, teksten, referentie, v, balk);
+        VerzamelRelaties(bron, teksten, v, balk);
     }
 
-    // Into the copy: the texts, then the records and their indexes in blocks.
     // The copy's own records are written and read back unfiltered.
     const nsStirwen::PrivacyScope ongefilterd(false);
-    if (!teksten.SchrijfGevraagde()) return Fout(QStringLiteral("teksten niet geschreven"));
-    for (PERSOON& p : v.personen) ZetPersoon(teksten, p);
-    if (!v.personen.empty() && !kopie->Personen.AppendAll(v.personen.data(), std::uint32_t(v.personen.size()), true))
-        return Fout(QStringLiteral("personen niet geschreven"));
-    std::vector<PERSOON>().swap(v.personen);
-
-    std::vector<GEBOORTE_IDX> geboorteIdx;
-    geboorteIdx.reserve(v.geboortes.size());
-    for (GEBOORTE& g : v.geboortes) {
-        ZetVelden(teksten, g, kGeboorteVelden);
-        geboorteIdx.push_back(GEBOORTE_IDX{std::uint32_t(g.Persoon), std::uint32_t(geboorteIdx.size())});
-    }
-    std::vector<OVERLIJDEN_IDX> overlijdenIdx;
-    overlijdenIdx.reserve(v.overlijdens.size());
-    for (OVERLIJDEN& o : v.overlijdens) {
-        ZetVelden(teksten, o, kOverlijdenVelden);
-        overlijdenIdx.push_back(OVERLIJDEN_IDX{std::uint32_t(o.Persoon), std::uint32_t(overlijdenIdx.size())});
-    }
-    std::vector<HUWELIJK_IDX> huwelijkIdx;
-    huwelijkIdx.reserve(v.huwelijken.size());
-    for (HUWELIJK& h : v.huwelijken) {
-        ZetVelden(teksten, h, kHuwelijkVelden);
-        HUWELIJK_IDX entry;
-        entry.Persoon1 = std::uint32_t(h.Persoon1);
-        entry.Persoon2 = std::uint32_t(h.Persoon2);
-        entry.Record = std::uint32_t(huwelijkIdx.size());
-        entry.RelatieCode = std::uint32_t(h.RelatieCode);
-        huwelijkIdx.push_back(entry);
-    }
-    // Both halves of every pair, each once, whatever the open tree's index held.
-    std::vector<RELATIE_IDX> relaties;
-    relaties.reserve(v.relaties.size() * 2);
-    for (const RELATIE_IDX& e : v.relaties) {
-        relaties.push_back(e);
-        relaties.push_back(e.Spiegel());
-    }
-    std::vector<RELATIE_IDX>().swap(v.relaties);
-    const auto sleutel = [](const RELATIE_IDX& e) {
-        return std::tuple(e.Persoon, e.AnderePersoon, e.Type, e.Subsoort, e.RelatieCode);
-    };
-    std::stable_sort(relaties.begin(), relaties.end(),
-                     [&](const RELATIE_IDX& a, const RELATIE_IDX& b) { return sleutel(a) < sleutel(b); });
-    relaties.erase(std::unique(relaties.begin(), relaties.end(),
-                               [&](const RELATIE_IDX& a, const RELATIE_IDX& b) { return sleutel(a) == sleutel(b); }),
-                   relaties.end());
-
-    const bool records =
-        kopie->Geboortes.AppendAll(v.geboortes.data(), std::uint32_t(v.geboortes.size()), true) &&
-        kopie->Overlijdens.AppendAll(v.overlijdens.data(), std::uint32_t(v.overlijdens.size()), true) &&
-        kopie->Huwelijken.AppendAll(v.huwelijken.data(), std::uint32_t(v.huwelijken.size()), true) &&
-        VulIndex(kopie->GeboorteIdx, geboorteIdx) && VulIndex(kopie->OverlijdenIdx, overlijdenIdx) &&
-        VulIndex(kopie->HuwelijkIdx, huwelijkIdx) && VulIndex<RELATIE_IDX>(kopie->RelatieIdx, relaties);
-    if (!records) return Fout(QStringLiteral("records niet geschreven"));
-    if (!kopie->VulPersonenlijst()) return Fout(QStringLiteral("personenlijst van de kopie niet gelezen"));
+    if (!SchrijfRecords(*kopie, teksten, v)) return false;
     const auto magVolledig = [&v](std::uint32_t persoon) {
         const auto at = v.volledig.find(persoon);
         return at != v.volledig.end() && at->second;
     };
-
-    // Facts: one new fact per counting link, with the source fact's texts.
-    std::vector<FEIT> feiten;
-    if (bron.Feiten.ReadAll([&](const FEIT& f, std::uint32_t, bool inUse) {
-            if (inUse) feiten.push_back(f);
-        }) != objDataFile::LeesOk)
-        return Fout(QStringLiteral("feiten niet gelezen"));
-    std::vector<FEIT_KOPPELING> feitLinks;
-    for (const FEIT& f : feiten) {
-        if (!bron.FeitKoppelingen.ZoekAlle(std::uint32_t(f.Nummer), LinkSoortFeit, feitLinks)) continue;
-        for (const FEIT_KOPPELING& link : feitLinks) {
-            if (link.Soort2 != LinkSoortPersoon || !magVolledig(link.Nummer2)) continue;
-            FEIT nieuw = FeitVoorKopie(teksten, f);
-            if (kopie->FeitToevoegen(link.Nummer2, LinkSoortPersoon, nieuw, false) == 0)
-                return Fout(QStringLiteral("feit niet geschreven"));
-            Stap(balk);
-        }
-    }
-    std::vector<FEIT>().swap(feiten);
-
-    // Material: only into a material folder that exists, files that stay inside
-    // both folders, an existing file left as it is.
-    if (materiaal) {
-        std::vector<ARCHIVE> items;
-        if (bron.MateriaalRecords.ReadAll([&](const ARCHIVE& a, std::uint32_t, bool inUse) {
-                if (inUse) items.push_back(a);
-            }) != objDataFile::LeesOk)
-            return Fout(QStringLiteral("materiaal niet gelezen"));
-        TxtFile<char16_t>* padStore = bron.Tekstbestand(stwf::MateriaalTekst);
-        std::vector<ARCHIVE_KOPPELING> links;
-        for (const ARCHIVE& a : items) {
-            const QString relatief = padStore ? padStore->Tekst(a.Pad, false) : QString();
-            const std::optional<QString> van = MateriaalPadBinnen(bronMateriaal, relatief);
-            const std::optional<QString> naar = MateriaalPadBinnen(materiaalMap, relatief);
-            if (van && naar && IsMateriaalBestand(bronMateriaal, *van) &&
-                bron.MateriaalKoppelingen.ZoekAlle(std::uint32_t(a.Nummer), LinkSoortMateriaal, links)) {
-                for (const ARCHIVE_KOPPELING& link : links) {
-                    if (link.Soort2 != LinkSoortPersoon || !magVolledig(link.Nummer2)) continue;
-                    const std::uint32_t pad = teksten.Neem(stwf::MateriaalTekst, a.Pad);
-                    if (pad == 0) return Fout(QStringLiteral("materiaaltekst niet geschreven"));
-                    ARCHIVE record{std::int32_t(pad)};
-                    record.Pad = pad;
-                    record.Titel = teksten.Neem(stwf::MateriaalTekst, a.Titel);
-                    record.ZetPubliceren(a.Publiceren());
-                    record.Mediasoort = a.Mediasoort;
-                    ARCHIVE_KOPPELING nieuw;
-                    nieuw.Volgorde = link.Volgorde;
-                    nieuw.Omschrijving = teksten.Neem(stwf::MateriaalTekst, link.Omschrijving);
-                    nieuw.Vlaggen = link.Vlaggen & 1u;
-                    // A second link of the same item to the person is no failure.
-                    (void)kopie->MateriaalToevoegen(link.Nummer2, LinkSoortPersoon, record, nieuw);
-                    const QString naarMap = QFileInfo(*naar).absolutePath();
-                    if (QDir().mkpath(naarMap) && IsBinnen(materiaalMap, naarMap)) (void)CopyFileTo(*van, *naar, true);
-                }
-            }
-            Stap(balk);
-        }
-    }
+    if (!KopieerFeiten(bron, *kopie, teksten, magVolledig, balk)) return false;
+    if (materiaal && !KopieerMateriaal(bron, *kopie, teksten, bronMateriaal, materiaalMap, magVolledig, balk))
+        return false;
 
     // The reference person of the open tree, when copied, is the copy's
     // reference and start person.
@@ -651,16 +717,7 @@ bool Kopieer(Stamboom& bron, const QString& doel, const QString& materiaalMap, B
     if (!kopie->ZetStatus(true, true)) return Fout(QStringLiteral("kopie niet weggeschreven"));
     if (!kopie->BoomBewaren()) return Fout(QStringLiteral("kopie niet bewaard"));
     kopie.reset();
-
-    // A working folder left at the target with unsaved work is set aside first,
-    // so that the next opening does not take it for the copy's.
-    if (FolderExists(WerkmapVan(doelPad))) {
-        Stamboom oud(nullptr, true);
-        oud.ZetPaden(doelPad);
-        if (!oud.ZetVerlatenWerkOpzij()) return false;
-    }
-    if (!ReplaceByRename(tijdelijk, doelPad)) return Fout(QStringLiteral("kan ") + doelPad + QStringLiteral(" niet vervangen"));
-    return true;
+    return VervangDoel(tijdelijk, doelPad);
 }
 
 } // namespace StamboomKopie

@@ -187,8 +187,7 @@ bool Stamboom::MatchesToevoegen(const std::vector<MyHeritageMatch>& records, boo
     // The rule groups, as NaPersoonWijziging does for one person, for all of
     // them at once: each group and its selection made once, the memberships
     // written together, one notification.
-    const StamboomDiensten diensten = HuidigeStamboomDiensten();
-    if (!diensten.Selectie) return true;
+    if (!HuidigeStamboomDiensten().Selectie) return true;
     // Each person once, in the order of the batch.
     std::vector<PERSOON_REC> personen;
     personen.reserve(nieuw.size());
@@ -200,34 +199,10 @@ bool Stamboom::MatchesToevoegen(const std::vector<MyHeritageMatch>& records, boo
                 if (std::optional<PERSOON_REC> kopie = m_personen.Find(std::uint32_t(r.personNumber)))
                     personen.push_back(std::move(*kopie));
     }
-    if (personen.empty()) return true;
-    bool gewijzigd = false;
-    std::vector<Conditie<char16_t>> condities;
-    std::vector<GROEP_KOPPELING> weg, erbij;
-    for (const GROEP_IDX& entry : GroepIndex()) {
-        GROEP groep;
-        if (Groepen.LeesRecordUitDataBestand(groep, entry.Record) != objDataFile::LeesOk) continue;
-        if (groep.Soort() != GroepSoortRegels) continue;
-        GetCondities(groep.Nummer(), condities);
-        const std::unique_ptr<GroepSelectie> selectie = diensten.Selectie(*this, condities);
-        if (!selectie) continue;
-        bool verouderd = groep.IsVerouderd();
-        for (const PERSOON_REC& persoon : personen) {
-            const bool lid = IsGroepslid(persoon.Persoon.Nummer, groep.Nummer());
-            if (lid == selectie->Voldoet(persoon)) continue;
-            if (selectie->GebruiktRelaties() && !verouderd && MarkeerVerouderd(groep)) {
-                verouderd = true;
-                gewijzigd = true;
-            }
-            GROEP_KOPPELING link;
-            link.Nummer1 = persoon.Persoon.Nummer;
-            link.Soort1 = LinkSoortPersoon;
-            link.Nummer2 = groep.Nummer();
-            link.Soort2 = LinkSoortGroep;
-            (lid ? weg : erbij).push_back(link);
-        }
-    }
-    if ((!weg.empty() || !erbij.empty()) && GroepKoppelingen.Wijzig(weg, erbij)) gewijzigd = true;
+    std::vector<Herbeoordeling> herbeoordeling;
+    herbeoordeling.reserve(personen.size());
+    for (const PERSOON_REC& persoon : personen) herbeoordeling.push_back({persoon.Persoon.Nummer, &persoon});
+    const bool gewijzigd = RegelgroepenHerbeoordelen(herbeoordeling);
     if (gewijzigd) MeldGroepenGewijzigd();
     return true;
 }

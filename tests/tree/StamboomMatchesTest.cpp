@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -156,6 +157,56 @@ TEST_F(StamboomMatches, BatchReEvaluatesTheGroupsOfAllNewPersonsAtOnce)
     EXPECT_TRUE(Herzien().empty());
     EXPECT_EQ(meldingen, 1);
 }
+
+// One match at a time and a batch of matches judge the rule groups alike: a
+// person who meets a group's rules joins it, one who no longer does leaves it,
+// and a group whose rules look at relatives is marked out of date when its
+// members change.
+class StamboomMatchesGroepen : public StamboomMatches, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(StamboomMatchesGroepen, RuleGroupsEndAlikeForOneMatchAtATimeAndForABatch)
+{
+    PERSOON man = Persoon(4);
+    man.Geslacht = GeslachtMan;
+    PERSOON vrouw = Persoon(5);
+    vrouw.Geslacht = GeslachtVrouw;
+    Personen({man, vrouw});
+    const std::uint32_t mannen = boom->AlleGroepen().at(0).Nummer();
+    GROEP metPartner;
+    metPartner.SetSoort(GroepSoortRegels);
+    ASSERT_TRUE(boom->GroepToevoegen(metPartner));
+    Conditie<char16_t> c(metPartner.Nummer(), 0);
+    c.SetRegel(ProefRegel(kProefVeldPartner, 0));
+    ASSERT_TRUE(boom->ConditieToevoegen(c));
+    // Memberships the rules no longer allow: the woman among the men, the man
+    // without partner in the partner group.
+    ASSERT_TRUE(boom->GroepKoppelingToevoegen(5, LinkSoortPersoon, mannen));
+    ASSERT_TRUE(boom->GroepKoppelingToevoegen(4, LinkSoortPersoon, metPartner.Nummer()));
+    ASSERT_FALSE(boom->LeesGroep(metPartner.Nummer()).IsVerouderd());
+    Herzien();
+
+    if (GetParam()) {
+        ASSERT_TRUE(boom->MatchesToevoegen({Match(4), Match(5)}, true));
+    } else {
+        ASSERT_TRUE(boom->MatchToevoegen(Match(4), true));
+        ASSERT_TRUE(boom->MatchToevoegen(Match(5), true));
+    }
+
+    std::vector<std::uint32_t> getest = Herzien();
+    std::sort(getest.begin(), getest.end());
+    EXPECT_EQ(getest, (std::vector<std::uint32_t>{4, 4, 5, 5}));
+    EXPECT_TRUE(boom->IsGroepslid(4, mannen));
+    EXPECT_FALSE(boom->IsGroepslid(5, mannen));
+    EXPECT_FALSE(boom->IsGroepslid(4, metPartner.Nummer()));
+    EXPECT_FALSE(boom->IsGroepslid(5, metPartner.Nummer()));
+    EXPECT_FALSE(boom->LeesGroep(mannen).IsVerouderd());
+    EXPECT_TRUE(boom->LeesGroep(metPartner.Nummer()).IsVerouderd());
+}
+
+INSTANTIATE_TEST_SUITE_P(EenOfReeks, StamboomMatchesGroepen, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Batch" : "OneByOne"; });
 
 TEST_F(StamboomMatches, ValueAddListIsNewestFirstAndFiltersByMatchType)
 {

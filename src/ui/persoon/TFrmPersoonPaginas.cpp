@@ -18,12 +18,12 @@
 #include "ui/TxtFileAutoComplete.h"
 #include "ui/VclColors.h"
 #include "ui/WindowTools.h"
-#include "ui/grid/GridMarkup.h"
-#include "ui/grid/GridRenderer.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/grid/TAdvStringGridRooster.h"
 #include "ui/persoon/MateriaalPaneel.h"
 #include "ui/persoon/PersoonIndeling.h"
+#include "ui/persoon/PersoonPaginaBeschrijving.h"
+#include "ui/persoon/PersoonPaginasDelen.h"
 #include "ui/persoon/PersoonPaginaTeksten.h"
 #include "ui/persoon/RelatiePagina.h"
 #include "ui/persoon/VeldOpschriften.h"
@@ -33,7 +33,6 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFocusEvent>
-#include <QFormLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,18 +40,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
-#include <string>
-#include <tuple>
+#include <string_view>
 #include <utility>
 
 bool TFrmPersoonPaginas::VensterInOpbouw = false;
@@ -68,11 +62,6 @@ TFrmPersoonPaginas::KleurKiezer& Kiezer()
     };
     return kiezer;
 }
-
-// The family panels from the top down, in the order of the least-height rule.
-constexpr const char* kGezinPanelen[] = {"PnlPartner", "PnlKinderen", "PnlOuder", "PnlGezin"};
-// The designed width of the column of family panels.
-constexpr int kGezinBreedte = 260;
 
 // The top-panel fields whose details stand on another page (AutomaticTab).
 const char* PaginaVanVeld(const QString& code)
@@ -177,113 +166,6 @@ std::optional<stwf> LijstVanTag(int tag)
     }
 }
 
-// The property of an unlink item that holds the row its popup was opened for.
-constexpr const char* kRij = "Rij";
-
-struct VeldDef
-{
-    const char* code;
-    int tag;    // completion list
-    int lengte; // maximum length, 0 none
-};
-
-// Column 1 of a family grid fills the grid and is at least as wide as its
-// longest cell (drawn bold when it is the current cell), so a long name is
-// scrolled to, never cut.
-void FamilieKolomBreedte(TAdvStringGrid* grid)
-{
-    QFont vet = grid->font();
-    vet.setBold(true);
-    GridRenderer::FontCache letters(vet);
-    int langste = 0;
-    for (int rij = 0; rij < grid->RowCount(); ++rij) {
-        const GridMarkup::Document cel = GridMarkup::Parse(grid->DisplayText(1, rij));
-        // The grid draws a cell's text 2 pixels in from its left edge.
-        langste = std::max(langste, GridRenderer::Lay(cel, letters, grid->GridImages()).size.width() + 4);
-    }
-    const int ruimte = grid->viewport()->width() - grid->ColWidths(0) - grid->ColWidths(2);
-    grid->SetColWidth(1, std::max(langste, ruimte));
-}
-
-// Calls its function when the watched widget changes size.
-class BijNieuweMaat : public QObject
-{
-public:
-    BijNieuweMaat(QObject* ouder, std::function<void()> doe) : QObject(ouder), m_doe(std::move(doe)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) m_doe();
-        return false;
-    }
-
-private:
-    std::function<void()> m_doe;
-};
-
-// A panel of the pages, registered under its name.
-QFrame* Paneel(const char* naam, QWidget* ouder, QHash<QString, QObject*>& controls)
-{
-    auto* p = new QFrame(ouder);
-    p->setObjectName(QString::fromLatin1(naam));
-    SetVclClassName(p, QStringLiteral("TPanel"));
-    controls.insert(p->objectName(), p);
-    return p;
-}
-
-// The vertical splitter that fills a page: its fields above, its note below.
-QSplitter* PaginaSplitter(QWidget* pagina, const char* naam, QHash<QString, QObject*>& controls)
-{
-    auto* rand = new QVBoxLayout(pagina);
-    rand->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(Qt::Vertical, pagina);
-    splitter->setObjectName(QString::fromLatin1(naam));
-    splitter->setChildrenCollapsible(false);
-    rand->addWidget(splitter);
-    controls.insert(splitter->objectName(), splitter);
-    return splitter;
-}
-
-// The note panel below a page's fields (the splitter's second part): its bold
-// caption (the panel's name with "Kop") and the memo, named by its field code.
-// The fields above get two parts of a height change, the note one.
-QPlainTextEdit* NotitiePaneel(QSplitter* splitter, const char* naam, const char* code,
-                              QHash<QString, QObject*>& controls)
-{
-    QFrame* notitie = Paneel(naam, splitter, controls);
-    splitter->addWidget(notitie);
-    auto* rand = new QVBoxLayout(notitie);
-    rand->setContentsMargins(0, 0, 0, 0);
-    auto* kop = new QLabel(VeldTekst(QString::fromLatin1(code)), notitie);
-    kop->setObjectName(notitie->objectName() + QStringLiteral("Kop"));
-    QFont vet = kop->font();
-    vet.setBold(true);
-    kop->setFont(vet);
-    controls.insert(kop->objectName(), kop);
-    rand->addWidget(kop);
-    auto* memo = new QPlainTextEdit(notitie);
-    memo->setObjectName(QString::fromLatin1(code));
-    rand->addWidget(memo);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 1);
-    return memo;
-}
-
-// The witness panel of an event page with its caption "Getuigen" (the panel's
-// name with "Kop"); the page puts the witness grid in it.
-QFrame* GetuigenPaneel(const char* naam, QWidget* ouder, QHash<QString, QObject*>& controls)
-{
-    QFrame* getuigen = Paneel(naam, ouder, controls);
-    auto* rand = new QVBoxLayout(getuigen);
-    rand->setContentsMargins(0, 0, 0, 0);
-    auto* kop = new QLabel(Vertaal(QStringLiteral("Getuigen")), getuigen);
-    kop->setObjectName(getuigen->objectName() + QStringLiteral("Kop"));
-    controls.insert(kop->objectName(), kop);
-    rand->addWidget(kop);
-    return getuigen;
-}
-
 // Shows or hides a page's note panel; shown again, the fields above it get
 // boven pixels and the note the rest.
 void NotitieTonen(QSplitter* splitter, QWidget* notitie, bool aan, int boven)
@@ -329,540 +211,19 @@ TFrmPersoonPaginas::KleurKiezer TFrmPersoonPaginas::ZetKleurKiezer(KleurKiezer k
 
 TFrmPersoonPaginas::~TFrmPersoonPaginas() = default;
 
-// ---- building
+// ---- the pages of fields over a note: "Geboorte", "Huwelijk", "Overlijden"
 
-void TFrmPersoonPaginas::Veld(QObject* control)
+bool TFrmPersoonPaginas::VerversVeldenPagina(const PersoonPaginaBeschrijving::VeldenPagina& p)
 {
-    m_controls.insert(control->objectName(), control);
-    if (!control->objectName().startsWith(QLatin1Char('_'))) return;
-    control->installEventFilter(this);
-    if (auto* e = qobject_cast<QLineEdit*>(control)) {
-        const QString code = e->objectName();
-        connect(e, &QLineEdit::textChanged, this, [this, code](const QString& tekst) {
-            if (!Tweeling(code).isEmpty()) Tweelingwijziging(code, tekst);
-        });
-    }
-}
-
-void TFrmPersoonPaginas::MaakBovenpaneel(QWidget* boven)
-{
-    auto* paneel = new QFrame(boven);
-    paneel->setObjectName(QStringLiteral("PnlBoven"));
-    m_controls.insert(paneel->objectName(), paneel);
-    // The controls are placed by hand for the font size and the panel's width
-    // (BovenpaneelIndeling); the panel's height follows the lines shown.
-    paneel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    const auto edit = [&](const VeldDef& d) {
-        auto* e = new QLineEdit(paneel);
-        e->setObjectName(QString::fromLatin1(d.code));
-        e->setProperty("Tag", d.tag);
-        if (d.lengte > 0) e->setMaxLength(d.lengte);
-        Veld(e);
-        return e;
-    };
-    const auto label = [&](const char* naam, const char* tekst) {
-        auto* l = new QLabel(Vertaal(QString::fromUtf8(tekst)), paneel);
-        l->setObjectName(QString::fromLatin1(naam));
-        Veld(l);
-        return l;
-    };
-    label("LblCode", "Code");
-    edit({"_CODE", 10, 0});
-    label("_SEX", "M/V")->setToolTip(Vertaal(QStringLiteral("Geslacht (Klik om te wijzigen)")));
-    label("imgGeslacht", "");
-    label("_AGE", "");
-    // Surname and prefix on the "Naam" line, first names and call name below
-    // them, each box showing what it holds while empty.
-    label("LblNaam", "Naam");
-    edit({"_SURN", 1, 0});
-    edit({"_NAMEPREF", 2, 0});
-    edit({"_NAMEFIRS", 3, 0});
-    edit({"_NAMENICK", 3, 0});
-    for (const char* code : {"_SURN", "_NAMEPREF", "_NAMEFIRS", "_NAMENICK"})
-        qobject_cast<QLineEdit*>(m_controls.value(QString::fromLatin1(code)))
-            ->setPlaceholderText(VeldTekst(QString::fromLatin1(code)));
-    const std::array<std::array<const char*, 6>, 4> regels = {{
-        {"LblGeb", "Geb", "_BIRTDATE", "LblGebTe", "_BIRTPLAC", "te"},
-        {"LblGed", "Ged", "_BAPTDATE", "LblGedTe", "_BAPTPLAC", "te"},
-        {"LblOvl", "Ovl", "_DEATDATE", "LblOvlTe", "_DEATPLAC", "te"},
-        {"LblBgr", "Bgr", "_BURIDATE", "LblBgrTe", "_BURIPLAC", "te"},
-    }};
-    for (const auto& r : regels) {
-        label(r[0], r[1]);
-        edit({r[2], 0, 32});
-        label(r[3], r[5]);
-        edit({r[4], 4, 0});
-    }
-    paneel->installEventFilter(new BijNieuweMaat(paneel, [this] { BovenpaneelIndeling(); }));
-    // The family panels, stacked from the top: partners, children, parents and
-    // the family. Each keeps a least height of its own (GezinResize), so the
-    // splitter lets them be dragged smaller and the rule puts them back.
-    auto* familiePaneel = new QFrame(boven);
-    familiePaneel->setObjectName(QStringLiteral("PnlFamilie"));
-    familiePaneel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    m_controls.insert(familiePaneel->objectName(), familiePaneel);
-    auto* familie = new QVBoxLayout(familiePaneel);
-    familie->setContentsMargins(0, 0, 0, 0);
-    auto* stapel = new QSplitter(Qt::Vertical, familiePaneel);
-    stapel->setObjectName(QStringLiteral("splitGezin"));
-    stapel->setChildrenCollapsible(false);
-    familie->addWidget(stapel);
-    m_controls.insert(stapel->objectName(), stapel);
-    for (const char* naam : kGezinPanelen) {
-        auto* p = new QFrame(stapel);
-        p->setObjectName(QString::fromLatin1(naam));
-        new QVBoxLayout(p);
-        p->layout()->setContentsMargins(0, 0, 0, 0);
-        auto* kop = new QLabel(p);
-        kop->setObjectName(QString::fromLatin1(naam) + QStringLiteral("Kop"));
-        kop->setTextFormat(Qt::RichText);
-        p->layout()->addWidget(kop);
-        p->setMinimumHeight(1);
-        stapel->addWidget(p);
-        m_controls.insert(p->objectName(), p);
-        m_controls.insert(kop->objectName(), kop);
-        // A change of a panel's height is looked at once all four have their
-        // new heights (a splitter move changes two, a resize all four).
-        p->installEventFilter(new BijNieuweMaat(p, [this] { GezinResizeLater(); }));
-    }
-    // The labels answer double clicks and open popups.
-    for (const char* naam : {"LblCode", "LblNaam", "LblGeb", "LblGed", "LblOvl", "LblBgr", "LblGebTe",
-                             "LblGedTe", "LblOvlTe", "LblBgrTe", "imgGeslacht"})
-        m_controls.value(QString::fromLatin1(naam))->installEventFilter(this);
-    if (auto* lijn = qobject_cast<QVBoxLayout*>(boven->layout())) {
-        lijn->insertWidget(0, paneel);
-        lijn->insertWidget(1, familiePaneel);
-    } else {
-        paneel->setParent(this);
-        familiePaneel->setParent(this);
-    }
-}
-
-void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
-{
-    struct Pagina
-    {
-        const char* naam;
-        const char* titel;
-        std::vector<const char*> panelen;
-        // The pages laid out by hand: the person page by its panels
-        // (VerversTabPersoon), birth, relation, death and miscellaneous by
-        // their layouts in PersoonIndeling and RelatieTabIndeling, the
-        // relatives with the relationship line of the selected one below.
-        void (TFrmPersoonPaginas::*maak)(QWidget*) = nullptr;
-    };
-    // The other pages hold the panels their grids go into ("Feiten", "Groepen").
-    const std::vector<Pagina> paginas = {
-        {"TabPersoon", "Persoon", {}, &TFrmPersoonPaginas::MaakPersoonPagina},
-        {"TabPersGeboorte", "Geboorte", {}, &TFrmPersoonPaginas::MaakGeboortePagina},
-        {"TabPersHuwelijk", "Huwelijk", {}, &TFrmPersoonPaginas::MaakRelatiePagina},
-        {"TabPersOverlijden", "Overlijden", {}, &TFrmPersoonPaginas::MaakOverlijdenPagina},
-        {"TabFeiten", "Feiten", {"pnlFeitFeit", "pnlFeitGetuige"}},
-        {"TabVerwanten", "Verwanten", {}, &TFrmPersoonPaginas::MaakVerwantenPagina},
-        {"TabGroepen", "Groepen", {"pnlGroep", "pnlGroepPersonen"}},
-        {"TabDiversen", "Diversen", {}, &TFrmPersoonPaginas::MaakDiversenPagina},
-    };
-    int plek = 0;
-    for (const Pagina& p : paginas) {
-        auto* pagina = new QWidget;
-        pagina->setObjectName(QString::fromLatin1(p.naam));
-        SetVclClassName(pagina, QStringLiteral("TTabSheet"));
-        m_controls.insert(pagina->objectName(), pagina);
-        if (p.maak) {
-            (this->*p.maak)(pagina);
-            tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
-            continue;
-        }
-        // The page scrolls when the window is lower than its fields.
-        auto* rol = new VerticalScrollArea(pagina);
-        rol->setObjectName(pagina->objectName() + QStringLiteral("Rol"));
-        auto* inhoud = new QWidget;
-        rol->setWidget(inhoud);
-        auto* rand = new QVBoxLayout(pagina);
-        rand->setContentsMargins(0, 0, 0, 0);
-        rand->addWidget(rol);
-        auto* vorm = new QFormLayout(inhoud);
-        for (const char* naam : p.panelen) {
-            auto* paneel = new QFrame(pagina);
-            paneel->setObjectName(QString::fromLatin1(naam));
-            new QVBoxLayout(paneel);
-            paneel->layout()->setContentsMargins(0, 0, 0, 0);
-            m_controls.insert(paneel->objectName(), paneel);
-            vorm->addRow(paneel);
-        }
-        tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
-    }
-    tabs->setCurrentIndex(0);
-}
-
-// ---- the relatives page
-
-void TFrmPersoonPaginas::MaakVerwantenPagina(QWidget* pagina)
-{
-    auto* rand = new QVBoxLayout(pagina);
-    rand->setContentsMargins(0, 0, 0, 0);
-    QFrame* tab = Paneel("PnlTabVerwantschap", pagina, m_controls);
-    rand->addWidget(tab);
-    auto* tabRand = new QVBoxLayout(tab);
-    tabRand->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(Qt::Vertical, tab);
-    splitter->setObjectName(QStringLiteral("splitVerwantschapslijn"));
-    splitter->setChildrenCollapsible(false);
-    tabRand->addWidget(splitter);
-    m_controls.insert(splitter->objectName(), splitter);
-    // A panel with its caption (a plain-text label named after it with "Kop").
-    const auto metKop = [this](const char* naam, const char* kop, QWidget* ouder) {
-        QFrame* p = Paneel(naam, ouder, m_controls);
-        auto* lijn = new QVBoxLayout(p);
-        lijn->setContentsMargins(0, 0, 0, 0);
-        auto* label = new QLabel(Vertaal(QString::fromLatin1(kop)), p);
-        label->setObjectName(QString::fromLatin1(naam) + QStringLiteral("Kop"));
-        label->setTextFormat(Qt::PlainText);
-        m_controls.insert(label->objectName(), label);
-        lijn->addWidget(label);
-        return p;
-    };
-    const auto gridPaneel = [this](const char* naam, QWidget* ouder) {
-        QFrame* p = Paneel(naam, ouder, m_controls);
-        auto* lijn = new QVBoxLayout(p);
-        lijn->setContentsMargins(0, 0, 0, 0);
-        return p;
-    };
-    QFrame* boven = metKop("PnlVerwantschap", "Verwanten", splitter);
-    boven->layout()->addWidget(gridPaneel("Panel3", boven));
-    splitter->addWidget(boven);
-    QFrame* lijn = metKop("PnlVerwantschapslijn", "Verwantschapslijn", splitter);
-    auto* naast = new QSplitter(Qt::Horizontal, lijn);
-    naast->setObjectName(QStringLiteral("SplitVerwantschap"));
-    naast->setChildrenCollapsible(false);
-    m_controls.insert(naast->objectName(), naast);
-    naast->addWidget(gridPaneel("PnlVerwantschapLeft", naast));
-    naast->addWidget(gridPaneel("PnlVerwantschapRight", naast));
-    lijn->layout()->addWidget(naast);
-    splitter->addWidget(lijn);
-    connect(naast, &QSplitter::splitterMoved, this, [this] { SplitVerwantschapMoved(); });
-}
-
-void TFrmPersoonPaginas::SplitVerwantschapMoved()
-{
-    const std::pair<const char*, const char*> paren[] = {{"GrdVerwantenLeft", "PnlVerwantschapLeft"},
-                                                         {"GrdVerwantenRight", "PnlVerwantschapRight"}};
-    for (const auto& [naam, paneel] : paren) {
-        TAdvStringGrid* grid = Grid(QString::fromLatin1(naam));
-        auto* p = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(paneel)));
-        if (!grid || !p) continue;
-        grid->resize(p->width(), grid->height());
-        grid->SetColWidth(1, std::max(0, p->width() - grid->ColWidths(0)));
-    }
-}
-
-void TFrmPersoonPaginas::VerwantenKolomGewijzigd(const QString& naam)
-{
-    TAdvStringGrid* grid = Grid(naam);
-    if (!grid) return;
-    auto& scherm = Nsprogrammasettings::ProgramSettings.MainScreen;
-    const int eerste = grid->ColWidths(0);
-    if (naam == QLatin1String("GrdVerwanten"))
-        scherm.RelationshipWidth = eerste;
-    else if (naam == QLatin1String("GrdVerwantenLeft"))
-        scherm.RelationshipLeftColumnWidth = eerste;
-    else if (naam == QLatin1String("GrdVerwantenRight"))
-        scherm.RelationshipRightColumnWidth = eerste;
-    else
-        return;
-    grid->SetColWidth(1, std::max(0, grid->width() - eerste));
-}
-
-// ---- the relation page
-
-void TFrmPersoonPaginas::MaakRelatiePagina(QWidget* pagina)
-{
-    QSplitter* splitter = PaginaSplitter(pagina, "splitHuwelijkBottom", m_controls);
-    const auto paneel = [this](const char* naam, QWidget* ouder) { return Paneel(naam, ouder, m_controls); };
-    QFrame* boven = paneel("PnlTabHuwelijk", splitter);
-    splitter->addWidget(boven);
-    boven->installEventFilter(new BijNieuweMaat(boven, [this] { RelatieTabIndeling(); }));
-    const auto label = [this](const char* naam, const QString& tekst, QWidget* ouder) {
-        return PaginaLabel(naam, tekst, ouder);
-    };
-    const auto edit = [this](const VeldDef& d, QWidget* ouder) { return PaginaEdit(d.code, d.tag, d.lengte, ouder); };
-    const QString datum = VeldTekst(QStringLiteral("_RELASTAR"));
-    const QString plaats = VeldTekst(QStringLiteral("_RELAPLAC"));
-    const QString bron = VeldTekst(QStringLiteral("_RELASOUR"));
-    // One row of date and place with the source below it.
-    const auto rijen = [&](QWidget* ouder, int n, const char* codeDatum, const char* codePlaats,
-                           const char* codeBron) {
-        label(("LblTHHDatum" + std::to_string(n)).c_str(), datum, ouder);
-        edit({codeDatum, 0, 31}, ouder);
-        label(("LblTHHPlaats" + std::to_string(n)).c_str(), plaats, ouder);
-        edit({codePlaats, 4, 0}, ouder);
-        label(("LblTHHBron" + std::to_string(n)).c_str(), bron, ouder);
-        edit({codeBron, 8, 0}, ouder);
-    };
-    QLabel* titel = label("lblHuwelijk", Vertaal(QStringLiteral("Huwelijk")), boven);
-    QFont vet = titel->font();
-    vet.setBold(true);
-    titel->setFont(vet);
-    QLabel* beeld = label("imgHuwelijk", QString(), boven);
-    for (QLabel* l : {titel, beeld}) {
-        l->setToolTip(Vertaal(QStringLiteral("Klik op muisknop voor wijzigen van relatievorm")));
-        l->installEventFilter(this);
-    }
-    rijen(boven, 1, "_RELASTAR", "_RELAPLAC", "_RELASOUR");
-
-    auto* boek = new QTabWidget(boven);
-    boek->setObjectName(QStringLiteral("PageHuwelijk"));
-    m_controls.insert(boek->objectName(), boek);
-    m_pageHuwelijk = boek;
-    const auto subPagina = [&](const char* naam, const char* tekst) {
-        auto* w = new QWidget;
-        w->setObjectName(QString::fromLatin1(naam));
-        SetVclClassName(w, QStringLiteral("TTabSheet"));
-        m_controls.insert(w->objectName(), w);
-        boek->addTab(w, Vertaal(QString::fromUtf8(tekst)));
-        return w;
-    };
-    rijen(subPagina("TabTHHOndertrouw", "Ondertrouw"), 2, "_MARLDATE", "_MARLPLAC", "_MARLSOUR");
-    rijen(subPagina("TabTHHKHuwelijk", "Kerkelijk huwelijk"), 3, "_MARCDATE", "_MARCPLAC", "_MARCSOUR");
-    QWidget* einde = subPagina("TabTHHOntbintenis", "Beëindiging");
-    QFrame* soort = paneel("pnlBeeindiging", einde);
-    for (const char* code : {"_DIVSPOK", "_DIVREG"}) {
-        auto* knop = new QRadioButton(VeldTekst(QString::fromLatin1(code)), soort);
-        knop->setObjectName(QString::fromLatin1(code));
-        // The divorce kinds commit on their own click handler.
-        m_controls.insert(knop->objectName(), knop);
-        knop->installEventFilter(this);
-        connect(knop, &QRadioButton::clicked, this, [this, knop] {
-            // The mouse release that made the click follows it, as its own
-            // handler runs after the click.
-            const bool muis = m_losgelaten == knop;
-            m_losgelaten = nullptr;
-            if (!VensterInOpbouw && MagBewaren()) {
-                PersonComplete* persoon = Persoon();
-                const bool stand = persoon->SetFlagProperty(knop->objectName(), knop->isChecked());
-                const QSignalBlocker stil(knop);
-                knop->setChecked(stand);
-                if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, 1);
-            }
-            if (muis) DivMouseUp(knop, m_losShift);
-        });
-    }
-    QFrame* scheiding = paneel("PnlScheiding", einde);
-    label("LblTHHDatum4", datum, scheiding);
-    edit({"_DIVDATE", 0, 31}, scheiding);
-    label("Label7", plaats, scheiding);
-    edit({"_DIVPLAC", 4, 0}, scheiding);
-    label("LblTHHBron4", bron, scheiding);
-    edit({"_DIVSOUR", 8, 0}, scheiding);
-    label("LblTHOReden", VeldTekst(QStringLiteral("_DIVREAS")), scheiding);
-    edit({"_DIVREAS", 5, 0}, scheiding);
-    connect(boek, &QTabWidget::currentChanged, this, [this](int index) { PageHuwelijkChange(index); });
-
-    GetuigenPaneel("pnlHuwelijkGetuigen", boven, m_controls);
-
-    Veld(NotitiePaneel(splitter, "pnlHuwelijkNotitie", "_RELANOTE", m_controls));
-    RelatieTabIndeling();
-}
-
-void TFrmPersoonPaginas::RelatieTabIndeling()
-{
-    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("PnlTabHuwelijk")));
-    if (!boven || m_indelen) return;
-    m_indelen = true;
-    const double schaal = objStyle::FontScale();
-    const RelatiePagina::Indeling indeling =
-        RelatiePagina::RelatieTabIndeling(schaal, boven->width(), boven->height());
-    for (const RelatiePagina::Plek& plek : indeling.plekken) {
-        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(plek.naam)));
-        if (!w) continue;
-        if (w == boven) {
-            // The splitter gives the panel its place; the designed size is its least.
-            boven->setMinimumSize(plek.breedte, plek.hoogte);
-            continue;
-        }
-        objStyle::SetBounds(w, plek.links, plek.boven, plek.hoogte, plek.breedte);
-    }
-    TitelBreedte();
-    QWidget* vorige = nullptr;
-    for (const char* naam : indeling.tabvolgorde) {
-        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)));
-        if (!w) continue;
-        if (vorige) QWidget::setTabOrder(vorige, w);
-        vorige = w;
-    }
-    m_indelen = false;
-}
-
-// ---- the top panel
-
-void TFrmPersoonPaginas::BovenpaneelIndeling()
-{
-    auto* paneel = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("PnlBoven")));
-    if (!paneel || m_indelen) return;
-    m_indelen = true;
-    const double schaal = objStyle::FontScale();
-    const auto* leeftijd = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("_AGE")));
-    // The age label is never narrower than its text.
-    const std::vector<PersoonIndeling::Plek> plekken = PersoonIndeling::Bovenpaneel(
-        schaal, paneel->width(), leeftijd ? static_cast<int>(leeftijd->text().size()) : 0,
-        leeftijd ? leeftijd->sizeHint().width() : 0);
-    // A hidden baptism line moves the death and burial lines up by its height
-    // and the 3 pixels above it.
-    const auto* doop = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("_BAPTDATE")));
-    const int omhoog = doop && doop->isHidden() ? PersoonIndeling::Rijhoogte(schaal) + 3 : 0;
-    int overlijden = 0;
-    for (const PersoonIndeling::Plek& plek : plekken)
-        if (QLatin1String(plek.naam) == QLatin1String("_DEATDATE")) overlijden = plek.boven;
-    int onderste = 0;
-    for (const PersoonIndeling::Plek& plek : plekken) {
-        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(plek.naam)));
-        if (!w) continue;
-        const int boven = plek.boven >= overlijden ? plek.boven - omhoog : plek.boven;
-        objStyle::SetBounds(w, plek.links, boven, plek.hoogte, plek.breedte);
-        if (!w->isHidden()) onderste = std::max(onderste, boven + plek.hoogte);
-    }
-    // The panel ends 10 pixels below the last line shown.
-    paneel->setFixedHeight(onderste + 10);
-    // The column of family panels follows the same font scale.
-    if (auto* familie = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("PnlFamilie"))))
-        familie->setFixedWidth(PersoonIndeling::Maal(schaal, kGezinBreedte));
-    m_indelen = false;
-    EersteRijIndeling();
-}
-
-void TFrmPersoonPaginas::EersteRijIndeling()
-{
-    auto* paneel = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("PnlBoven")));
-    const auto veld = [this](const char* naam) {
+    const auto widget = [this](const char* naam) {
         return qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)));
     };
-    QWidget* code = veld("_CODE");
-    QWidget* geslacht = veld("_SEX");
-    QWidget* plaatje = veld("imgGeslacht");
-    QWidget* leeftijd = veld("_AGE");
-    QWidget* achternaam = veld("_SURN");
-    QWidget* voorvoegsel = veld("_NAMEPREF");
-    if (!paneel || !code || !geslacht || !plaatje || !leeftijd || !achternaam || !voorvoegsel) return;
-    // The online-result button, when the window has put one in the panel.
-    auto* knop = paneel->findChild<QWidget*>(QStringLiteral("ButOnlineResult"), Qt::FindDirectChildrenOnly);
-    const bool metKnop = knop && !knop->isHidden();
-    PersoonIndeling::EersteRijMaten m;
-    m.paneelBreedte = paneel->width();
-    m.codeLinks = code->x();
-    m.boven = code->y();
-    m.hoogte = code->height();
-    m.geslacht = geslacht->width();
-    m.plaatje = plaatje->width();
-    m.leeftijd = leeftijd->width();
-    m.achternaam = achternaam->width();
-    m.voorvoegselRechts = voorvoegsel->x() + voorvoegsel->width();
-    if (metKnop)
-        m.knop = QFontMetrics(knop->font()).horizontalAdvance(knop->property("text").toString()) + 10;
-    for (const PersoonIndeling::Plek& plek : PersoonIndeling::EersteRij(m)) {
-        QWidget* w = QLatin1String(plek.naam) == QLatin1String("ButOnlineResult") ? knop : veld(plek.naam);
-        if (w) objStyle::SetBounds(w, plek.links, plek.boven, plek.hoogte, plek.breedte);
-    }
-}
-
-void TFrmPersoonPaginas::FamilieKolommenIndelen()
-{
-    // Column 0 is a pixel, column 2 hidden, column 1 takes the rest of the grid.
-    for (const char* naam : {"GrdOuder", "GrdPartner", "GrdKind", "GrdGezin"}) {
-        TAdvStringGrid* grid = Grid(QString::fromLatin1(naam));
-        if (!grid) continue;
-        grid->SetColWidth(0, 1);
-        grid->SetColWidth(2, 0);
-        FamilieKolomBreedte(grid);
-    }
-}
-
-// ---- the family panels
-
-void TFrmPersoonPaginas::GezinResizeLater()
-{
-    if (m_gezinBezig || m_gezinLater) return;
-    m_gezinLater = true;
-    QMetaObject::invokeMethod(
-        this, [this] { GezinResize(); }, Qt::QueuedConnection);
-}
-
-void TFrmPersoonPaginas::GezinResize()
-{
-    m_gezinLater = false;
-    auto* stapel = qobject_cast<QSplitter*>(m_controls.value(QStringLiteral("splitGezin")));
-    if (!stapel || m_gezinBezig) return;
-    const QList<int> nu = stapel->sizes();
-    if (nu.size() != 4) return;
-    const std::array<int, 4> voor = {nu[0], nu[1], nu[2], nu[3]};
-    const std::array<int, 4> na = PersoonIndeling::FamilieHoogten(voor);
-    if (na == voor) return;
-    // The panels' own resizes during the correction are not looked at again.
-    m_gezinBezig = true;
-    stapel->setSizes({na[0], na[1], na[2], na[3]});
-    m_gezinBezig = false;
-}
-
-// ---- the page "Geboorte"
-
-void TFrmPersoonPaginas::MaakGeboortePagina(QWidget* pagina)
-{
-    QSplitter* splitter = PaginaSplitter(pagina, "splitGeboorteBottom", m_controls);
-    QFrame* boven = Paneel("pnlGeboorteTop", splitter, m_controls);
-    splitter->addWidget(boven);
-    boven->installEventFilter(new BijNieuweMaat(boven, [this] { GeboorteIndeling(); }));
-    const auto label = [this, boven](const char* naam, const QString& tekst) { return PaginaLabel(naam, tekst, boven); };
-    const auto edit = [this, boven](const VeldDef& d) { return PaginaEdit(d.code, d.tag, d.lengte, boven); };
-    const auto tekst = [](const char* code) { return VeldTekst(QString::fromLatin1(code)); };
-    const auto groep = [this, boven](const char* naam, const char* code) { return PaginaGroepLabel(naam, code, boven); };
-    groep("LblGeboorteGroep", "_BIRTTIME");
-    label("LblGebTijd", tekst("_BIRTTIME"));
-    edit({"_BIRTTIME", 0, 6});
-    label("LblGebLengte", tekst("_BIRTLENG"));
-    edit({"_BIRTLENG", 0, 6});
-    label("LblGebGewicht", tekst("_BIRTWEIG"));
-    edit({"_BIRTWEIG", 0, 6});
-    auto* levenloos = new QCheckBox(tekst("_STIL"), boven);
-    levenloos->setObjectName(QStringLiteral("_STIL"));
-    Veld(levenloos);
-    label("LblGebBron", tekst("_BIRTSOUR"));
-    edit({"_BIRTSOUR", 8, 0});
-    groep("LblGebAangifteGroep", "_BIRRDATE");
-    label("LblGebAangifteDatum", tekst("_BIRRDATE"));
-    edit({"_BIRRDATE", 0, 31});
-    label("LblGebAangifteBron", tekst("_BIRRSOUR"));
-    edit({"_BIRRSOUR", 8, 0});
-    groep("LblDoopGroep", "_BAPTDATE2");
-    label("LblDoopDatum", tekst("_BAPTDATE2"));
-    edit({"_BAPTDATE2", 0, 31});
-    label("LblDoopPlaats", tekst("_BAPTPLAC2"));
-    edit({"_BAPTPLAC2", 4, 0});
-    label("LblDoopBron", tekst("_BAPTSOUR"));
-    edit({"_BAPTSOUR", 8, 0});
-
-    GetuigenPaneel("pnlGeboorteGetuigen", boven, m_controls);
-
-    Veld(NotitiePaneel(splitter, "pnlGeboorteNotitie", "_BIRTNOTE", m_controls));
-    GeboorteIndeling();
-}
-
-void TFrmPersoonPaginas::GeboorteIndeling()
-{
-    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlGeboorteTop")));
-    if (!boven || m_indelen) return;
-    m_indelen = true;
-    PlaatsPagina(boven, PersoonIndeling::GeboorteIndeling(objStyle::FontScale(), boven->width()),
-                 "pnlGeboorteGetuigen");
-    m_indelen = false;
-}
-
-void TFrmPersoonPaginas::VerversGeboorte()
-{
-    auto* pagina = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("TabPersGeboorte")));
-    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlGeboorteTop")));
-    auto* notitie = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlGeboorteNotitie")));
-    auto* splitter = qobject_cast<QSplitter*>(m_controls.value(QStringLiteral("splitGeboorteBottom")));
-    auto* memo = qobject_cast<QPlainTextEdit*>(m_controls.value(QStringLiteral("_BIRTNOTE")));
-    if (!pagina || !boven || !notitie || !splitter || !memo) return;
+    QWidget* pagina = widget(p.pagina);
+    QWidget* boven = widget(p.boven);
+    QWidget* notitie = widget(p.notitie);
+    auto* splitter = qobject_cast<QSplitter*>(widget(p.splitter));
+    auto* memo = qobject_cast<QPlainTextEdit*>(widget(p.notitieCode));
+    if (!pagina || !boven || !notitie || !splitter || !memo) return false;
     // 1. The note panel by the setting; without it the upper panel fills the page,
     // shown again the upper panel gets two thirds of the person list's height.
     NotitieTonen(
@@ -870,8 +231,8 @@ void TFrmPersoonPaginas::VerversGeboorte()
         PersoonIndeling::OverlijdenBovenHoogte(
             Nsprogrammasettings::ProgramSettings.MainScreen.PanelLeftHeight, boven->minimumHeight()));
     // 2. Bold captions of the witness and note panels.
-    for (const char* naam : {"pnlGeboorteGetuigenKop", "pnlGeboorteNotitieKop"})
-        if (auto* l = qobject_cast<QLabel*>(m_controls.value(QString::fromLatin1(naam)))) {
+    for (const char* paneel : {p.getuigen, p.notitie})
+        if (auto* l = qobject_cast<QLabel*>(m_controls.value(QString::fromLatin1(paneel) + QStringLiteral("Kop")))) {
             QFont vet = l->font();
             vet.setBold(true);
             l->setFont(vet);
@@ -884,259 +245,24 @@ void TFrmPersoonPaginas::VerversGeboorte()
     if (m_tabs)
         NotitieMerk(m_tabs, pagina,
                     nsStirwenSettings::PreferencesScreen.ShowTabNote && !memo->toPlainText().isEmpty());
+    return true;
 }
 
-// ---- the page "Diversen"
-
-void TFrmPersoonPaginas::MaakDiversenPagina(QWidget* pagina)
+void TFrmPersoonPaginas::VerversGeboorte()
 {
-    pagina->installEventFilter(new BijNieuweMaat(pagina, [this] { DiversenIndeling(); }));
-    // A framed group with its heading (bold) as its first row.
-    const auto kader = [this, pagina](const char* naam, const char* kop, const char* code) {
-        QFrame* k = Paneel(naam, pagina, m_controls);
-        k->setFrameShape(QFrame::StyledPanel);
-        k->setFrameShadow(QFrame::Sunken);
-        auto* titel = new QLabel(VeldGroep(QString::fromLatin1(code)), k);
-        titel->setObjectName(QString::fromLatin1(kop));
-        QFont vet = titel->font();
-        vet.setBold(true);
-        titel->setFont(vet);
-        m_controls.insert(titel->objectName(), titel);
-        return k;
-    };
-    const auto box = [this](const char* code, QWidget* ouder) {
-        auto* b = new QCheckBox(VeldTekst(QString::fromLatin1(code)), ouder);
-        b->setObjectName(QString::fromLatin1(code));
-        connect(b, &QCheckBox::clicked, this, [this, b] { CheckClick(b); });
-        Veld(b);
-        return b;
-    };
-    const auto omschrijving = [this](const char* code, QWidget* ouder) {
-        auto* e = new QLineEdit(ouder);
-        e->setObjectName(QString::fromLatin1(code));
-        e->setProperty("Tag", 7);
-        e->setToolTip(Vertaal(QStringLiteral("Omschrijving")));
-        Veld(e);
-    };
-    QFrame* uitzoeken = kader("pnlUitzoeken", "LblUitzoeken", "_INQUBIRT");
-    for (const char* code : {"_INQUBIRT", "_INQUCHIL", "_INQURELA", "_INQUDEAT"}) box(code, uitzoeken);
-    box("_INQUVAR1", uitzoeken);
-    omschrijving("_INQUVAR1CAT", uitzoeken);
-    box("_INQUVAR2", uitzoeken);
-    omschrijving("_INQUVAR2CAT", uitzoeken);
-    box("_INQUVAR3", uitzoeken);
-    omschrijving("_INQUVAR3CAT", uitzoeken);
-
-    QFrame* presentatie = kader("pnlPresentatie", "LblPresentatie", "_PERSBOLD");
-    for (const char* code : {"_PERSBOLD", "_PERSITAL", "_PERSUNDE", "_PERSCOLO"}) box(code, presentatie);
-    // The box for the person's own colour stands before the button that chooses it.
-    auto* kleur = new QPushButton(Vertaal(QStringLiteral("Kleur")), presentatie);
-    kleur->setObjectName(QStringLiteral("ButKleur"));
-    kleur->setToolTip(Vertaal(QStringLiteral("Kleur van de persoon (Shift+klik voor standaardkleur)")));
-    m_controls.insert(kleur->objectName(), kleur);
-    connect(kleur, &QPushButton::clicked, this,
-            [this] { ButKleurClick(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
-    // The person as the lists show him (DiversenMarkeringen of the main window).
-    auto* voorbeeld = new QLabel(Vertaal(QStringLiteral("Voorbeeld")), presentatie);
-    voorbeeld->setObjectName(QStringLiteral("LblVoorbeeld"));
-    voorbeeld->setTextFormat(Qt::PlainText);
-    m_controls.insert(voorbeeld->objectName(), voorbeeld);
-
-    QFrame* controle = kader("pnlControle", "LblControle", "_EXCLVERI");
-    box("_EXCLVERI", controle);
-
-    QFrame* privacy = kader("pnlPrivacy", "LblPrivacy", "_PRIV");
-    auto* reden = new QLabel(privacy);
-    reden->setObjectName(QStringLiteral("_PRIVREAS"));
-    reden->setTextFormat(Qt::PlainText);
-    m_controls.insert(reden->objectName(), reden);
-    box("_PRIV", privacy);
-    box("_PERMCHCK", privacy);
-    auto* notitieLabel = new QLabel(VeldTekst(QStringLiteral("_PERMNOTE")), privacy);
-    notitieLabel->setObjectName(QStringLiteral("LblPermNotitie"));
-    m_controls.insert(notitieLabel->objectName(), notitieLabel);
-    auto* notitie = new QPlainTextEdit(privacy);
-    notitie->setObjectName(QStringLiteral("_PERMNOTE"));
-    Veld(notitie);
-    DiversenIndeling();
-}
-
-void TFrmPersoonPaginas::DiversenIndeling()
-{
-    auto* pagina = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("TabDiversen")));
-    if (!pagina || m_indelen) return;
-    m_indelen = true;
-    const PersoonIndeling::Diversen indeling =
-        PersoonIndeling::DiversenIndeling(objStyle::FontScale(), pagina->width(), pagina->height());
-    // A group whose captions need more room than designed grows; the groups
-    // right of it on the top row move along.
-    int verschuiving = 0;
-    int bovenRechts = 0;
-    for (const PersoonIndeling::Kader& k : indeling.kaders) {
-        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(k.plek.naam)));
-        if (!w) continue;
-        const bool bovenaan = k.plek.boven == indeling.kaders.front().plek.boven;
-        const int rechts = PlaatsRegels(k.inhoud);
-        int breedte = std::max(k.plek.breedte, rechts + 8);
-        int links = k.plek.links;
-        if (bovenaan) {
-            links += verschuiving;
-            verschuiving += breedte - k.plek.breedte;
-            bovenRechts = links + breedte;
-        } else {
-            breedte = std::max(breedte, bovenRechts - links);
-        }
-        objStyle::SetBounds(w, links, k.plek.boven, k.plek.hoogte, breedte);
-    }
-    ZetTabvolgorde(indeling.tabvolgorde);
-    m_indelen = false;
-}
-
-// ---- the page "Overlijden"
-
-void TFrmPersoonPaginas::MaakOverlijdenPagina(QWidget* pagina)
-{
-    QSplitter* splitter = PaginaSplitter(pagina, "splitOverlijden", m_controls);
-    const auto paneel = [this](const char* naam, QWidget* ouder) { return Paneel(naam, ouder, m_controls); };
-    QFrame* boven = paneel("pnlOverlijdenTop", splitter);
-    splitter->addWidget(boven);
-    boven->installEventFilter(new BijNieuweMaat(boven, [this] { OverlijdenIndeling(); }));
-    const auto label = [this, boven](const char* naam, const QString& tekst) { return PaginaLabel(naam, tekst, boven); };
-    const auto edit = [this, boven](const VeldDef& d) { return PaginaEdit(d.code, d.tag, d.lengte, boven); };
-    const auto tekst = [](const char* code) { return VeldTekst(QString::fromLatin1(code)); };
-    const auto groep = [this, boven](const char* naam, const char* code) { return PaginaGroepLabel(naam, code, boven); };
-    groep("LblOverlijdenGroep", "_DEAT");
-    auto* overleden = new QCheckBox(tekst("_DEAT"), boven);
-    overleden->setObjectName(QStringLiteral("_DEAT"));
-    Veld(overleden);
-    label("LblOvlTijd", tekst("_DEATTIME"));
-    edit({"_DEATTIME", 0, 12});
-    label("LblOvlOorzaak", tekst("_DEATCAUS"));
-    edit({"_DEATCAUS", 6, 0});
-    label("LblOvlBron", tekst("_DEATSOUR"));
-    edit({"_DEATSOUR", 8, 0});
-    groep("LblAangifteGroep", "_DEARDATE");
-    label("LblAangifteDatum", tekst("_DEARDATE"));
-    edit({"_DEARDATE", 0, 31});
-    label("LblAangifteBron", tekst("_DEARSOUR"));
-    edit({"_DEARSOUR", 8, 0});
-    // The burial heading opens the burial-kind popup, as its picture does.
-    for (QLabel* l : {groep("LblBegrafenisGroep", "_BURIDATE2"), label("imgBegrafenis", QString())})
-        l->installEventFilter(this);
-    label("LblBgrDatum", tekst("_BURIDATE2"));
-    edit({"_BURIDATE2", 0, 31});
-    label("LblBgrPlaats", tekst("_BURIPLAC2"));
-    edit({"_BURIPLAC2", 4, 0});
-    label("LblBgrBron", tekst("_BURISOUR"));
-    edit({"_BURISOUR", 8, 0});
-
-    GetuigenPaneel("pnlOverlijdenGetuigen", boven, m_controls);
-
-    Veld(NotitiePaneel(splitter, "pnlOverlijdenNotitie", "_DEATNOTE", m_controls));
-    OverlijdenIndeling();
-}
-
-void TFrmPersoonPaginas::OverlijdenIndeling()
-{
-    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlOverlijdenTop")));
-    if (!boven || m_indelen) return;
-    m_indelen = true;
-    const double schaal = objStyle::FontScale();
-    PlaatsPagina(boven, PersoonIndeling::OverlijdenIndeling(schaal, boven->width()), "pnlOverlijdenGetuigen");
-    m_indelen = false;
-}
-
-void TFrmPersoonPaginas::PlaatsPagina(QWidget* boven, const PersoonIndeling::Overlijden& indeling,
-                                      const char* getuigenPaneel)
-{
-    const double schaal = objStyle::FontScale();
-    PlaatsRegels(indeling.plekken);
-    // The fields stand in the upper panel's designed size at least; the
-    // witnesses take the rest of the panel below them.
-    const int b = PersoonIndeling::Rijhoogte(schaal);
-    boven->setMinimumHeight(std::max(boven->minimumHeight(), indeling.getuigenBoven + 3 * b));
-    if (auto* getuigen = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(getuigenPaneel))))
-        objStyle::SetBounds(getuigen, getuigen->x(), indeling.getuigenBoven,
-                            std::max(1, boven->height() - indeling.getuigenBoven), indeling.getuigenBreedte);
-    ZetTabvolgorde(indeling.tabvolgorde);
-}
-
-int TFrmPersoonPaginas::PlaatsRegels(std::vector<PersoonIndeling::Plek> plekken)
-{
-    // A caption wider than its place grows to its text; the controls after it on
-    // its line move along, and the last one gives the room back at the panel's edge.
-    std::stable_sort(plekken.begin(), plekken.end(), [](const auto& a, const auto& b) {
-        return a.boven != b.boven ? a.boven < b.boven : a.links < b.links;
-    });
-    int verschuiving = 0;
-    int rechts = 0;
-    for (std::size_t i = 0; i < plekken.size(); ++i) {
-        PersoonIndeling::Plek& plek = plekken[i];
-        if (i == 0 || plekken[i - 1].boven != plek.boven) verschuiving = 0;
-        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(plek.naam)));
-        if (!w) continue;
-        plek.links += verschuiving;
-        const int voor = verschuiving;
-        const bool opschrift = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w);
-        const int nodig = opschrift ? w->sizeHint().width() : 1;
-        if (nodig > plek.breedte) {
-            verschuiving += nodig - plek.breedte;
-            plek.breedte = nodig;
-        }
-        const bool laatste = i + 1 == plekken.size() || plekken[i + 1].boven != plek.boven;
-        if (laatste && voor > 0) plek.breedte = std::max(std::max(1, nodig), plek.breedte - voor);
-        objStyle::SetBounds(w, plek.links, plek.boven, plek.hoogte, plek.breedte);
-        rechts = std::max(rechts, plek.links + plek.breedte);
-    }
-    return rechts;
-}
-
-void TFrmPersoonPaginas::ZetTabvolgorde(const std::vector<const char*>& volgorde)
-{
-    QWidget* vorige = nullptr;
-    for (const char* naam : volgorde) {
-        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)));
-        if (!w) continue;
-        if (vorige) QWidget::setTabOrder(vorige, w);
-        vorige = w;
-    }
+    VerversVeldenPagina(PersoonPaginaBeschrijving::Geboorte());
 }
 
 void TFrmPersoonPaginas::VerversOverlijden()
 {
-    auto* pagina = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("TabPersOverlijden")));
-    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlOverlijdenTop")));
-    auto* notitie = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlOverlijdenNotitie")));
-    auto* splitter = qobject_cast<QSplitter*>(m_controls.value(QStringLiteral("splitOverlijden")));
-    auto* memo = qobject_cast<QPlainTextEdit*>(m_controls.value(QStringLiteral("_DEATNOTE")));
-    if (!pagina || !boven || !notitie || !splitter || !memo) return;
-    // 1. The note panel by the setting; without it the upper panel fills the page.
-    NotitieTonen(
-        splitter, notitie, nsStirwenSettings::PreferencesScreenMain.ShowNote,
-        PersoonIndeling::OverlijdenBovenHoogte(
-            Nsprogrammasettings::ProgramSettings.MainScreen.PanelLeftHeight, boven->minimumHeight()));
-    // 2. The note's colour.
-    QPalette kleuren = memo->palette();
-    kleuren.setColor(QPalette::Base, TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSecondary));
-    memo->setPalette(kleuren);
-    // 3. The note mark on the tab.
-    if (m_tabs)
-        NotitieMerk(m_tabs, pagina,
-                    nsStirwenSettings::PreferencesScreen.ShowTabNote && !memo->toPlainText().isEmpty());
-    // 4. The burial picture 5 pixels right of its heading, which grows with its text.
+    if (!VerversVeldenPagina(PersoonPaginaBeschrijving::Overlijden())) return;
+    // The burial picture 5 pixels right of its heading, which grows with its text.
     auto* kop = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("LblBegrafenisGroep")));
     auto* beeld = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("imgBegrafenis")));
     if (kop && beeld) {
         kop->resize(std::max(kop->width(), kop->sizeHint().width()), kop->height());
         beeld->move(kop->x() + kop->width() + 5, beeld->y());
     }
-    // 5. Bold captions of the witness and note panels.
-    for (const char* naam : {"pnlOverlijdenGetuigenKop", "pnlOverlijdenNotitieKop"})
-        if (auto* l = qobject_cast<QLabel*>(m_controls.value(QString::fromLatin1(naam)))) {
-            QFont vet = l->font();
-            vet.setBold(true);
-            l->setFont(vet);
-        }
 }
 
 namespace {
@@ -1150,16 +276,6 @@ int HuidigeVorm(const PersonComplete& persoon)
 }
 
 } // namespace
-
-void TFrmPersoonPaginas::TitelBreedte()
-{
-    // The title grows with the form's name, the picture stands right of it.
-    auto* titel = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("lblHuwelijk")));
-    auto* beeld = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("imgHuwelijk")));
-    if (!titel || !beeld) return;
-    titel->resize(std::max(titel->width(), titel->sizeHint().width()), titel->height());
-    beeld->move(titel->x() + titel->width(), beeld->y());
-}
 
 void TFrmPersoonPaginas::PageHuwelijkChange(int index)
 {
@@ -1240,197 +356,6 @@ void TFrmPersoonPaginas::RelatieTabVerversen()
     NotitieMerk(m_tabs, pagina,
                 nsStirwenSettings::PreferencesScreen.ShowTabNote &&
                     !TekstVan(m_controls.value(QStringLiteral("_RELANOTE"))).isEmpty());
-}
-
-void TFrmPersoonPaginas::MaakGrids()
-{
-    struct GridDef
-    {
-        const char* naam;
-        const char* paneel;
-        int kolommen;
-        bool kop;
-        const char* hint;
-    };
-    static const std::array<GridDef, 15> kGrids = {{
-        {"GrdOuder", "PnlOuder", 3, false, ""},
-        {"GrdPartner", "PnlPartner", 3, false, ""},
-        {"GrdKind", "PnlKinderen", 3, false, ""},
-        {"GrdGezin", "PnlGezin", 3, false, "|2"},
-        {"GrdLevensloop", "pnlChronologie", 2, true, "|2"},
-        {"GrdGetuigen", "pnlGeboorteGetuigen", 1, false,
-         "Gebruik rechter muisknop voor het (ont)koppelen van getuige"},
-        {"GrdHuwGetuigen", "pnlHuwelijkGetuigen", 1, false,
-         "Gebruik rechter muisknop voor het (ont)koppelen van getuige"},
-        {"GrdOvlGetuigen", "pnlOverlijdenGetuigen", 1, false,
-         "Gebruik rechter muisknop voor het (ont)koppelen van getuige"},
-        {"GrdWasGetuige", "pnlFeitGetuige", 1, false, "|2"},
-        {"GrdFeit", "pnlFeitFeit", 5, true,
-         "Gebruik rechter muisknop voor toevoegen, wijzigen of verwijderen van feit"},
-        {"GrdVerwanten", "Panel3", 2, true, "|2"},
-        {"GrdVerwantenLeft", "PnlVerwantschapLeft", 2, true, "|2"},
-        {"GrdVerwantenRight", "PnlVerwantschapRight", 2, true, "|2"},
-        {"GrdGroep", "pnlGroep", 1, false, "Gebruik rechter muisknop voor groepopties"},
-        {"GrdGroepPersonen", "pnlGroepPersonen", 1, false, "|2"},
-    }};
-    const auto hintNummer = [](const QString& naam) -> QString {
-        if (naam == QLatin1String("GrdFeit")) return QStringLiteral("|4");
-        if (naam == QLatin1String("GrdGroep")) return QStringLiteral("|7");
-        return QStringLiteral("|3");
-    };
-    for (const GridDef& d : kGrids) {
-        auto* paneel = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(d.paneel)));
-        auto* grid = new TAdvStringGrid(paneel);
-        const QString naam = QString::fromLatin1(d.naam);
-        grid->setObjectName(naam);
-        grid->SetColCount(d.kolommen);
-        grid->SetRowCount(d.kop ? 2 : 1);
-        grid->SetDefaultRowHeight(16);
-        grid->AnchorHint = false;
-        grid->SetGridImages(SymboolPlaatjes::Roosterplaatjes());
-        TAdvStringGridRooster(*grid, d.kop);
-        QString hint = QString::fromLatin1(d.hint);
-        if (!hint.isEmpty() && !hint.startsWith(QLatin1Char('|'))) hint = Vertaal(hint) + hintNummer(naam);
-        grid->SetHint(hint);
-        paneel->layout()->addWidget(grid);
-        m_controls.insert(naam, grid);
-        grid->OnAnchorClick = [this](int, int, const QString& anker) {
-            bool standaard = true;
-            if (AnkerKlik) AnkerKlik(anker, standaard);
-        };
-        grid->OnAnchorEnter = [this](int, int, const QString& anker) {
-            if (AnkerIn) AnkerIn(anker);
-        };
-        grid->OnAnchorExit = [this](int, int, const QString& anker) {
-            if (AnkerUit) AnkerUit(anker);
-        };
-    }
-    if (auto* levensloop = Grid(QStringLiteral("GrdLevensloop"))) levensloop->SetRowCount(2);
-    if (auto* rechts = Grid(QStringLiteral("GrdVerwantenRight"))) rechts->setProperty("Tag", 1);
-    if (auto* links = Grid(QStringLiteral("GrdVerwantenLeft"))) links->setProperty("Tag", 0);
-    for (const char* naam : {"GrdOuder", "GrdPartner", "GrdKind", "GrdGezin"}) {
-        TAdvStringGrid* grid = Grid(QString::fromLatin1(naam));
-        grid->SetColWidth(0, 1);
-        grid->SetColWidth(2, 0);
-        grid->viewport()->installEventFilter(new BijNieuweMaat(grid, [grid] { FamilieKolomBreedte(grid); }));
-        grid->OnDblClick = [this, grid] { GrdPersonenDblClick(grid); };
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    }
-    // The unlink menus of the parents, partners and children grids.
-    const std::array<std::array<const char*, 4>, 3> menus = {{
-        {"GrdOuder", "pupOuder", "Ouderverwijderen1", "Ouder ontkoppelen"},
-        {"GrdPartner", "PupPartner", "RelatieVerwijderen", "Partner ontkoppelen"},
-        {"GrdKind", "PupKind", "KindVerwijderen", "Kind ontkoppelen"},
-    }};
-    for (const auto& m : menus) {
-        TAdvStringGrid* grid = Grid(QString::fromLatin1(m[0]));
-        auto* menu = new QMenu(this);
-        menu->setObjectName(QString::fromLatin1(m[1]));
-        QAction* item = menu->addAction(Vertaal(QString::fromLatin1(m[3])));
-        item->setObjectName(QString::fromLatin1(m[2]));
-        item->setProperty(kRij, -1);
-        menu->setProperty(kRij, -1);
-        m_controls.insert(menu->objectName(), menu);
-        m_controls.insert(item->objectName(), item);
-        m_menus.insert(grid, menu);
-        connect(item, &QAction::triggered, this, [this, item] {
-            if (FamilieKlik) FamilieKlik(item, item->property(kRij).toInt());
-        });
-        connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](QPoint plek) {
-            const auto [kolom, rij] = grid->CellAt(plek);
-            FamilieRechtsKlik(grid, rij, kolom);
-            QMenu* popup = Popup(grid);
-            if (!popup) popup = KopPopup(grid);
-            if (popup) popup->popup(grid->viewport()->mapToGlobal(plek));
-        });
-    }
-    // The further items of the row popups go to the window with the row their
-    // popup is for: the reliability of the link (Tag the certainty, 0 "Zeker" to
-    // 3 "Onbetrouwbaar") and, for children and partners, the moves in the manual
-    // order (Tag 0 "Bovenaan", 1 "Naar boven", 2 "Naar onderen", 3 "Onderaan").
-    const auto rijItems = [this](const char* popup, const char* scheiding,
-                                 std::initializer_list<std::pair<const char*, const char*>> items) {
-        auto* menu = qobject_cast<QMenu*>(m_controls.value(QString::fromLatin1(popup)));
-        QAction* lijn = menu->addSeparator();
-        if (scheiding) lijn->setObjectName(QString::fromLatin1(scheiding));
-        int tag = 0;
-        for (const auto& [naam, tekst] : items) {
-            QAction* item = menu->addAction(Vertaal(QString::fromUtf8(tekst)));
-            item->setObjectName(QString::fromLatin1(naam));
-            SetTag(item, tag++);
-            m_controls.insert(item->objectName(), item);
-            connect(item, &QAction::triggered, this, [this, item, menu] {
-                if (FamilieKlik) FamilieKlik(item, menu->property(kRij).toInt());
-            });
-        }
-    };
-    const auto zekerheid = [rijItems](const char* popup, const char* soort) {
-        const QByteArray s(soort);
-        const QByteArray namen[] = {s + "Zeker", s + "Waarschijnlijk", s + "Twijfelachtig",
-                                    s + "Onbetrouwbaar"};
-        rijItems(popup, nullptr,
-                 {{namen[0].constData(), "Zeker"},
-                  {namen[1].constData(), "Waarschijnlijk"},
-                  {namen[2].constData(), "Twijfelachtig"},
-                  {namen[3].constData(), "Onbetrouwbaar"}});
-    };
-    const auto bewegingen = [rijItems](const char* popup, const char* soort) {
-        const QByteArray s(soort);
-        const QByteArray namen[] = {"Mit" + s + "Bovenaan", "Mit" + s + "Naarboven",
-                                    "Mit" + s + "Naaronderen", "Mit" + s + "Onderaan"};
-        const QByteArray scheiding = s + "ScheidingVolgorde";
-        rijItems(popup, scheiding.constData(),
-                 {{namen[0].constData(), "Bovenaan"},
-                  {namen[1].constData(), "Naar boven"},
-                  {namen[2].constData(), "Naar onderen"},
-                  {namen[3].constData(), "Onderaan"}});
-    };
-    zekerheid("pupOuder", "Ouder");
-    zekerheid("PupKind", "Kind");
-    bewegingen("PupKind", "Kind");
-    // The partner's popup also changes the relation form (the Tag is the form);
-    // the items are checked by the form of the selected relation.
-    auto* partnerMenu = qobject_cast<QMenu*>(m_controls.value(QStringLiteral("PupPartner")));
-    partnerMenu->addSeparator();
-    const std::array<std::pair<const char*, const char*>, 6> vormen = {
-        {{"_MARR", "Huwelijk"},
-         {"_REGI", "Geregistreerd partnerschap"},
-         {"_TOGE", "Samenleven"},
-         {"_OTHE", "Relatie"},
-         {"_UNRE", "Onbekende relatievorm"},
-         {"_NORE", "Geen relatie"}}};
-    for (const auto& [code, tekst] : vormen) {
-        QAction* vorm = partnerMenu->addAction(Vertaal(QString::fromUtf8(tekst)));
-        vorm->setObjectName(QString::fromLatin1(code));
-        vorm->setCheckable(true);
-        const QString naam = vorm->objectName();
-        SetTag(vorm, naam == QLatin1String("_MARR")   ? 0
-                     : naam == QLatin1String("_REGI") ? 1
-                     : naam == QLatin1String("_TOGE") ? 2
-                     : naam == QLatin1String("_OTHE") ? 3
-                     : naam == QLatin1String("_NORE") ? 4
-                                                      : 5);
-        m_controls.insert(naam, vorm);
-        connect(vorm, &QAction::triggered, this, [this, vorm] {
-            if (!VensterInOpbouw && RelatievormKlik) RelatievormKlik(vorm);
-        });
-    }
-    zekerheid("PupPartner", "Partner");
-    bewegingen("PupPartner", "Partner");
-    TAdvStringGrid* partner = Grid(QStringLiteral("GrdPartner"));
-    partner->OnSelectionChanged = [this, partner] { GrdPartnerSelectCell(partner->Row()); };
-    partner->viewport()->installEventFilter(this);
-    Grid(QStringLiteral("GrdLevensloop"))->OnEndColumnSize = [this](int) { GrdLevensloopEndColumnSize(); };
-    for (const char* naam : {"GrdVerwanten", "GrdVerwantenLeft", "GrdVerwantenRight"})
-        Grid(QString::fromLatin1(naam))->OnEndColumnSize = [this, naam](int) {
-            VerwantenKolomGewijzigd(QString::fromLatin1(naam));
-        };
-    Grid(QStringLiteral("GrdFeit"))->OnEndColumnSize = [this](int) { FeitKolommenIndelen(); };
-    TAdvStringGrid* kind = Grid(QStringLiteral("GrdKind"));
-    kind->OnSelectionChanged = [this, kind] { GrdKindSelectCell(kind->Row()); };
-    kind->OnKeyDown = [this](int& toets, TShiftState shift) {
-        GrdKindKeyDown(toets, (shift & ssShift) != 0);
-    };
 }
 
 // ---- access
@@ -1613,34 +538,6 @@ bool TFrmPersoonPaginas::DatumGeweigerd(QObject* control, const QString& tekst)
     return true;
 }
 
-QLabel* TFrmPersoonPaginas::PaginaLabel(const char* naam, const QString& tekst, QWidget* ouder)
-{
-    auto* l = new QLabel(tekst, ouder);
-    l->setObjectName(QString::fromLatin1(naam));
-    m_controls.insert(l->objectName(), l);
-    return l;
-}
-
-QLineEdit* TFrmPersoonPaginas::PaginaEdit(const char* code, int tag, int lengte, QWidget* ouder)
-{
-    auto* e = new QLineEdit(ouder);
-    e->setObjectName(QString::fromLatin1(code));
-    e->setProperty("Tag", tag);
-    if (lengte > 0) e->setMaxLength(lengte);
-    e->setToolTip(VeldTekst(e->objectName()));
-    Veld(e);
-    return e;
-}
-
-QLabel* TFrmPersoonPaginas::PaginaGroepLabel(const char* naam, const char* code, QWidget* ouder)
-{
-    QLabel* l = PaginaLabel(naam, VeldGroep(QString::fromLatin1(code)), ouder);
-    QFont vet = l->font();
-    vet.setBold(true);
-    l->setFont(vet);
-    return l;
-}
-
 void TFrmPersoonPaginas::Tweelingwijziging(const QString& code, const QString& tekst)
 {
     if (VensterInOpbouw) return;
@@ -1752,7 +649,7 @@ void TFrmPersoonPaginas::VulOverzichten()
         persoon->FillOverviewGrid(TagTokenByName(QString::fromLatin1(token)), rooster);
     }
     for (const char* naam : {"GrdOuder", "GrdPartner", "GrdKind", "GrdGezin"})
-        FamilieKolomBreedte(Grid(QString::fromLatin1(naam)));
+        PersoonPaginasDelen::FamilieKolomBreedte(Grid(QString::fromLatin1(naam)));
 }
 
 void TFrmPersoonPaginas::VulFamilieGrids()
@@ -1773,7 +670,7 @@ void TFrmPersoonPaginas::VulFamilieGrids()
             TAdvStringGridRooster rooster(*grid, false);
             persoon->FillOverviewGrid(TagTokenByName(QString::fromLatin1(token)), rooster);
         }
-        FamilieKolomBreedte(grid);
+        PersoonPaginasDelen::FamilieKolomBreedte(grid);
         grid->setUpdatesEnabled(true);
     }
 }
@@ -1834,8 +731,8 @@ void TFrmPersoonPaginas::FamilieRechtsKlik(TAdvStringGrid* grid, int rij, int ko
     QAction* ontkoppel = menu->actions().value(0);
     ontkoppel->setText(OntkoppelTekst(rol, record.Persoon.Geslacht, boom->PersoonRegel(record, false)));
     // The unlink item acts on the row it was opened for.
-    ontkoppel->setProperty(kRij, rij - 1);
-    menu->setProperty(kRij, rij - 1);
+    ontkoppel->setProperty(PersoonPaginasDelen::kRij, rij - 1);
+    menu->setProperty(PersoonPaginasDelen::kRij, rij - 1);
     m_popups.insert(grid, menu);
 }
 
@@ -1952,201 +849,6 @@ QString TFrmPersoonPaginas::VensterTitel() const
 }
 
 // ---- popups and their items
-
-void TFrmPersoonPaginas::MaakPopups()
-{
-    struct Item
-    {
-        const char* code;
-        const char* tekst;
-        int tag;
-    };
-    const auto menuVan = [this](const char* naam) {
-        auto* menu = new QMenu(this);
-        menu->setObjectName(QString::fromLatin1(naam));
-        m_controls.insert(menu->objectName(), menu);
-        return menu;
-    };
-    const auto item = [this](QMenu* menu, const Item& i) {
-        QAction* item = menu->addAction(Vertaal(QString::fromUtf8(i.tekst)));
-        item->setObjectName(QString::fromLatin1(i.code));
-        SetTag(item, i.tag);
-        m_controls.insert(item->objectName(), item);
-        return item;
-    };
-    const auto vul = [this, item](QMenu* menu, std::initializer_list<Item> items, auto klik) {
-        for (const Item& i : items) {
-            QAction* a = item(menu, i);
-            a->setCheckable(true);
-            connect(a, &QAction::triggered, this, [this, a, klik] { (this->*klik)(a); });
-        }
-    };
-    const auto maak = [menuVan, vul](const char* naam, std::initializer_list<Item> items, auto klik) {
-        vul(menuVan(naam), items, klik);
-    };
-    // The popups of the family panels: their add items (the Tag is the sex the
-    // relation dialog preselects: 0 woman, 1 man, 2 unknown, 4 none) go to the
-    // window through FamilieKlik; the flag items follow a separator.
-    const auto familie = [this, menuVan, item](const char* naam, std::initializer_list<Item> items) {
-        QMenu* menu = menuVan(naam);
-        for (const Item& i : items) {
-            QAction* a = item(menu, i);
-            connect(a, &QAction::triggered, this, [this, a] {
-                if (FamilieKlik) FamilieKlik(a, -1);
-            });
-        }
-        return menu;
-    };
-    familie("PupOuderKop", {{"Ouderkoppelen1", "Ouder koppelen...", 4},
-                            {"Vaderkoppelen1", "Vader koppelen...", 1},
-                            {"Moederkoppelen1", "Moeder koppelen...", 0}});
-    // Automatic and manual order of the children and of the partners (Tag 0 and
-    // 1), checked as their popup opens.
-    const auto volgorde = [this, item](QMenu* menu, const char* soort) {
-        const QByteArray s(soort);
-        for (const auto& [naam, tekst, tag] :
-             {std::tuple{"Mit" + s + "Automatisch", "Automatisch sorteren", 0},
-              std::tuple{"Mit" + s + "Handmatig", "Handmatig sorteren", 1}}) {
-            QAction* a = item(menu, {naam.constData(), tekst, tag});
-            a->setCheckable(true);
-            a->setChecked(tag == 0);
-            connect(a, &QAction::triggered, this, [this, a] {
-                if (FamilieKlik) FamilieKlik(a, -1);
-            });
-        }
-    };
-    QMenu* partnerKop = familie("PupPartnerKop", {{"RelatieNieuw", "Partner koppelen...", 0}});
-    partnerKop->addSeparator()->setObjectName(QStringLiteral("PartnerScheidingOngehuwd"));
-    vul(partnerKop, {{"_RELALESS", "Ongehuwd", 0}}, &TFrmPersoonPaginas::MenuClick);
-    volgorde(partnerKop, "Partner");
-    QMenu* kindKop = familie("PupKindKop", {{"KindNieuw", "Kind koppelen...", 2},
-                                            {"Zoontoevoegen1", "Zoon koppelen...", 1},
-                                            {"Dochter1", "Dochter koppelen...", 0}});
-    kindKop->addSeparator()->setObjectName(QStringLiteral("KindScheidingKinderloos"));
-    vul(kindKop, {{"_CHILLESS", "Kinderloos", 0}}, &TFrmPersoonPaginas::MenuClick);
-    volgorde(kindKop, "Kind");
-    maak("PupGeslacht", {{"_MALE", "Man", 1}, {"_FEMA", "Vrouw", 0}, {"_SEXUN", "M/V", 2}},
-         &TFrmPersoonPaginas::MALEClick);
-    maak("PupBegrafenis",
-         {{"_BURI", "Begrafenis", 0},
-          {"_CREM", "Crematie", 0},
-          {"_SCIE", "Wetenschap", 0},
-          {"_LOST", "Vermist", 0},
-          {"_UNBU", "Onbekend", 0}},
-         &TFrmPersoonPaginas::MenuClick);
-    const auto relatievorm = [](TFrmPersoonPaginas* self, QAction* item) {
-        if (!VensterInOpbouw && self->RelatievormKlik) self->RelatievormKlik(item);
-    };
-    maak("pupHuwelijk",
-         {{"_MARR2", "Huwelijk", 0},
-          {"_REGI2", "Geregistreerd partnerschap", 1},
-          {"_TOGE2", "Samenleven", 2},
-          {"_OTHE2", "Relatie", 3},
-          {"_NORE2", "Geen relatie", 4},
-          {"_UNRE2", "Onbekende relatievorm", 5}},
-         &TFrmPersoonPaginas::MenuClick);
-    // The relation-form items belong to the relation page's command, not to
-    // the flag items' handler.
-    for (QAction* item : qobject_cast<QMenu*>(m_controls.value(QStringLiteral("pupHuwelijk")))->actions()) {
-        disconnect(item, &QAction::triggered, this, nullptr);
-        connect(item, &QAction::triggered, this, [this, item, relatievorm] { relatievorm(this, item); });
-    }
-    for (const char* kop : {"PnlOuderKop", "PnlKinderenKop", "PnlPartnerKop"})
-        m_controls.value(QString::fromLatin1(kop))->installEventFilter(this);
-    MaakGetuigenPopups([item](QMenu* menu, const char* code, const char* tekst, int tag) {
-        return item(menu, Item{code, tekst, tag});
-    });
-}
-
-void TFrmPersoonPaginas::MaakGetuigenPopups(
-    const std::function<QAction*(QMenu*, const char*, const char*, int)>& item)
-{
-    struct Getuigenmenu
-    {
-        const char* menu;
-        const char* grid;
-        const char* paneel;
-        const char* koppelen;
-        const char* ontkoppelen;
-        std::array<const char*, 4> zekerheid;
-        std::vector<std::pair<const char*, const char*>> soorten; // Tags from 4 on
-    };
-    const std::array<Getuigenmenu, 3> menus = {{
-        {"PupGebGetuigen",
-         "GrdGetuigen",
-         "pnlGeboorteGetuigen",
-         "GetuigeGNieuw",
-         "GetuigeGVerwijderen",
-         {"Primairebron7", "Secundairebron7", "Twijfelachtig7", "Onbetrouwbaar7"},
-         {{"GetuigeGAangifte", "Aangifte"}, {"GetuigeGDoop", "Doop"}}},
-        {"PupHuwGetuigen",
-         "GrdHuwGetuigen",
-         "pnlHuwelijkGetuigen",
-         "GetuigeHNieuw",
-         "GetuigeHVerwijderen",
-         {"Primairebron5", "Secundairebron5", "Twijfelachtig5", "Onbetrouwbaar5"},
-         {{"GetuigeHBurgerlijk", "Burgerlijk"},
-          {"GetuigeHKerkelijk", "Kerkelijk"},
-          {"GetuigeHOndertrouw", "Ondertrouw"}}},
-        {"PupOvlGetuigen",
-         "GrdOvlGetuigen",
-         "pnlOverlijdenGetuigen",
-         "MenuItem4",
-         "OvlGVerwijderen",
-         {"Primairebron8", "Secundairebron8", "Twijfelachtig8", "Onbetrouwbaar8"},
-         {{"OvlGAangifte", "Aangifte"}, {"OvlGBegrafenis", "Begrafenis"}}},
-    }};
-    static const char* const kZekerheid[] = {"Zeker", "Waarschijnlijk", "Twijfelachtig", "Onbetrouwbaar"};
-    for (const Getuigenmenu& m : menus) {
-        auto* menu = new QMenu(this);
-        menu->setObjectName(QString::fromLatin1(m.menu));
-        m_controls.insert(menu->objectName(), menu);
-        std::vector<QAction*> items;
-        items.push_back(item(menu, m.koppelen, "Getuige koppelen", 0));
-        items.push_back(item(menu, m.ontkoppelen, "Getuige ontkoppelen", 0));
-        menu->addSeparator();
-        for (int i = 0; i < 4; ++i) {
-            QAction* a = item(menu, m.zekerheid[std::size_t(i)], kZekerheid[i], i);
-            a->setCheckable(true);
-            items.push_back(a);
-        }
-        menu->addSeparator();
-        int tag = 4;
-        for (const auto& [naam, tekst] : m.soorten) {
-            QAction* a = item(menu, naam, tekst, tag++);
-            a->setCheckable(true);
-            items.push_back(a);
-        }
-        for (QAction* a : items)
-            connect(a, &QAction::triggered, this, [this, a] {
-                if (GetuigeKlik) GetuigeKlik(a);
-            });
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { GetuigenPopup(menu); });
-        TAdvStringGrid* grid = Grid(QString::fromLatin1(m.grid));
-        auto* paneel = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(m.paneel)));
-        m_getuigenMenus.insert(grid, menu);
-        grid->OnDblClick = [this, grid] {
-            if (GetuigeDubbelklik) GetuigeDubbelklik(grid);
-        };
-        // The popup on the grid (the row under the mouse becomes the current
-        // row) and on its panel.
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this, [grid, menu](QPoint plek) {
-            const int rij = grid->CellAt(plek).second;
-            if (rij >= 1 && rij < grid->RowCount()) grid->SetRow(rij);
-            menu->popup(grid->viewport()->mapToGlobal(plek));
-        });
-        if (paneel) {
-            paneel->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(paneel, &QWidget::customContextMenuRequested, this,
-                    [paneel, menu](QPoint plek) { menu->popup(paneel->mapToGlobal(plek)); });
-        }
-    }
-    TAdvStringGrid* wasGetuige = Grid(QStringLiteral("GrdWasGetuige"));
-    wasGetuige->OnDblClick = [this, wasGetuige] {
-        if (GetuigeDubbelklik) GetuigeDubbelklik(wasGetuige);
-    };
-}
 
 int TFrmPersoonPaginas::GetuigeRij(const TAdvStringGrid* grid)
 {
@@ -2343,7 +1045,7 @@ void TFrmPersoonPaginas::BewerkenMenuUitschakelen()
     if (m_omgeving.bewerkMenu) m_omgeving.bewerkMenu({});
 }
 
-// ---- grid hints, the partner grid's mouse press and column sizes
+// ---- grid hints and the partner grid's mouse press
 
 void TFrmPersoonPaginas::GrdPartnerMouseDown()
 {
@@ -2398,76 +1100,12 @@ void TFrmPersoonPaginas::ZetGridHint(QPoint cursor)
     }
 }
 
-void TFrmPersoonPaginas::GrdLevensloopEndColumnSize()
-{
-    TAdvStringGrid* grid = Grid(QStringLiteral("GrdLevensloop"));
-    const int eerste = grid->ColWidths(0);
-    Nsprogrammasettings::ProgramSettings.MainScreen.ChronologyColumnWidth = eerste;
-    grid->SetColWidth(1, std::max(0, grid->viewport()->width() - eerste));
-}
-
-void TFrmPersoonPaginas::FeitKolommenIndelen()
-{
-    TAdvStringGrid* grid = Grid(QStringLiteral("GrdFeit"));
-    auto& scherm = Nsprogrammasettings::ProgramSettings.MainScreen;
-    std::int32_t* breedtes[] = {&scherm.FactColumn0Width, &scherm.FactColumn1Width, &scherm.FactColumn2Width,
-                                &scherm.FactColumn3Width};
-    int som = 0;
-    for (int kolom = 0; kolom < 4; ++kolom) {
-        *breedtes[kolom] = grid->ColWidths(kolom);
-        som += grid->ColWidths(kolom);
-    }
-    const int balk = grid->verticalScrollBar() ? grid->verticalScrollBar()->sizeHint().width() : 0;
-    grid->SetColWidth(4, std::max(0, grid->width() - som - balk));
-    if (PersonComplete* persoon = Persoon()) {
-        TAdvStringGridRooster rooster(*grid, true);
-        persoon->FillOverviewGrid(TagTokenByName(u"_FACT"), rooster);
-    }
-}
-
 int TFrmPersoonPaginas::LevensloopRij() const
 {
     return Grid(QStringLiteral("GrdLevensloop"))->Row() - 1;
 }
 
 // ---- the person page
-
-void TFrmPersoonPaginas::MaakPersoonPagina(QWidget* pagina)
-{
-    // spliPersoonBottom: the upper area over the note panel.
-    QSplitter* splitter = PaginaSplitter(pagina, "spliPersoonBottom", m_controls);
-    QFrame* boven = Paneel("pnlChronologieEnMateriaal", splitter, m_controls);
-    splitter->addWidget(boven);
-    auto* rij = new QHBoxLayout(boven);
-    rij->setContentsMargins(0, 0, 0, 0);
-    auto* naast = new QSplitter(Qt::Horizontal, boven);
-    naast->setObjectName(QStringLiteral("SplitterChronologieEnMateriaal"));
-    naast->setChildrenCollapsible(false);
-    m_controls.insert(naast->objectName(), naast);
-    rij->addWidget(naast);
-    QFrame* chronologie = Paneel("pnlChronologie", naast, m_controls);
-    new QVBoxLayout(chronologie);
-    chronologie->layout()->setContentsMargins(0, 0, 0, 0);
-    chronologie->setToolTip(Vertaal(QStringLiteral("Leeftijdoverzicht")));
-    naast->addWidget(chronologie);
-    auto* titel = new QPlainTextEdit(pagina);
-    titel->setObjectName(QStringLiteral("_PHOTTITL"));
-    Veld(titel);
-    auto* publiceer = new QCheckBox(VeldTekst(QStringLiteral("_PHOTPRIV")), pagina);
-    publiceer->setObjectName(QStringLiteral("_PHOTPRIV"));
-    Veld(publiceer);
-    connect(publiceer, &QCheckBox::clicked, this, [this, publiceer] { CheckClick(publiceer); });
-    m_materiaal = new MateriaalPaneel(naast, titel, publiceer);
-    m_controls.insert(m_materiaal->objectName(), m_materiaal);
-    for (const char* naam : {"PnlFoto", "Foto", "StaticTextMelding", "Splitter1", "PnlKnoppen", "ButFotoStart",
-                             "ButFotoPrev", "ButMediaPlay", "ButFotoNext", "ButFotoEnd", "TrackBarFoto",
-                             "LblMateriaal", "imgKoppelingen", "imgKoppelingenDisabled", "LblAantalKoppelingen",
-                             "PupFoto", "MitMatToevoegen", "MitMatVerwijderen", "MitMatVooraan", "MitMatNaarvoren",
-                             "MitMatNaarachteren", "MitMatAchteraan"})
-        if (QObject* o = m_materiaal->Control(QString::fromLatin1(naam))) m_controls.insert(o->objectName(), o);
-    naast->addWidget(m_materiaal);
-    Veld(NotitiePaneel(splitter, "pnlPersoonBottom", "_NOTE", m_controls));
-}
 
 void TFrmPersoonPaginas::VerversTabPersoon()
 {

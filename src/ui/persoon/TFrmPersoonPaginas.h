@@ -31,6 +31,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QRadioButton;
 class QTabWidget;
 class MateriaalPaneel;
 class Stamboom;
@@ -40,6 +41,10 @@ struct Plek;
 namespace PersoonIndeling {
 struct Overlijden;
 }
+namespace PersoonPaginaBeschrijving {
+struct Onderdeel;
+struct VeldenPagina;
+} // namespace PersoonPaginaBeschrijving
 class TAdvStringGrid;
 
 class TFrmPersoonPaginas : public QWidget
@@ -261,18 +266,25 @@ private:
     void Veld(QObject* control);
     // The controls of the hand-laid pages: a named label kept among the
     // controls; a field's line edit (its code as name, completion list, length,
-    // tooltip); a bold label with the caption of a field's group.
+    // tooltip); a divorce kind's radio button, stored when clicked.
     QLabel* PaginaLabel(const char* naam, const QString& tekst, QWidget* ouder);
     QLineEdit* PaginaEdit(const char* code, int tag, int lengte, QWidget* ouder);
-    QLabel* PaginaGroepLabel(const char* naam, const char* code, QWidget* ouder);
+    QRadioButton* PaginaRondje(const char* code, QWidget* ouder);
     void Tweelingwijziging(const QString& code, const QString& tekst);
     void Autoaanvullen(QWidget* control);
     void RegelsBovenpaneel();
     void MaakPopups();
-    void MaakRelatiePagina(QWidget* pagina);
+    // A page of fields over a note from its description; indelen places its fields.
+    void MaakVeldenPagina(QWidget* pagina, const PersoonPaginaBeschrijving::VeldenPagina& p,
+                          void (TFrmPersoonPaginas::*indelen)());
+    // The controls of a description in ouder (a panel line: in that panel).
+    void MaakOnderdelen(QWidget* ouder, const std::vector<PersoonPaginaBeschrijving::Onderdeel>& lijst);
+    void MaakSubPaginas(QWidget* boven, const PersoonPaginaBeschrijving::VeldenPagina& p);
+    // Places the fields of a page by its layout; its refresh (the note panel,
+    // the bold captions, the note's colour and mark), false without its controls.
+    void PlaatsVeldenPagina(const PersoonPaginaBeschrijving::VeldenPagina& p);
+    bool VerversVeldenPagina(const PersoonPaginaBeschrijving::VeldenPagina& p);
     void MaakVerwantenPagina(QWidget* pagina);
-    void MaakOverlijdenPagina(QWidget* pagina);
-    void MaakGeboortePagina(QWidget* pagina);
     void MaakDiversenPagina(QWidget* pagina);
     // Places a hand-laid page: its lines, its witness panel and its tab order.
     void PlaatsPagina(QWidget* boven, const PersoonIndeling::Overlijden& indeling, const char* getuigenPaneel);
