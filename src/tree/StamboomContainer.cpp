@@ -7,9 +7,12 @@
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "platform/CodePage.h"
+#include "platform/DescriptorCalls.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileStatus.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderDescriptors.h"
 #include "platform/GehoudenMap.h"
 #include "platform/SchijfWacht.h"
 #include "platform/StwError.h"
@@ -22,16 +25,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <utility>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,17 +84,6 @@ void WriteU32(StwFileStream& out, std::uint32_t value)
     out.Write(&value, sizeof value);
 }
 
-// Starts writing what the file holds to the disk without waiting for it
-// (Linux); the sync that follows then waits only for what is left.
-void StartWriteback(int fd)
-{
-#ifdef __linux__
-    if (fd >= 0) (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-    (void)fd;
-#endif
-}
-
 // Copies exactly count bytes from the position of from; false when from ends first.
 bool CopyBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vector<char>& buffer)
 {
@@ -108,60 +96,28 @@ bool CopyBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vector
     return true;
 }
 
-#ifdef __linux__
-enum class Strook
-{
-    Klaar,
-    Kort,        // from ended first
-    NietKernel,  // the system cannot copy between these files
-    Fout,
-};
-
-// Copies count bytes at van of from to naar of to in the kernel (copy_file_range:
-// the bytes never pass through this program's memory).
-Strook KopieerStrook(int from, qint64 van, int to, qint64 naar, qint64 count)
-{
-    off64_t in = van, uit = naar;
-    while (count > 0) {
-        const ssize_t n = ::copy_file_range(from, &in, to, &uit, size_t(std::min<qint64>(count, qint64(1) << 30)), 0);
-        if (n > 0) {
-            count -= n;
-            continue;
-        }
-        if (n == 0) return Strook::Kort;
-        if (errno == EINTR) continue;
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return Strook::NietKernel;
-        return Strook::Fout;
-    }
-    return Strook::Klaar;
-}
-
-#endif
-
 // Copies exactly count bytes from the position of from to the position of to,
 // in the kernel where the system can, else through the buffer; false when from
 // ends first. Both positions end behind the bytes copied. (Copies side by side
 // in stretches were tried: no faster on the wall clock, twice the CPU time.)
 bool KopieerBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vector<char>& buffer)
 {
-#ifdef __linux__
     const qint64 van = from.Position(), naar = to.Position();
-    switch (KopieerStrook(from.NativeHandle(), van, to.NativeHandle(), naar, count)) {
-    case Strook::Klaar:
+    switch (CopyInKernel(from.NativeHandle(), van, to.NativeHandle(), naar, count)) {
+    case KernelCopy::Done:
         from.Seek(van + count);
         to.Seek(naar + count);
         return true;
-    case Strook::Kort:
+    case KernelCopy::Short:
         return false;
-    case Strook::Fout:
+    case KernelCopy::Failed:
         throw StwError(QStringLiteral("Kan niet schrijven naar bestand: ") + to.FileName());
-    case Strook::NietKernel:
+    case KernelCopy::Unsupported:
         // Not between these files (another file system, no support): the buffer.
         from.Seek(van);
         to.Seek(naar);
         break;
     }
-#endif
     return CopyBytes(from, to, count, buffer);
 }
 
@@ -178,37 +134,6 @@ struct ZijTaak
     qint64 lengte;
     QString naam;
 };
-
-bool KopieerOpPositie(int from, qint64 van, int to, qint64 count)
-{
-#ifdef __linux__
-    switch (KopieerStrook(from, van, to, 0, count)) {
-    case Strook::Klaar:
-        return true;
-    case Strook::Kort:
-    case Strook::Fout:
-        return false;
-    case Strook::NietKernel:
-        break;
-    }
-#endif
-    std::vector<char> buffer(static_cast<size_t>(kCopyBuffer));
-    qint64 gedaan = 0;
-    while (gedaan < count) {
-        const ssize_t n = ::pread(from, buffer.data(), size_t(std::min<qint64>(count - gedaan, kCopyBuffer)),
-                                  off_t(van + gedaan));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        for (ssize_t w = 0; w < n;) {
-            const ssize_t m = ::pwrite(to, buffer.data() + w, size_t(n - w), off_t(gedaan + w));
-            if (m < 0 && errno == EINTR) continue;
-            if (m <= 0) return false;
-            w += m;
-        }
-        gedaan += n;
-    }
-    return true;
-}
 
 class Packer
 {
@@ -309,11 +234,11 @@ std::vector<int> Verdeel(const std::vector<Lid>& entries, int draden)
 // missing. Such a place is never read or written through.
 QString VreemdeInhoud(const QString& pad)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(pad).constData(), &st) != 0) return {};
-    if (S_ISLNK(st.st_mode)) return QStringLiteral("is een symbolische koppeling");
-    if (!S_ISREG(st.st_mode)) return QStringLiteral("is geen gewoon bestand");
-    if (st.st_nlink != 1) return QStringLiteral("heeft meer dan een naam");
+    const StwFileStatus st = FileStatusNoFollow(pad);
+    if (!st.Exists()) return {};
+    if (st.kind == StwFileKind::Link) return QStringLiteral("is een symbolische koppeling");
+    if (!st.IsRegular()) return QStringLiteral("is geen gewoon bestand");
+    if (st.links != 1) return QStringLiteral("heeft meer dan een naam");
     return {};
 }
 
@@ -322,8 +247,7 @@ bool IsLinkedFolder(const QString& folder)
     QString path = folder;
     while (path.size() > 1 && IsPathSeparator(path.back()))
         path.chop(1);
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    return FileStatusNoFollow(path).kind == StwFileKind::Link;
 }
 
 QString ShownName(QString name)
@@ -590,20 +514,11 @@ struct Afronding
 {
     // Opened again for reading without a lock: the writing streams held the
     // members locked, which the stores opening them would meet.
-    std::vector<int> leden;
+    std::vector<StwFd> leden;
     GehoudenMap map;
     GehoudenMap ouder;
     std::vector<schijf_wacht::Sleutel> sleutels;
 };
-
-bool SyncFd(int fd)
-{
-    int r;
-    do {
-        r = ::fsync(fd);
-    } while (r != 0 && errno == EINTR);
-    return r == 0;
-}
 
 // The worker: every member's way to the disk started at once, then each synced;
 // the folder and its parent (the rename) synced; only then the marker goes, and
@@ -612,18 +527,17 @@ void RondAf(Afronding a)
 {
     if (const std::function<void()> haak = DuurzaamHaak()) haak();
     bool gelukt = true;
-    for (const int fd : a.leden)
-        StartWriteback(fd);
-    for (const int fd : a.leden) {
-        gelukt = SyncFd(fd) && gelukt;
-        ::close(fd);
+    for (const StwFd& fd : a.leden)
+        StartWriteBack(fd.Get(), 0, 0);
+    for (StwFd& fd : a.leden) {
+        gelukt = SyncFile(fd.Get()) && gelukt;
+        fd.Reset();
     }
-    gelukt = gelukt && SyncFd(a.map.Handle()) && SyncFd(a.ouder.Handle());
+    gelukt = gelukt && SyncFile(a.map.Handle()) && SyncFile(a.ouder.Handle());
     // A marker already gone went with its folder (a close that removed it):
     // nothing is left to keep.
     if (gelukt)
-        gelukt = (::unlinkat(a.map.Handle(), StamboomContainer::kUitpakMarkering, 0) == 0 || errno == ENOENT) &&
-                 SyncFd(a.map.Handle());
+        gelukt = RemoveFileAt(a.map.Handle(), StamboomContainer::kUitpakMarkering) && SyncFile(a.map.Handle());
     schijf_wacht::Aangekomen(a.sleutels, gelukt);
 }
 
@@ -657,19 +571,13 @@ struct Uitpak
     // For opening: the members known by device and inode for the wait of the
     // first change mark, and opened again for the worker.
     std::vector<schijf_wacht::Sleutel> sleutels;
-    std::vector<int> leesFds;
+    std::vector<StwFd> leesFds;
 
     void Stap() const
     {
         if (voortgang.Stap) voortgang.Stap();
     }
     QString LidNaam(const Lid& entry) const { return FileNamePart(leden[entry.index].Pad); }
-    void SluitLeesFds()
-    {
-        for (const int fd : leesFds)
-            ::close(fd);
-        leesFds.clear();
-    }
 };
 
 // Opens the container and checks its record and every entry before anything
@@ -809,7 +717,7 @@ void StartZijDraden(const Uitpak& u, const std::vector<std::vector<ZijTaak>>& zi
         if (zijTaken[d].empty()) continue;
         const auto kopieer = [&taken = zijTaken[d], &fout = zijFout[d], van = u.in.NativeHandle()] {
             for (const ZijTaak& taak : taken)
-                if (!KopieerOpPositie(van, taak.van, taak.naar, taak.lengte)) {
+                if (!CopyAtOffsets(van, taak.van, taak.naar, 0, taak.lengte)) {
                     fout = taak.naam;
                     return;
                 }
@@ -848,7 +756,7 @@ bool KopieerEigenLeden(Uitpak& u, const std::vector<int>& draadVan)
                 throw StwError(QStringLiteral("Leesfout"));
             // For opening the worker starts the writeback: started here, the
             // folder's sync before the rename would wait for these bytes.
-            if (!u.naOpenen) StartWriteback(out.NativeHandle());
+            if (!u.naOpenen) StartWriteBack(out.NativeHandle(), 0, 0);
         } catch (const StwError& error) {
             DeveloperLogException(QStringLiteral("TDlgSave::UnPack (3)"), error);
             StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet wegschrijven")));
@@ -924,10 +832,8 @@ bool MaakLedenAlleenLezen(Uitpak& u)
     const bool gemarkeerd = OpElkLid(u, [&u](StwFileStream& out, const QString& naam) {
         // Exactly read-only: an unpacked member holds no unsaved work. Set
         // through the open file, which the folder's name no longer decides.
-        struct stat st;
         if (!stw_attrib::WriteStored(out.NativeHandle(), QFile::encodeName(out.FileName()), 0u) ||
-            ::fstat(out.NativeHandle(), &st) != 0 ||
-            ::fchmod(out.NativeHandle(), st.st_mode & 07777 & ~S_IWUSR) != 0)
+            !ClearOwnerWrite(out.NativeHandle()))
             throw StwError(QStringLiteral("Kan kenmerken niet zetten: ") + u.tijdelijk.PadVan(naam));
     });
     if (!gemarkeerd) return false;
@@ -943,23 +849,20 @@ bool MaakLedenAlleenLezen(Uitpak& u)
 // the first change mark, each opened again for the worker.
 bool MarkeerVoorDeWerker(Uitpak& u)
 {
-    const int fd = ::openat(u.tijdelijk.Handle(), kUitpakMarkering,
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0444);
-    const bool gemaakt = fd >= 0 && SyncFd(fd);
-    if (fd >= 0) ::close(fd);
+    const bool gemaakt = [&u] {
+        const StwFd fd = CreateNewAtNoFollow(u.tijdelijk.Handle(), kUitpakMarkering, 0444);
+        return fd.IsOpen() && SyncFile(fd.Get());
+    }();
     bool result = true;
-    for (auto& [out, naam] : u.geschreven) {
-        struct stat st;
-        const int lees = ::fstat(out->NativeHandle(), &st) == 0
-                             ? ::openat(u.tijdelijk.Handle(), QFile::encodeName(naam).constData(),
-                                        O_RDONLY | O_CLOEXEC | O_NOFOLLOW)
-                             : -1;
-        if (lees < 0) {
+    for (const auto& geschreven : u.geschreven) {
+        StwFileStatus st;
+        StwFd lees = OpenRegularAtNoFollow(u.tijdelijk.Handle(), QFile::encodeName(geschreven.second), &st);
+        if (!lees.IsOpen()) {
             result = false;
             break;
         }
-        u.leesFds.push_back(lees);
-        u.sleutels.push_back(schijf_wacht::Sleutel{st.st_dev, st.st_ino});
+        u.leesFds.push_back(std::move(lees));
+        u.sleutels.push_back(schijf_wacht::Sleutel{dev_t(st.device), ino_t(st.inode)});
     }
     if (!gemaakt || !result) {
         StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet vullen")));
@@ -1030,7 +933,7 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
     u.geschreven.clear();
     result = result && ZetMapOpZijnPlaats(u);
     if (!result) {
-        u.SluitLeesFds();
+        u.leesFds.clear();
         (void)u.ouder.VerwijderBoom(u.tijdelijkeNaam);
     } else if (naOpenen && !u.zonderSyncs) {
         StartAfronding(u);
