@@ -7,9 +7,12 @@
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "platform/CodePage.h"
+#include "platform/DescriptorCalls.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileStatus.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderDescriptors.h"
 #include "platform/GehoudenMap.h"
 #include "platform/SchijfWacht.h"
 #include "platform/StwError.h"
@@ -22,16 +25,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <utility>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,17 +84,6 @@ void WriteU32(StwFileStream& out, std::uint32_t value)
     out.Write(&value, sizeof value);
 }
 
-// Starts writing what the file holds to the disk without waiting for it
-// (Linux); the sync that follows then waits only for what is left.
-void StartWriteback(int fd)
-{
-#ifdef __linux__
-    if (fd >= 0) (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-    (void)fd;
-#endif
-}
-
 // Copies exactly count bytes from the position of from; false when from ends first.
 bool CopyBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vector<char>& buffer)
 {
@@ -108,60 +96,28 @@ bool CopyBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vector
     return true;
 }
 
-#ifdef __linux__
-enum class Strook
-{
-    Klaar,
-    Kort,        // from ended first
-    NietKernel,  // the system cannot copy between these files
-    Fout,
-};
-
-// Copies count bytes at van of from to naar of to in the kernel (copy_file_range:
-// the bytes never pass through this program's memory).
-Strook KopieerStrook(int from, qint64 van, int to, qint64 naar, qint64 count)
-{
-    off64_t in = van, uit = naar;
-    while (count > 0) {
-        const ssize_t n = ::copy_file_range(from, &in, to, &uit, size_t(std::min<qint64>(count, qint64(1) << 30)), 0);
-        if (n > 0) {
-            count -= n;
-            continue;
-        }
-        if (n == 0) return Strook::Kort;
-        if (errno == EINTR) continue;
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return Strook::NietKernel;
-        return Strook::Fout;
-    }
-    return Strook::Klaar;
-}
-
-#endif
-
 // Copies exactly count bytes from the position of from to the position of to,
 // in the kernel where the system can, else through the buffer; false when from
 // ends first. Both positions end behind the bytes copied. (Copies side by side
 // in stretches were tried: no faster on the wall clock, twice the CPU time.)
 bool KopieerBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vector<char>& buffer)
 {
-#ifdef __linux__
     const qint64 van = from.Position(), naar = to.Position();
-    switch (KopieerStrook(from.NativeHandle(), van, to.NativeHandle(), naar, count)) {
-    case Strook::Klaar:
+    switch (CopyInKernel(from.NativeHandle(), van, to.NativeHandle(), naar, count)) {
+    case KernelCopy::Done:
         from.Seek(van + count);
         to.Seek(naar + count);
         return true;
-    case Strook::Kort:
+    case KernelCopy::Short:
         return false;
-    case Strook::Fout:
+    case KernelCopy::Failed:
         throw StwError(QStringLiteral("Kan niet schrijven naar bestand: ") + to.FileName());
-    case Strook::NietKernel:
+    case KernelCopy::Unsupported:
         // Not between these files (another file system, no support): the buffer.
         from.Seek(van);
         to.Seek(naar);
         break;
     }
-#endif
     return CopyBytes(from, to, count, buffer);
 }
 
@@ -178,37 +134,6 @@ struct ZijTaak
     qint64 lengte;
     QString naam;
 };
-
-bool KopieerOpPositie(int from, qint64 van, int to, qint64 count)
-{
-#ifdef __linux__
-    switch (KopieerStrook(from, van, to, 0, count)) {
-    case Strook::Klaar:
-        return true;
-    case Strook::Kort:
-    case Strook::Fout:
-        return false;
-    case Strook::NietKernel:
-        break;
-    }
-#endif
-    std::vector<char> buffer(static_cast<size_t>(kCopyBuffer));
-    qint64 gedaan = 0;
-    while (gedaan < count) {
-        const ssize_t n = ::pread(from, buffer.data(), size_t(std::min<qint64>(count - gedaan, kCopyBuffer)),
-                                  off_t(van + gedaan));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        for (ssize_t w = 0; w < n;) {
-            const ssize_t m = ::pwrite(to, buffer.data() + w, size_t(n - w), off_t(gedaan + w));
-            if (m < 0 && errno == EINTR) continue;
-            if (m <= 0) return false;
-            w += m;
-        }
-        gedaan += n;
-    }
-    return true;
-}
 
 class Packer
 {
@@ -309,11 +234,11 @@ std::vector<int> Verdeel(const std::vector<Lid>& entries, int draden)
 // missing. Such a place is never read or written through.
 QString VreemdeInhoud(const QString& pad)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(pad).constData(), &st) != 0) return {};
-    if (S_ISLNK(st.st_mode)) return QStringLiteral("is een symbolische koppeling");
-    if (!S_ISREG(st.st_mode)) return QStringLiteral("is geen gewoon bestand");
-    if (st.st_nlink != 1) return QStringLiteral("heeft meer dan een naam");
+    const StwFileStatus st = FileStatusNoFollow(pad);
+    if (!st.Exists()) return {};
+    if (st.kind == StwFileKind::Link) return QStringLiteral("is een symbolische koppeling");
+    if (!st.IsRegular()) return QStringLiteral("is geen gewoon bestand");
+    if (st.links != 1) return QStringLiteral("heeft meer dan een naam");
     return {};
 }
 
@@ -322,8 +247,7 @@ bool IsLinkedFolder(const QString& folder)
     QString path = folder;
     while (path.size() > 1 && IsPathSeparator(path.back()))
         path.chop(1);
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    return FileStatusNoFollow(path).kind == StwFileKind::Link;
 }
 
 QString ShownName(QString name)
@@ -590,20 +514,11 @@ struct Afronding
 {
     // Opened again for reading without a lock: the writing streams held the
     // members locked, which the stores opening them would meet.
-    std::vector<int> leden;
+    std::vector<StwFd> leden;
     GehoudenMap map;
     GehoudenMap ouder;
     std::vector<schijf_wacht::Sleutel> sleutels;
 };
-
-bool SyncFd(int fd)
-{
-    int r;
-    do {
-        r = ::fsync(fd);
-    } while (r != 0 && errno == EINTR);
-    return r == 0;
-}
 
 // The worker: every member's way to the disk started at once, then each synced;
 // the folder and its parent (the rename) synced; only then the marker goes, and
@@ -612,33 +527,66 @@ void RondAf(Afronding a)
 {
     if (const std::function<void()> haak = DuurzaamHaak()) haak();
     bool gelukt = true;
-    for (const int fd : a.leden)
-        StartWriteback(fd);
-    for (const int fd : a.leden) {
-        gelukt = SyncFd(fd) && gelukt;
-        ::close(fd);
+    for (const StwFd& fd : a.leden)
+        StartWriteBack(fd.Get(), 0, 0);
+    for (StwFd& fd : a.leden) {
+        gelukt = SyncFile(fd.Get()) && gelukt;
+        fd.Reset();
     }
-    gelukt = gelukt && SyncFd(a.map.Handle()) && SyncFd(a.ouder.Handle());
+    gelukt = gelukt && SyncFile(a.map.Handle()) && SyncFile(a.ouder.Handle());
     // A marker already gone went with its folder (a close that removed it):
     // nothing is left to keep.
     if (gelukt)
-        gelukt = (::unlinkat(a.map.Handle(), StamboomContainer::kUitpakMarkering, 0) == 0 || errno == ENOENT) &&
-                 SyncFd(a.map.Handle());
+        gelukt = RemoveFileAt(a.map.Handle(), StamboomContainer::kUitpakMarkering) && SyncFile(a.map.Handle());
     schijf_wacht::Aangekomen(a.sleutels, gelukt);
 }
 
-bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
-               const QString& doelMap, const ContainerVoortgang& voortgang, bool naOpenen)
+// One run of an unpack: the container checked, the fresh folder beside the
+// target, the members written into it, and what the folder needs before and
+// after it takes the target's place.
+struct Uitpak
 {
-    TestLog(containerPath + QStringLiteral(" uitpakken"));
-    if (IsLinkedFolder(doelMap)) {
-        StwLog::Log(OpenFout(QStringLiteral("Map [") + doelMap +
-                             QStringLiteral("] is een symbolische koppeling")));
-        return false;
-    }
+    Uitpak(const ContainerVoortgang& v, bool opening) : voortgang(v), naOpenen(opening) {}
+
+    const ContainerVoortgang& voortgang;
+    // For the opening of a tree: the members' syncs are left to a worker.
+    const bool naOpenen;
     StwFileStream in;
+    StamboomEigenschappen gelezen;
+    QList<StirwenbestandInformatie> leden;
+    std::vector<Lid> entries;
+    // The target folder, without a separator at the end, and its name.
+    QString doel;
+    QString doelNaam;
+    GehoudenMap ouder;
+    GehoudenMap tijdelijk;
+    QString tijdelijkeNaam;
+    // Inside a folder removed whole after a crash: no marker, no syncs, no worker.
+    bool zonderSyncs = false;
+    std::function<void(int, bool)> haak;
+    std::vector<char> buffer;
+    // The members written, each on its way to the disk while the next is
+    // copied; all are synced and made read-only before the folder is renamed.
+    std::vector<std::pair<std::unique_ptr<StwFileStream>, QString>> geschreven;
+    // For opening: the members known by device and inode for the wait of the
+    // first change mark, and opened again for the worker.
+    std::vector<schijf_wacht::Sleutel> sleutels;
+    std::vector<StwFd> leesFds;
+
+    void Stap() const
+    {
+        if (voortgang.Stap) voortgang.Stap();
+    }
+    QString LidNaam(const Lid& entry) const { return FileNamePart(leden[entry.index].Pad); }
+};
+
+// Opens the container and checks its record and every entry before anything
+// is written. False when it cannot be opened, or, with the reason in the tree
+// log and shown through ToonFout, when it is not sound.
+bool OpenEnControleer(Uitpak& u, const QString& containerPath, const QString& baseName, const QString& doelMap)
+{
     try {
-        in.Open(containerPath, StwOpenMode::Read);
+        u.in.Open(containerPath, StwOpenMode::Read);
     } catch (const StwError& error) {
         DeveloperLogException(QStringLiteral("TDlgSave::UnPack (1)"), error);
         return false;
@@ -648,120 +596,191 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
     // written: the reason goes to the tree log and to the caller's ToonFout.
     const auto weiger = [&](const QString& reden) {
         StwLog::Log(reden);
-        if (voortgang.ToonFout) voortgang.ToonFout(reden);
+        if (u.voortgang.ToonFout) u.voortgang.ToonFout(reden);
         return false;
     };
 
     TestLog(QStringLiteral("Stamboomrecord lezen"));
-    StamboomEigenschappen gelezen;
-    QList<StirwenbestandInformatie> leden;
-    ListTreeFiles(doelMap, baseName, leden);
+    ListTreeFiles(doelMap, baseName, u.leden);
     QString fout;
     std::optional<std::vector<Lid>> gecontroleerd;
     try {
-        if (in.Read(&gelezen, sizeof gelezen) != qint64(sizeof gelezen)) return weiger(QStringLiteral("Leesfout"));
+        if (u.in.Read(&u.gelezen, sizeof u.gelezen) != qint64(sizeof u.gelezen))
+            return weiger(QStringLiteral("Leesfout"));
         // Trees of the older layout also hold their group lists and bookmarks,
         // which only the conversion reads.
-        if (gelezen.Magic < StamboomMagic)
+        if (u.gelezen.Magic < StamboomMagic)
             for (const char* oud : {"_gl.qdt", "_tb.qdt"})
-                leden.append(StirwenbestandInformatie{JoinFolder(doelMap, baseName + QLatin1String(oud))});
-        gecontroleerd = CheckEntries(in, gelezen.Magic >= StamboomMagic, leden, baseName, fout);
+                u.leden.append(StirwenbestandInformatie{JoinFolder(doelMap, baseName + QLatin1String(oud))});
+        gecontroleerd = CheckEntries(u.in, u.gelezen.Magic >= StamboomMagic, u.leden, baseName, fout);
     } catch (const StwError& error) {
         // The disk failed under the read: as damaged a container as a short one.
         DeveloperLogException(QStringLiteral("TDlgSave::UnPack (1)"), error);
         return weiger(QStringLiteral("Leesfout"));
     }
     if (!gecontroleerd) return weiger(fout);
-    const std::vector<Lid>& entries = *gecontroleerd;
+    u.entries = std::move(*gecontroleerd);
+    return true;
+}
 
-    // Nothing is written while any member's place holds a link or other
-    // non-file: such a place would lead the bytes out of the folder.
-    for (const Lid& entry : entries) {
-        const QString doel = leden[entry.index].Pad;
+// Nothing is written while any member's place holds a link or other
+// non-file: such a place would lead the bytes out of the folder.
+bool LedenPlaatsenZijnVrij(const Uitpak& u)
+{
+    for (const Lid& entry : u.entries) {
+        const QString doel = u.leden[entry.index].Pad;
         const QString vreemd = VreemdeInhoud(doel);
         if (!vreemd.isEmpty()) {
             StwLog::Log(OpenFout(QStringLiteral("Bestand [") + doel + QStringLiteral("] ") + vreemd));
             return false;
         }
     }
+    return true;
+}
 
-    // The members go into a fresh folder beside the target, held by one
-    // descriptor; only when every member is whole and on the disk does that
-    // folder take the target's place. A run killed before leaves no target.
-    QString doel = doelMap;
-    while (doel.size() > 1 && IsPathSeparator(doel.back()))
-        doel.chop(1);
-    const QString doelNaam = FileNamePart(doel);
-    const QString ouderPad = doel.left(doel.size() - doelNaam.size());
-    GehoudenMap ouder;
-    GehoudenMap tijdelijk;
+// The members go into a fresh folder beside the target, held by one
+// descriptor; only when every member is whole and on the disk does that
+// folder take the target's place. A run killed before leaves no target.
+bool MaakUitpakMap(Uitpak& u, const QString& doelMap, const QString& baseName)
+{
+    u.doel = doelMap;
+    while (u.doel.size() > 1 && IsPathSeparator(u.doel.back()))
+        u.doel.chop(1);
+    u.doelNaam = FileNamePart(u.doel);
+    const QString ouderPad = u.doel.left(u.doel.size() - u.doelNaam.size());
     try {
-        ouder = GehoudenMap(ouderPad.isEmpty() ? QStringLiteral(".") : ouderPad, true);
-        tijdelijk = ouder.MaakTijdelijk(StamboomResten::UitpakPrefix(baseName));
+        u.ouder = GehoudenMap(ouderPad.isEmpty() ? QStringLiteral(".") : ouderPad, true);
+        u.tijdelijk = u.ouder.MaakTijdelijk(StamboomResten::UitpakPrefix(baseName));
     } catch (const StwError& error) {
         DeveloperLogException(QStringLiteral("TDlgSave::UnPack (2)"), error);
-        StwLog::Log(OpenFout(QStringLiteral("Kan map [") + doel + QStringLiteral("] niet aanmaken")));
+        StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet aanmaken")));
         return false;
     }
-    const QString tijdelijkeNaam = FileNamePart(tijdelijk.Pad());
+    u.tijdelijkeNaam = FileNamePart(u.tijdelijk.Pad());
     // A tree opened inside a folder that a crash leaves to be removed whole (a
     // new tree that an import builds) needs none of its members on the disk
     // before its folder is gone or packed: no marker, no syncs, no worker.
-    const bool zonderSyncs =
-        naOpenen && sync_gathering::RemovedAfterCrash(QFile::encodeName(QFileInfo(doel).absoluteFilePath()));
+    u.zonderSyncs =
+        u.naOpenen && sync_gathering::RemovedAfterCrash(QFile::encodeName(QFileInfo(u.doel).absoluteFilePath()));
+    return true;
+}
 
-    record = gelezen;
-    record.Gewijzigd = 0;
-    if (voortgang.Stap) voortgang.Stap();
+// Makes the file of the member at positie in the fresh folder; nothing, logged,
+// when it cannot be made.
+std::unique_ptr<StwFileStream> MaakLid(const Uitpak& u, std::size_t positie)
+{
+    const Lid& entry = u.entries[positie];
+    const QString naam = u.LidNaam(entry);
+    TestLog(QStringLiteral("Lengte bestandsnaam uitgepakt (") + QString::number(entry.naamLengte) + u')');
+    TestLog(QStringLiteral("Bestandsnaam uitgepakt (") + entry.opgeslagen + u')');
+    TestLog(QStringLiteral("Bestandsnaam bepaald (") + naam + u')');
+    TestLog(QStringLiteral("Lengte bestand uitgepakt (") + QString::number(entry.lengte) + u')');
+    if (u.haak) u.haak(int(positie), false);
+    auto uit = std::make_unique<StwFileStream>();
+    try {
+        u.tijdelijk.Open(*uit, naam, StwOpenMode::CreateNew);
+    } catch (const StwError& error) {
+        DeveloperLogException(QStringLiteral("TDlgSave::UnPack (2)"), error);
+        StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet aanmaken")));
+        return nullptr;
+    }
+    TestLog(QStringLiteral("Bestand ") + JoinFolder(u.doel, naam) + QStringLiteral(" gemaakt"));
+    return uit;
+}
 
-    const std::function<void(int, bool)> haak = UitpakHaak();
-    bool result = true;
-    std::vector<char> buffer(static_cast<size_t>(kCopyBuffer));
-    // The members written, each on its way to the disk while the next is
-    // copied; all are synced and made read-only before the folder is renamed.
-    std::vector<std::pair<std::unique_ptr<StwFileStream>, QString>> geschreven;
-    // For opening the members are copied on several threads at once: helpers
-    // copy their shares (Verdeel) while this thread copies the rest, each member
-    // whole by one thread, through positioned calls on the one descriptor of the
-    // container. Every file is made here; the rename waits for all.
-    const std::vector<int> draadVan =
-        naOpenen ? Verdeel(entries, kKopieerDraden) : std::vector<int>(entries.size(), 0);
-    const auto maak = [&](std::size_t positie) -> std::unique_ptr<StwFileStream> {
-        const Lid& entry = entries[positie];
-        const QString naam = FileNamePart(leden[entry.index].Pad);
-        TestLog(QStringLiteral("Lengte bestandsnaam uitgepakt (") + QString::number(entry.naamLengte) + u')');
-        TestLog(QStringLiteral("Bestandsnaam uitgepakt (") + entry.opgeslagen + u')');
-        TestLog(QStringLiteral("Bestandsnaam bepaald (") + naam + u')');
-        TestLog(QStringLiteral("Lengte bestand uitgepakt (") + QString::number(entry.lengte) + u')');
-        if (haak) haak(int(positie), false);
-        auto uit = std::make_unique<StwFileStream>();
-        try {
-            tijdelijk.Open(*uit, naam, StwOpenMode::CreateNew);
-        } catch (const StwError& error) {
-            DeveloperLogException(QStringLiteral("TDlgSave::UnPack (2)"), error);
-            StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet aanmaken")));
-            return nullptr;
-        }
-        TestLog(QStringLiteral("Bestand ") + JoinFolder(doel, naam) + QStringLiteral(" gemaakt"));
-        return uit;
-    };
-    // The helpers' shares: made first, then copied by the helpers.
+// Makes the files of the helpers' shares (draadVan above 0), first, and
+// answers each helper's tasks (index 0 stays empty). False, logged, when a file
+// cannot be made.
+bool MaakZijTaken(Uitpak& u, const std::vector<int>& draadVan, std::vector<std::vector<ZijTaak>>& zijTaken)
+{
     std::size_t helpers = 0;
     for (const int d : draadVan)
         helpers = std::max(helpers, std::size_t(d));
-    std::vector<std::vector<ZijTaak>> zijTaken(helpers + 1);
-    for (std::size_t positie = 0; positie < entries.size() && result; ++positie) {
+    zijTaken.assign(helpers + 1, {});
+    for (std::size_t positie = 0; positie < u.entries.size(); ++positie) {
         if (draadVan[positie] == 0) continue;
-        std::unique_ptr<StwFileStream> uit = maak(positie);
-        if (!uit) {
-            result = false;
-            break;
-        }
+        std::unique_ptr<StwFileStream> uit = MaakLid(u, positie);
+        if (!uit) return false;
         std::vector<ZijTaak>& taken = zijTaken[std::size_t(draadVan[positie])];
-        taken.push_back(ZijTaak{uit->NativeHandle(), entries[positie].offset, qint64(entries[positie].lengte),
-                                FileNamePart(leden[entries[positie].index].Pad)});
-        geschreven.emplace_back(std::move(uit), taken.back().naam);
+        taken.push_back(ZijTaak{uit->NativeHandle(), u.entries[positie].offset, qint64(u.entries[positie].lengte),
+                                u.LidNaam(u.entries[positie])});
+        u.geschreven.emplace_back(std::move(uit), taken.back().naam);
     }
+    return true;
+}
+
+// Starts a helper per share; where no thread can be had, its share is copied here.
+void StartZijDraden(const Uitpak& u, const std::vector<std::vector<ZijTaak>>& zijTaken,
+                    std::vector<std::optional<QString>>& zijFout, std::vector<std::thread>& zijDraden)
+{
+    for (std::size_t d = 1; d < zijTaken.size(); ++d) {
+        if (zijTaken[d].empty()) continue;
+        const auto kopieer = [&taken = zijTaken[d], &fout = zijFout[d], van = u.in.NativeHandle()] {
+            for (const ZijTaak& taak : taken)
+                if (!CopyAtOffsets(van, taak.van, taak.naar, 0, taak.lengte)) {
+                    fout = taak.naam;
+                    return;
+                }
+        };
+        try {
+            zijDraden.emplace_back(kopieer);
+        } catch (const std::system_error&) {
+            kopieer();
+        }
+    }
+}
+
+// Makes and copies the members of this thread's share (draadVan 0), in their
+// order in the container; the helpers' members count for the progress in
+// their place. False, logged, at the first that fails.
+bool KopieerEigenLeden(Uitpak& u, const std::vector<int>& draadVan)
+{
+    for (std::size_t positie = 0; positie < u.entries.size(); ++positie) {
+        const Lid& entry = u.entries[positie];
+        if (draadVan[positie] != 0) {
+            // On its way on a helper.
+            if (u.haak) u.haak(int(positie), true);
+            u.Stap();
+            continue;
+        }
+        std::unique_ptr<StwFileStream> uit = MaakLid(u, positie);
+        if (!uit) return false;
+        StwFileStream& out = *uit;
+        const QString naam = u.LidNaam(entry);
+        try {
+            u.in.Seek(entry.offset);
+            const qint64 helft = qint64(entry.lengte) / 2;
+            if (!KopieerBytes(u.in, out, helft, u.buffer)) throw StwError(QStringLiteral("Leesfout"));
+            if (u.haak) u.haak(int(positie), true);
+            if (!KopieerBytes(u.in, out, qint64(entry.lengte) - helft, u.buffer))
+                throw StwError(QStringLiteral("Leesfout"));
+            // For opening the worker starts the writeback: started here, the
+            // folder's sync before the rename would wait for these bytes.
+            if (!u.naOpenen) StartWriteBack(out.NativeHandle(), 0, 0);
+        } catch (const StwError& error) {
+            DeveloperLogException(QStringLiteral("TDlgSave::UnPack (3)"), error);
+            StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet wegschrijven")));
+            return false;
+        }
+        TestLog(QStringLiteral("Bestand ") + naam + QStringLiteral(" uitgepakt"));
+        u.geschreven.emplace_back(std::move(uit), naam);
+        u.Stap();
+    }
+    return true;
+}
+
+// Copies every member into the fresh folder. For opening the members are
+// copied on several threads at once: helpers copy their shares (Verdeel) while
+// this thread copies the rest, each member whole by one thread, through
+// positioned calls on the one descriptor of the container. Every file is made
+// here; the rename waits for all. False, logged, when any member failed.
+bool KopieerLeden(Uitpak& u)
+{
+    u.buffer.resize(static_cast<size_t>(kCopyBuffer));
+    const std::vector<int> draadVan =
+        u.naOpenen ? Verdeel(u.entries, kKopieerDraden) : std::vector<int>(u.entries.size(), 0);
+    std::vector<std::vector<ZijTaak>> zijTaken;
+    bool result = MaakZijTaken(u, draadVan, zijTaken);
     std::vector<std::optional<QString>> zijFout(zijTaken.size());
     std::vector<std::thread> zijDraden;
     // However this function is left, the helpers have ended first.
@@ -775,56 +794,9 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
         }
         ~Wachter() { Wacht(); }
     } wachter{zijDraden};
-    for (std::size_t d = 1; d < zijTaken.size() && result; ++d) {
-        if (zijTaken[d].empty()) continue;
-        const auto kopieer = [&taken = zijTaken[d], &fout = zijFout[d], van = in.NativeHandle()] {
-            for (const ZijTaak& taak : taken)
-                if (!KopieerOpPositie(van, taak.van, taak.naar, taak.lengte)) {
-                    fout = taak.naam;
-                    return;
-                }
-        };
-        try {
-            zijDraden.emplace_back(kopieer);
-        } catch (const std::system_error&) {
-            kopieer();
-        }
-    }
-    for (std::size_t positie = 0; positie < entries.size() && result; ++positie) {
-        const Lid& entry = entries[positie];
-        if (draadVan[positie] != 0) {
-            // On its way on a helper.
-            if (haak) haak(int(positie), true);
-            if (voortgang.Stap) voortgang.Stap();
-            continue;
-        }
-        std::unique_ptr<StwFileStream> uit = maak(positie);
-        if (!uit) {
-            result = false;
-            break;
-        }
-        StwFileStream& out = *uit;
-        const QString naam = FileNamePart(leden[entry.index].Pad);
-        try {
-            in.Seek(entry.offset);
-            const qint64 helft = qint64(entry.lengte) / 2;
-            if (!KopieerBytes(in, out, helft, buffer)) throw StwError(QStringLiteral("Leesfout"));
-            if (haak) haak(int(positie), true);
-            if (!KopieerBytes(in, out, qint64(entry.lengte) - helft, buffer))
-                throw StwError(QStringLiteral("Leesfout"));
-            // For opening the worker starts the writeback: started here, the
-            // folder's sync before the rename would wait for these bytes.
-            if (!naOpenen) StartWriteback(out.NativeHandle());
-        } catch (const StwError& error) {
-            DeveloperLogException(QStringLiteral("TDlgSave::UnPack (3)"), error);
-            StwLog::Log(
-                OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet wegschrijven")));
-            result = false;
-            break;
-        }
-        TestLog(QStringLiteral("Bestand ") + naam + QStringLiteral(" uitgepakt"));
-        geschreven.emplace_back(std::move(uit), naam);
-        if (voortgang.Stap) voortgang.Stap();
+    if (result) {
+        StartZijDraden(u, zijTaken, zijFout, zijDraden);
+        result = KopieerEigenLeden(u, draadVan);
     }
     wachter.Wacht();
     for (const std::optional<QString>& fout : zijFout)
@@ -832,100 +804,139 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
             StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + *fout + QStringLiteral("] niet wegschrijven")));
             result = false;
         }
-    in.Close();
-    // Marks first, then the syncs: the first sync then takes every member's
-    // marks to the disk at once, and the others wait only for their bytes.
-    for (const bool markeer : {true, false}) {
-        // For opening the syncs are the worker's.
-        if (!markeer && naOpenen) break;
-        for (auto& [out, naam] : geschreven) {
-            if (!result) break;
-            try {
-                if (markeer) {
-                    // Exactly read-only: an unpacked member holds no unsaved work. Set
-                    // through the open file, which the folder's name no longer decides.
-                    struct stat st;
-                    if (!stw_attrib::WriteStored(out->NativeHandle(), QFile::encodeName(out->FileName()), 0u) ||
-                        ::fstat(out->NativeHandle(), &st) != 0 ||
-                        ::fchmod(out->NativeHandle(), st.st_mode & 07777 & ~S_IWUSR) != 0)
-                        throw StwError(QStringLiteral("Kan kenmerken niet zetten: ") + tijdelijk.PadVan(naam));
-                } else {
-                    out->Sync();
-                    out->Close();
-                }
-            } catch (const StwError& error) {
-                DeveloperLogException(QStringLiteral("TDlgSave::UnPack (3)"), error);
-                StwLog::Log(
-                    OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet wegschrijven")));
-                result = false;
-            }
-        }
-    }
-    // For opening: the marker, on the disk before the folder can take the
-    // target's place, and the members known by device and inode for the wait of
-    // the first change mark.
-    std::vector<schijf_wacht::Sleutel> sleutels;
-    std::vector<int> leesFds;
-    const auto sluitLeesFds = [&leesFds] {
-        for (const int fd : leesFds)
-            ::close(fd);
-        leesFds.clear();
-    };
-    if (result && naOpenen && !zonderSyncs) {
-        const int fd = ::openat(tijdelijk.Handle(), kUitpakMarkering,
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0444);
-        const bool gemaakt = fd >= 0 && SyncFd(fd);
-        if (fd >= 0) ::close(fd);
-        for (auto& [out, naam] : geschreven) {
-            struct stat st;
-            const int lees = ::fstat(out->NativeHandle(), &st) == 0
-                                 ? ::openat(tijdelijk.Handle(), QFile::encodeName(naam).constData(),
-                                            O_RDONLY | O_CLOEXEC | O_NOFOLLOW)
-                                 : -1;
-            if (lees < 0) {
-                result = false;
-                break;
-            }
-            leesFds.push_back(lees);
-            sleutels.push_back(schijf_wacht::Sleutel{st.st_dev, st.st_ino});
-        }
-        if (!gemaakt || !result) {
-            StwLog::Log(OpenFout(QStringLiteral("Kan map [") + doel + QStringLiteral("] niet vullen")));
-            result = false;
-        }
-    }
-    geschreven.clear();
-    if (result) {
-        // The target's own marks (hidden) go with the folder that replaces it.
-        const uint32_t kenmerken = ReadFileAttributes(doel);
-        if ((!zonderSyncs && !tijdelijk.Sync()) || !tijdelijk.OpZijnPlaats() ||
-            !ouder.Hernoem(tijdelijkeNaam, doelNaam)) {
-            StwLog::Log(OpenFout(QStringLiteral("Kan map [") + doel + QStringLiteral("] niet vullen")));
-            result = false;
-        } else {
-            if (!naOpenen) (void)ouder.Sync();
-            if (kenmerken != INVALID_FILE_ATTRIBUTES) (void)WriteFileAttributes(doel, kenmerken);
-        }
-    }
-    if (!result) {
-        sluitLeesFds();
-        (void)ouder.VerwijderBoom(tijdelijkeNaam);
-    } else if (naOpenen && !zonderSyncs) {
-        // Registered before this run can mark anything; the worker ends the wait.
-        schijf_wacht::Onderweg(sleutels);
-        // The worker owns the work alone: a thread that cannot be started leaves
-        // it to this run, which then waits for the disk itself.
-        auto* afronding =
-            new Afronding{std::move(leesFds), std::move(tijdelijk), std::move(ouder), std::move(sleutels)};
+    return result;
+}
+
+// Runs stap on every member written, in order; the first that fails is logged
+// and ends the run with false.
+template <typename Stap> bool OpElkLid(Uitpak& u, Stap&& stap)
+{
+    for (auto& [out, naam] : u.geschreven) {
         try {
-            std::thread([afronding] {
-                const std::unique_ptr<Afronding> werk(afronding);
-                RondAf(std::move(*werk));
-            }).detach();
-        } catch (const std::system_error&) {
+            stap(*out, naam);
+        } catch (const StwError& error) {
+            DeveloperLogException(QStringLiteral("TDlgSave::UnPack (3)"), error);
+            StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet wegschrijven")));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Makes every member exactly read-only and, but for opening (the syncs are
+// the worker's then), syncs and closes it. Marks first, then the syncs: the
+// first sync then takes every member's marks to the disk at once, and the
+// others wait only for their bytes.
+bool MaakLedenAlleenLezen(Uitpak& u)
+{
+    const bool gemarkeerd = OpElkLid(u, [&u](StwFileStream& out, const QString& naam) {
+        // Exactly read-only: an unpacked member holds no unsaved work. Set
+        // through the open file, which the folder's name no longer decides.
+        if (!stw_attrib::WriteStored(out.NativeHandle(), QFile::encodeName(out.FileName()), 0u) ||
+            !ClearOwnerWrite(out.NativeHandle()))
+            throw StwError(QStringLiteral("Kan kenmerken niet zetten: ") + u.tijdelijk.PadVan(naam));
+    });
+    if (!gemarkeerd) return false;
+    if (u.naOpenen) return true;
+    return OpElkLid(u, [](StwFileStream& out, const QString&) {
+        out.Sync();
+        out.Close();
+    });
+}
+
+// For opening: the marker, on the disk before the folder can take the
+// target's place, and the members known by device and inode for the wait of
+// the first change mark, each opened again for the worker.
+bool MarkeerVoorDeWerker(Uitpak& u)
+{
+    const bool gemaakt = [&u] {
+        const StwFd fd = CreateNewAtNoFollow(u.tijdelijk.Handle(), kUitpakMarkering, 0444);
+        return fd.IsOpen() && SyncFile(fd.Get());
+    }();
+    bool result = true;
+    for (const auto& geschreven : u.geschreven) {
+        StwFileStatus st;
+        StwFd lees = OpenRegularAtNoFollow(u.tijdelijk.Handle(), QFile::encodeName(geschreven.second), &st);
+        if (!lees.IsOpen()) {
+            result = false;
+            break;
+        }
+        u.leesFds.push_back(std::move(lees));
+        u.sleutels.push_back(schijf_wacht::Sleutel{dev_t(st.device), ino_t(st.inode)});
+    }
+    if (!gemaakt || !result) {
+        StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet vullen")));
+        return false;
+    }
+    return true;
+}
+
+// Puts the fresh folder in the target's place in one rename, after its
+// entries are on the disk (but inside a folder removed after a crash).
+bool ZetMapOpZijnPlaats(Uitpak& u)
+{
+    // The target's own marks (hidden) go with the folder that replaces it.
+    const uint32_t kenmerken = ReadFileAttributes(u.doel);
+    if ((!u.zonderSyncs && !u.tijdelijk.Sync()) || !u.tijdelijk.OpZijnPlaats() ||
+        !u.ouder.Hernoem(u.tijdelijkeNaam, u.doelNaam)) {
+        StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet vullen")));
+        return false;
+    }
+    if (!u.naOpenen) (void)u.ouder.Sync();
+    if (kenmerken != INVALID_FILE_ATTRIBUTES) (void)WriteFileAttributes(u.doel, kenmerken);
+    return true;
+}
+
+// Hands the members' way to the disk to the worker, registered before this run
+// can mark anything; the worker ends the wait. The worker owns the work alone:
+// a thread that cannot be started leaves it to this run, which then waits for
+// the disk itself.
+void StartAfronding(Uitpak& u)
+{
+    schijf_wacht::Onderweg(u.sleutels);
+    auto* afronding =
+        new Afronding{std::move(u.leesFds), std::move(u.tijdelijk), std::move(u.ouder), std::move(u.sleutels)};
+    try {
+        std::thread([afronding] {
             const std::unique_ptr<Afronding> werk(afronding);
             RondAf(std::move(*werk));
-        }
+        }).detach();
+    } catch (const std::system_error&) {
+        const std::unique_ptr<Afronding> werk(afronding);
+        RondAf(std::move(*werk));
+    }
+}
+
+bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
+               const QString& doelMap, const ContainerVoortgang& voortgang, bool naOpenen)
+{
+    TestLog(containerPath + QStringLiteral(" uitpakken"));
+    if (IsLinkedFolder(doelMap)) {
+        StwLog::Log(OpenFout(QStringLiteral("Map [") + doelMap +
+                             QStringLiteral("] is een symbolische koppeling")));
+        return false;
+    }
+    Uitpak u(voortgang, naOpenen);
+    if (!OpenEnControleer(u, containerPath, baseName, doelMap) || !LedenPlaatsenZijnVrij(u) ||
+        !MaakUitpakMap(u, doelMap, baseName))
+        return false;
+
+    record = u.gelezen;
+    record.Gewijzigd = 0;
+    u.Stap();
+
+    u.haak = UitpakHaak();
+    bool result = KopieerLeden(u);
+    u.in.Close();
+    result = result && MaakLedenAlleenLezen(u);
+    if (result && naOpenen && !u.zonderSyncs) result = MarkeerVoorDeWerker(u);
+    u.geschreven.clear();
+    result = result && ZetMapOpZijnPlaats(u);
+    if (!result) {
+        u.leesFds.clear();
+        (void)u.ouder.VerwijderBoom(u.tijdelijkeNaam);
+    } else if (naOpenen && !u.zonderSyncs) {
+        StartAfronding(u);
     }
     TestLog(result ? QStringLiteral("Stamboom uitgepakt")
                    : QStringLiteral("Stamboom niet correct uitgepakt"));

@@ -396,7 +396,32 @@ TFrmString::TFrmString(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m
     StatusBar1->addPermanentWidget(pbStatus);
     laag->addWidget(StatusBar1);
 
-    // The search box's own menu.
+    MaakMenus();
+    VerbindGebeurtenissen();
+
+    GrdLijst->setToolTip(QString());
+    GrdLijst->SetColWidth(0, Nsprogrammasettings::ProgramSettings.Maintenance.ColumnWidthList > 0
+                                 ? Nsprogrammasettings::ProgramSettings.Maintenance.ColumnWidthList
+                                 : 200);
+    TFrmVensters::InstallListKey(this);
+    m_zweef = std::make_unique<SamenvattingZweef>(
+        this, [this] { return m_boom; }, ZweefIdle{[this](bool& done) { IdleHandler(done); }, this}, false);
+    setWindowTitle(Vertaal(QStringLiteral("Onderhoud")) + u' ');
+    StyleForm();
+    // The status bar sets its height from the font it had when the panels were
+    // added; the panels take the height of the font they show now.
+    for (QLabel* paneel : {Paneel1, Paneel2})
+        paneel->setMinimumHeight(paneel->fontMetrics().height());
+    const bool rapporten = static_cast<bool>(g_rapporten);
+    for (QAction* a : rapportKnoppen)
+        a->setVisible(rapporten);
+    butRapport->setVisible(rapporten);
+    if (owner) setParent(owner, windowFlags());
+}
+
+// The search box's own menu and the list's menu.
+void TFrmString::MaakMenus()
+{
     EditMenu = new QMenu(this);
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
     const auto bewerk = [this](const char* naam, const char* tekst, QKeySequence toets, auto doe) {
@@ -427,8 +452,11 @@ TFrmString::TFrmString(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m
     mitZoek->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(GrdLijst, &QWidget::customContextMenuRequested, this,
             [this](QPoint p) { PopupMenu1->popup(GrdLijst->viewport()->mapToGlobal(p)); });
+}
 
-    // ---- events
+// The buttons, menu items and grids, each to its handler.
+void TFrmString::VerbindGebeurtenissen()
+{
     connect(ToolButton1, &QToolButton::clicked, this, [this] { Rapport(0); });
     connect(ToolButton2, &QToolButton::clicked, this, [this] { Rapport(1); });
     connect(butRapport, &QToolButton::clicked, this, [this] { Rapport(2); });
@@ -467,25 +495,6 @@ TFrmString::TFrmString(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m
             key == VK_HOME)
             ToonPersoon(false);
     };
-
-    GrdLijst->setToolTip(QString());
-    GrdLijst->SetColWidth(0, Nsprogrammasettings::ProgramSettings.Maintenance.ColumnWidthList > 0
-                                 ? Nsprogrammasettings::ProgramSettings.Maintenance.ColumnWidthList
-                                 : 200);
-    TFrmVensters::InstallListKey(this);
-    m_zweef = std::make_unique<SamenvattingZweef>(
-        this, [this] { return m_boom; }, ZweefIdle{[this](bool& done) { IdleHandler(done); }, this}, false);
-    setWindowTitle(Vertaal(QStringLiteral("Onderhoud")) + u' ');
-    StyleForm();
-    // The status bar sets its height from the font it had when the panels were
-    // added; the panels take the height of the font they show now.
-    for (QLabel* paneel : {Paneel1, Paneel2})
-        paneel->setMinimumHeight(paneel->fontMetrics().height());
-    const bool rapporten = static_cast<bool>(g_rapporten);
-    for (QAction* a : rapportKnoppen)
-        a->setVisible(rapporten);
-    butRapport->setVisible(rapporten);
-    if (owner) setParent(owner, windowFlags());
 }
 
 TFrmString::~TFrmString()

@@ -164,6 +164,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Steps of the constructor.
+    void MaakMenus();
+    void VerbindGebeurtenissen();
+
     QString LijstCel(int col, int row);
     void ZetRijen();
     void ToonAantal();
