@@ -6,6 +6,11 @@
 // file of the tree in the same run. Reported: wall and CPU time of both in
 // milliseconds, their ratio, the records repaired and the files of the
 // material folder.
+//
+// Figures measured when the code below was shaped (test VM, fresh processes):
+// - member images as private copy-on-write maps instead of fresh copies in
+//   large pages, a million persons: steps 1, 3 and 5 together about 250 ms
+//   slower, the whole run 1.55-1.59 s against 1.30-1.31 s.
 
 #include "base/nsStirwen.h"
 #include "filemaint/Bestandreparatie.h"

@@ -6,6 +6,10 @@
 //     fact place and "Minimaal één van de tekstvelden" "bevat";
 //   - "Aantal generaties voorgeslacht" "> 5" over a tree of thirty generations
 //     in which cousins marry.
+//
+// Figures measured when the code below was shaped (test VM, fresh processes):
+// - the members of a group as person numbers, not record copies: a million
+//   members write 5 MB instead of 400 MB.
 
 #include "FeitenBoom.h"
 

@@ -1,6 +1,9 @@
 // The name order of the group lists and the search: a million persons sorted by
 // surname, prefix, first names, birth, birth time, death and number, with the
 // keys computed once per sort.
+//
+// Figures measured when the code below was shaped (test VM, fresh processes):
+// - a million persons sorted in about 0.75 s when the packed keys came in.
 
 #include "groups/PersoonOrde.h"
 

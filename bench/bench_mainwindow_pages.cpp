@@ -3,6 +3,10 @@
 // the new text, the person list's group upkeep and re-insertion, the reload of
 // the assembled person and the rebuild of the window). The tree is the one the
 // window-open benchmark generates and keeps in the system's temporary folder.
+//
+// Figures measured when the code below was shaped (test VM, fresh processes):
+// - wording 1,000 children of a million-person tree for the family menus costs
+//   about 40 ms, so the items are made when a menu is about to show.
 
 #include "HoofdvensterBench.h"
 #include "base/nsStirwen.h"

@@ -6,6 +6,13 @@
 // folder of the system's temporary folder. Run it in a fresh process per
 // figure (--benchmark_filter picks the size): the mapped pages of an earlier
 // opening in the same process would count.
+//
+// Figures when the first search of a mapped index stopped reading every block
+// (a million persons, Release, fresh processes, machine loaded by builds):
+// resident file pages added by the first person 148.6 MB -> 4.2 MB (median);
+// VmRSS at the first person 349.9 MB -> 206.1 MB (median); before, the copy of
+// the blocks' last entries also took about 110 ms on the UI thread. 100,000
+// persons: VmRSS at the first person 50.6 MB -> 36.0 MB.
 
 #include "ProcesMeting.h"
 #include "personmodel/PersonComplete.h"

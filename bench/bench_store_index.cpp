@@ -19,6 +19,12 @@
 // order through operator[], after a few thousand single changes have moved
 // entries about in memory, as edits leave it; each also with every entry in
 // one block, as one array held the index before it was held in blocks.
+//
+// Figures measured when the code below was shaped (test VM, fresh processes):
+// - a fold at 256 records rewrote the relation index of a million persons (148
+//   MB) every few person deletes.
+// - an in-order scan of 4M entries through `operator[]` locking per entry:
+//   about 70 ms in a process with threads against 35 ms without.
 
 #include "platform/FileAttributes.h"
 #include "store/IndexFile.h"

@@ -9,6 +9,30 @@
 // the resident memory during the opening (above the size just before it, so a
 // tree generated in the same run does not count; maxrss_mb is the peak of the
 // whole process, the figure of a fresh process that opens a kept tree).
+//
+// Figures measured when the opening's phases were reworked (a tree of a
+// million persons: 378 MB of members, two of 148 MB; fresh processes, run
+// alternately, often beside other builds):
+// - unpack: about 190 ms on one copying thread, 120 ms on two (quiet machine,
+//   median of five, the same CPU time); on a loaded machine 154 ms on three
+//   against 241 ms on two. Four stretches of one file side by side were no
+//   faster and took twice the CPU time.
+// - the unpack window's repaint after each of its 41 steps cost 5-6 ms of the
+//   unpack of 100,000 persons; it now repaints at most every 20 ms.
+// - reading the person records ahead: a fresh block of 144 MB, about 0.85 s of
+//   CPU time to clear its pages on the test VM; indexing them was 90-120 ms of
+//   the person-list phase on the main thread before it moved to the worker.
+// - the kept order taken in place: 29 ms of the main thread (a zeroed block)
+//   plus a copy of 10-56 ms became 2-4.5 ms; the person-list phase went from a
+//   median of 64 to 39 ms (100,000 persons: 20 to 14 ms). The grid's rows
+//   (8 MB of fresh memory at a million rows, 22-45 ms) are most of the rest.
+// - matching leftover names by their literal beginning before the pattern:
+//   4-15 ms of the binding phase of 100,000 persons became about 2-3 ms.
+// - a new relation code walks the relation index under its lock: about 7 ms at
+//   a million persons.
+// - not reading every page of a mapped index at opening: the index phase at a
+//   million persons went from about 0.3 s to about 10 ms, the peak memory from
+//   about 400 to 250 MB.
 
 #include "ProcesMeting.h"
 #include "tree/BoomFixture.h"

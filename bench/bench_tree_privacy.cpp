@@ -3,6 +3,10 @@
 // filter switched on: every person decided once by a fresh run, then 1,000,000
 // copies served from the run's decisions; for comparison, copies each decided
 // anew (GeefPersoon, as every read did before a run kept its decisions).
+//
+// Figures measured when the code below was shaped (test VM, fresh processes):
+// - reading the local date for every decision (a look at the time zone) was 10
+//   to 17 % of a decision run.
 
 #include "base/nsStirwen.h"
 #include "settings/nsStirwenSettings.h"

@@ -18,7 +18,7 @@ struct Sneltoets
 };
 
 // Every command shortcut of the main window. No key stands twice: where two
-// commands had one key, one of them keeps it (see docs/decisions.md).
+// commands had one key, one of them keeps it (see src/mainwindow/README.md).
 std::span<const Sneltoets> Sneltoetsen();
 
 enum class Doe : std::uint8_t

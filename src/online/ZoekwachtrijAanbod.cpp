@@ -566,8 +566,8 @@ std::size_t ZoekOpdrachtenToevoegen(Stamboom& boom, const std::vector<std::uint3
     // The reading threads list the relations of every person and relative of
     // their documents from one copy of the relation index, and read the
     // relation events from one copy of their file, without the files' locks,
-    // when the offer is large beside them (a few persons of a large tree read
-    // them under the locks as before). The batch admits only, so the tree
+    // when the offer is large beside them (for a few persons of a large tree the
+    // copies would cost more than reading under the locks). The batch admits only, so the tree
     // stands still while it reads; the copies check that too.
     std::optional<RelatiesMomentopname> relaties;
     std::optional<HuwelijkenMomentopname> huwelijken;

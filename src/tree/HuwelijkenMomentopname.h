@@ -8,7 +8,7 @@
 // reading side by side waited on. A slot answers as the file does (in use,
 // deleted); a slot past the copy, or any slot once a member file counted a
 // change after the copy was taken (MemberFile::Wijzigingen), is read from the
-// file as before. A Lezen made inside another one of the same thread takes
+// file under its lock, since the copy cannot answer for it. A Lezen made inside another one of the same thread takes
 // over until it ends.
 
 #include "store/StoredRecords.h"

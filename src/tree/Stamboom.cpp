@@ -355,7 +355,7 @@ bool Stamboom::OpenTekstbestanden()
     // on the main thread (which serves a worker's message while it waits for
     // it), while the store may be changed from any thread (not read-only: a
     // load may settle companions of a pack) and while every file is there (a
-    // missing one is reported as before, once); else one after the other.
+    // missing one must be reported once, in the opening order); else one after the other.
     std::vector<TxtFile<char16_t>*> volgorde;
     std::vector<const TxtStoreDef*> soorten;
     for (const int positie : kTekstbestandenOpenVolgorde) {

@@ -123,7 +123,7 @@ bool KopieerBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vec
 
 // The threads that copy the members of an unpack for opening, its own included.
 // On a tree of a million persons (378 MB, two members of 148 MB) two were
-// faster than one, and three than two (see docs/decisions.md).
+// faster than one, and three than two (see src/tree/README.md).
 constexpr int kKopieerDraden = 3;
 
 // A member copied by a helper of an unpack for opening.

@@ -64,7 +64,7 @@ void Load(const QString& path);
 [[nodiscard]] bool Write(const QString& path);
 // Rewrites the file from scratch with every key and leaves it read-only; a
 // read-only file is replaced all the same. The previous file stays whole until
-// the new one takes its place, and stays (read-only as before) when the write
+// the new one takes its place, and stays, still read-only, when the write
 // fails: false, with the reason logged.
 [[nodiscard]] bool Save(const QString& path);
 // The material folder.
