@@ -14,6 +14,7 @@
 // the blocks' last entries also took about 110 ms on the UI thread. 100,000
 // persons: VmRSS at the first person 50.6 MB -> 36.0 MB.
 
+#include "GecachteBoom.h"
 #include "ProcesMeting.h"
 #include "personmodel/PersonComplete.h"
 #include "tree/BoomFixture.h"
@@ -34,24 +35,7 @@ double Ms(Klok::time_point van, Klok::time_point tot)
     return std::chrono::duration<double, std::milli>(tot - van).count();
 }
 
-// The container of bench_tree_open (same folder, name and generator version).
-constexpr int kGeneratorVersie = 1;
-
-QString GecachteBoom(std::uint32_t personen)
-{
-    const QString map = QDir::tempPath() + QStringLiteral("/stirwen-bench-tree-open");
-    QDir().mkpath(map);
-    const QString naam = QStringLiteral("Groot%1v%2").arg(personen).arg(kGeneratorVersie);
-    const QString container = map + u'/' + naam + QStringLiteral(".stwf");
-    if (QFileInfo::exists(container)) return container;
-    auto boom = MaakGevuldeBoom(container, personen, 1);
-    if (!boom || !boom->BoomBewaren()) {
-        QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(container);
-        return {};
-    }
-    return container;
-}
+using bench_boom::GecachteBoom;
 
 void BM_OpenEnEerstePersoon(benchmark::State& state)
 {

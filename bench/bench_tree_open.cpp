@@ -34,6 +34,7 @@
 //   million persons went from about 0.3 s to about 10 ms, the peak memory from
 //   about 400 to 250 MB.
 
+#include "GecachteBoom.h"
 #include "ProcesMeting.h"
 #include "tree/BoomFixture.h"
 #include "tree/BoomVoortgang.h"
@@ -54,26 +55,7 @@ double Ms(Klok::time_point van, Klok::time_point tot)
     return std::chrono::duration<double, std::milli>(tot - van).count();
 }
 
-// The container of n generated persons in the cache folder, made when missing.
-// Named by the generator's seed and size; a change of the generator that must
-// not reuse old containers changes kGeneratorVersie.
-constexpr int kGeneratorVersie = 1;
-
-QString GecachteBoom(std::uint32_t personen)
-{
-    const QString map = QDir::tempPath() + QStringLiteral("/stirwen-bench-tree-open");
-    QDir().mkpath(map);
-    const QString naam = QStringLiteral("Groot%1v%2").arg(personen).arg(kGeneratorVersie);
-    const QString container = map + u'/' + naam + QStringLiteral(".stwf");
-    if (QFileInfo::exists(container)) return container;
-    auto boom = MaakGevuldeBoom(container, personen, 1);
-    if (!boom || !boom->BoomBewaren()) {
-        QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(container);
-        return {};
-    }
-    return container;
-}
+using bench_boom::GecachteBoom;
 
 // Notes the moment each phase of opening begins.
 class FaseKlok : public BoomVoortgang
