@@ -9,6 +9,7 @@
 #include "mainwindow/Programma.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenFolder.h"
+#include "GecachteBoom.h"
 #include "tree/BoomFixture.h"
 #include "ui/TFrmLog.h"
 #include "ui/TdlgQuestion.h"
@@ -24,30 +25,12 @@
 
 namespace hoofdvenster_bench {
 
-// Raised when the generator makes other trees, so that a kept tree of an
-// older generator is not taken.
-constexpr int kGeneratorVersie = 1;
-
-// The generated tree of that many persons; empty when it could not be made.
-// With gebruiker, the tree as users keep them (BoomFixtureOpties::Gebruiker:
-// facts, sources, pictures, births up to this year).
+// The generated tree of that many persons, kept for the main window's
+// benchmarks; empty when it could not be made.
 inline QString GecachteBoom(std::uint32_t personen, bool gebruiker = false)
 {
-    const QString map = QDir::tempPath() + QStringLiteral("/stirwen-bench-mainwindow-open");
-    QDir().mkpath(map);
-    const QString container = map + QStringLiteral("/Venster%1v%2%3.stwf")
-                                        .arg(personen)
-                                        .arg(kGeneratorVersie)
-                                        .arg(gebruiker ? QStringLiteral("g") : QString());
-    if (QFileInfo::exists(container)) return container;
-    auto boom = MaakGevuldeBoom(container, personen, 1, nullptr,
-                                gebruiker ? BoomFixtureOpties::Gebruiker() : BoomFixtureOpties{});
-    if (!boom || !boom->BoomBewaren()) {
-        QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(container);
-        return {};
-    }
-    return container;
+    return bench_boom::KeptTree(QStringLiteral("stirwen-bench-mainwindow-open"), QStringLiteral("Venster"), personen,
+                                gebruiker);
 }
 
 // Program folder, settings and hooks of a run; no question is ever shown.

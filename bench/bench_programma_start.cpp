@@ -15,6 +15,7 @@
 // marks are in; the working folder it leaves beside the tree is removed before
 // the next run, so that every run opens the tree as a clean start does.
 
+#include "GecachteBoom.h"
 #include "tree/BoomFixture.h"
 #include "tree/StamboomPaden.h"
 
@@ -46,10 +47,6 @@ namespace {
 using Klok = std::chrono::steady_clock;
 
 constexpr int kRuns = 10;
-// Raised when the generator makes other trees, so that a kept tree of an older
-// generator is not taken.
-constexpr int kGeneratorVersie = 1;
-
 // The executable of this build, or the one STIRWEN_BENCH_PROGRAMMA names (to
 // measure another build with the same runs).
 QString Programma()
@@ -59,27 +56,10 @@ QString Programma()
 }
 
 // The generated tree of that many persons, closed; empty when it could not be
-// made. With gebruiker, the tree as users keep them (facts, sources, pictures,
-// births up to this year).
+// made. With gebruiker, the tree as users keep them.
 QString GecachteBoom(std::uint32_t personen, bool gebruiker)
 {
-    const QString map = QDir::tempPath() + QStringLiteral("/stirwen-bench-programma");
-    QDir().mkpath(map);
-    const QString container = map + QStringLiteral("/Start%1v%2%3.stwf")
-                                        .arg(personen)
-                                        .arg(kGeneratorVersie)
-                                        .arg(gebruiker ? QStringLiteral("g") : QString());
-    if (QFileInfo::exists(container)) return container;
-    {
-        auto boom = MaakGevuldeBoom(container, personen, 1, nullptr,
-                                    gebruiker ? BoomFixtureOpties::Gebruiker() : BoomFixtureOpties{});
-        if (!boom || !boom->BoomBewaren()) {
-            QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
-            QFile::remove(container);
-            return {};
-        }
-    }
-    return container;
+    return bench_boom::KeptTree(QStringLiteral("stirwen-bench-programma"), QStringLiteral("Start"), personen, gebruiker);
 }
 
 // Removes a folder the program left, its read-only entries included.
