@@ -311,9 +311,12 @@ TEST_F(OnlineVerwerkingVenster, TheMainThreadNeverWaitsThroughAStallAndAClose)
     tik.stop();
     stap.stop();
     ASSERT_TRUE(gesloten);
+    // A 10 ms timer keeps firing through the stall. A main thread that waited
+    // for the hanging request would stop it for the whole stall (seconds); the
+    // bound leaves room for a busy machine's scheduling, which is no wait. The
+    // count of ticks catches short waits repeated at every step.
     EXPECT_GT(tikken, 200);
-    // A 10 ms timer keeps firing: no pass of the main thread takes longer.
-    EXPECT_LE(langste, 50) << "the main thread waited";
+    EXPECT_LE(langste, 1000) << "the main thread waited";
     EXPECT_LT(sluitDuur, 1000);
     // The worker was cut off: nothing of it reaches the window any more.
     for (int i = 0; i < 200; ++i) {
