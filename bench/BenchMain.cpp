@@ -18,6 +18,9 @@ int main(int argc, char** argv)
 #ifdef STW_BENCH_WIDGETS
     // The window benchmarks draw real widgets (offscreen unless told otherwise).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program does: the web module, loaded when a window first shows a
+    // page, needs OpenGL contexts shared from the start.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);

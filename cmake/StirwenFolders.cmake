@@ -13,8 +13,10 @@ function(stw_folder name)
   cmake_parse_arguments(F "" "" "USES;QT" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.h)
-  # A folder's main.cpp is an executable's entry, never part of its library.
+  # A folder's main.cpp is an executable's entry, never part of its library, and
+  # a module/ sub-folder is a module of its own, loaded at run time.
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "/module/")
   add_library(stw_${name} STATIC ${srcs})
   target_link_libraries(stw_${name} PUBLIC stw_options Qt6::Core)
   foreach(module IN LISTS F_QT)

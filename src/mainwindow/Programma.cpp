@@ -73,6 +73,7 @@
 #include "ui/relatie/TDlgRelatie.h"
 #include "ui/reports/TFrmPreview.h"
 #include "ui/reports/TFrmRapporten.h"
+#include "ui/reports/WebModule.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -407,6 +408,7 @@ void RuimTijdelijkeOp()
 int Start(int argc, char** argv)
 {
     StartMelding::Markeer("main");
+    web_module::VoorDeApplicatie();
     StwApplication app(argc, argv);
     StartMelding::Markeer("applicatie");
     QLocale::setDefault(QLocale::system());

@@ -12,6 +12,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program does: the web module, loaded when a test first shows a
+    // page, needs OpenGL contexts shared from the start.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // As the program does at start-up: the main thread reads unfiltered person
     // data; every other thread is filtered until its owner sets its entry.

@@ -45,7 +45,6 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include <future>
 
@@ -243,9 +242,9 @@ void TDlgPluginNieuw::Browser(const QString& adres)
     const QUrl url(adres);
     // Only what the pane's rules load is ever handed to the engine.
     if (adres == QLatin1String("about:blank") || PluginOmgeving::BeslisNavigatie(url, false) != PluginOmgeving::Stap::Laden)
-        m_weergave->View()->setUrl(QUrl(QStringLiteral("about:blank")));
+        m_weergave->Laad(QUrl(QStringLiteral("about:blank")));
     else
-        m_weergave->View()->setUrl(url);
+        m_weergave->Laad(url);
 }
 
 bool TDlgPluginNieuw::Navigeer(const QUrl& url, bool geklikt)

@@ -27,8 +27,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace {
 
@@ -99,10 +97,27 @@ TFrmPreview::TFrmPreview(QWidget* owner) : StirwenForm(owner)
     bar->addStretch();
     layout->addLayout(bar);
 
+    VeiligeWeergave::Meldingen meldingen;
+    // The hovered link as plain text.
+    meldingen.linkAangewezen = [this](const QString& url) {
+        if (url.isEmpty())
+            StatusBar1->clearMessage();
+        else
+            StatusBar1->showMessage(url);
+    };
+    meldingen.geladen = [this](bool) { ++m_loadsFinished; };
+    meldingen.afgedrukt = [this](bool gelukt) {
+        ++m_printsFinished;
+        m_lastPrintOk = gelukt;
+    };
+    meldingen.geschiedenis = [this](bool terug, bool vooruit) {
+        ButBack->setEnabled(terug);
+        ButForward->setEnabled(vooruit);
+    };
     m_weergave = std::make_unique<VeiligeWeergave>(
-        this, [this](const QUrl& url, bool geklikt) { return AcceptNavigation(url, geklikt); });
+        this, [this](const QUrl& url, bool geklikt) { return AcceptNavigation(url, geklikt); }, VeiligeWeergave::BronFilter(),
+        std::move(meldingen));
     m_view = m_weergave->View();
-    m_page = m_weergave->Page();
     layout->addWidget(m_view, 1);
 
     StatusBar1 = new QStatusBar(this);
@@ -111,22 +126,6 @@ TFrmPreview::TFrmPreview(QWidget* owner) : StirwenForm(owner)
 
     ButBack->setEnabled(false);
     ButForward->setEnabled(false);
-    QAction* back = m_page->action(QWebEnginePage::Back);
-    QAction* forward = m_page->action(QWebEnginePage::Forward);
-    connect(back, &QAction::changed, this, [this, back] { ButBack->setEnabled(back->isEnabled()); });
-    connect(forward, &QAction::changed, this, [this, forward] { ButForward->setEnabled(forward->isEnabled()); });
-    // The hovered link as plain text.
-    connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
-        if (url.isEmpty())
-            StatusBar1->clearMessage();
-        else
-            StatusBar1->showMessage(url);
-    });
-    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool) { ++m_loadsFinished; });
-    connect(m_view, &QWebEngineView::printFinished, this, [this](bool gelukt) {
-        ++m_printsFinished;
-        m_lastPrintOk = gelukt;
-    });
 
     connect(ButSave, &QToolButton::clicked, this, &TFrmPreview::ButSaveClick);
     connect(tbOpen, &QToolButton::clicked, this, &TFrmPreview::tbOpenClick);
@@ -147,7 +146,6 @@ TFrmPreview::~TFrmPreview()
     // The view, its page and its profile go before the window's other children.
     m_weergave.reset();
     m_view = nullptr;
-    m_page = nullptr;
 }
 
 void TFrmPreview::OpenBestand(const QString& path, const QString& extensie, bool deleteFolderOnClose,
@@ -164,7 +162,7 @@ void TFrmPreview::OpenBestand(const QString& path, const QString& extensie, bool
     m_savedIntoPageFolder = false;
     setWindowTitle(path);
     m_saveFilter = PreviewRegels::OpslaanFilter(extensie);
-    m_view->load(QUrl::fromLocalFile(info.absoluteFilePath()));
+    m_weergave->Laad(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
 QWidget* TFrmPreview::BrowserWidget() const
@@ -174,17 +172,17 @@ QWidget* TFrmPreview::BrowserWidget() const
 
 QString TFrmPreview::PageTitle() const
 {
-    return m_page->title();
+    return m_weergave->Titel();
 }
 
 QUrl TFrmPreview::PageUrl() const
 {
-    return m_page->url();
+    return m_weergave->Adres();
 }
 
 QString TFrmPreview::ShownFolder() const
 {
-    const QUrl shown = m_page->url();
+    const QUrl shown = m_weergave->Adres();
     if (shown.isLocalFile()) return FolderOf(shown.toLocalFile());
     return PageFolder;
 }
@@ -201,8 +199,8 @@ void TFrmPreview::showEvent(QShowEvent* event)
     move(place.ScreenLeft, place.ScreenTop);
     resize(place.ScreenWidth, place.ScreenHeight);
     KeepFormOnScreen(this);
-    ButBack->setEnabled(m_page->action(QWebEnginePage::Back)->isEnabled());
-    ButForward->setEnabled(m_page->action(QWebEnginePage::Forward)->isEnabled());
+    ButBack->setEnabled(m_weergave->KanTerug());
+    ButForward->setEnabled(m_weergave->KanVooruit());
     m_view->setFocus();
 }
 
@@ -240,7 +238,7 @@ void TFrmPreview::Finish()
     if (DeleteFolderOnClose && !m_savedIntoPageFolder && !PageFolder.isEmpty()) m_foldersToRemove << PageFolder;
     if (m_foldersToRemove.isEmpty()) return;
     // The page's files are let go before they are removed.
-    if (m_view) m_view->stop();
+    if (m_weergave) m_weergave->Stop();
     const QString outputFolder = nsStirwenFolder::ReportOutputFolder();
     for (const QString& folder : std::as_const(m_foldersToRemove))
         PreviewRegels::RuimRunMapOp(folder, outputFolder);
@@ -312,7 +310,7 @@ void TFrmPreview::ButPrintClick()
 void TFrmPreview::PrintTo(QPrinter* printer)
 {
     m_view->setFocus();
-    m_view->print(printer);
+    m_weergave->Afdrukken(printer);
 }
 
 void TFrmPreview::PrintToPdf(const QString& path)
@@ -334,12 +332,12 @@ void TFrmPreview::ButPrintSetupClick()
 
 void TFrmPreview::ButBackClick()
 {
-    m_view->back();
+    m_weergave->Terug();
 }
 
 void TFrmPreview::ButForwardClick()
 {
-    m_view->forward();
+    m_weergave->Vooruit();
 }
 
 void TFrmPreview::ButBrowserClick()

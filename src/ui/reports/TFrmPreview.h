@@ -24,8 +24,6 @@ class QShowEvent;
 class QStatusBar;
 class QToolButton;
 class QUrl;
-class QWebEnginePage;
-class QWebEngineView;
 class VeiligeWeergave;
 
 class TFrmPreview : public StirwenForm
@@ -128,8 +126,7 @@ private:
     QString ShownFolder() const;
 
     std::unique_ptr<VeiligeWeergave> m_weergave;
-    QWebEnginePage* m_page = nullptr;
-    QWebEngineView* m_view = nullptr;
+    QWidget* m_view = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPrinter> m_pdfPrinter;
     QString m_saveFilter;

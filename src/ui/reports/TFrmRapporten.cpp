@@ -21,7 +21,6 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include <algorithm>
 
@@ -107,13 +106,13 @@ TFrmRapporten::TFrmRapporten(QWidget* owner, RapportStart start)
     rechts->setContentsMargins(0, 0, 0, 0);
     m_weergave = std::make_unique<VeiligeWeergave>(
         PnlRight, [this](const QUrl& url, bool clicked) { return BrowserBeforeNavigate2(url, clicked); },
-        [](const QUrl& url) { return url.isLocalFile() && RapportenBoom::BinnenMappen(url.toLocalFile(), Mappen()); });
+        [](const QUrl& url) { return url.isLocalFile() && RapportenBoom::BinnenMappen(url.toLocalFile(), Mappen()); },
+        VeiligeWeergave::Meldingen{[this](bool) { ++m_loadsFinished; }, {}, {}, {}});
     SetHelpContext(m_weergave->View(), 30014000);
     rechts->addWidget(m_weergave->View());
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({250, 487});
 
-    connect(m_weergave->View(), &QWebEngineView::loadFinished, this, [this](bool) { ++m_loadsFinished; });
     // A selected node opens (auto-expand).
     connect(TreeViewRapporten, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
         if (node) node->setExpanded(true);
@@ -147,12 +146,12 @@ QWidget* TFrmRapporten::Browser() const
 
 QString TFrmRapporten::PageTitle() const
 {
-    return m_weergave->View()->title();
+    return m_weergave->Titel();
 }
 
 QUrl TFrmRapporten::PageUrl() const
 {
-    return m_weergave->View()->url();
+    return m_weergave->Adres();
 }
 
 void TFrmRapporten::showEvent(QShowEvent* event)
@@ -222,7 +221,7 @@ QString TFrmRapporten::RapportPad(const QTreeWidgetItem* node) const
 
 void TFrmRapporten::ToonPagina(const QUrl& url)
 {
-    m_weergave->View()->load(url);
+    m_weergave->Laad(url);
 }
 
 void TFrmRapporten::TreeViewRapportenChange()
@@ -294,7 +293,7 @@ bool TFrmRapporten::BrowserBeforeNavigate2(const QUrl& url, bool clicked)
     }
     if (url == QUrl(QStringLiteral("about:blank"))) return !clicked;
     if (url.isLocalFile() && !RapportenBoom::BinnenMappen(url.toLocalFile(), mappen)) return false;
-    const QUrl shown = m_weergave->View()->url();
+    const QUrl shown = m_weergave->Adres();
     const QString map = shown.isLocalFile() ? QFileInfo(shown.toLocalFile()).absolutePath() : QString();
     return VeiligeWeergave::VolgPaginaRegels(this, url, clicked, map);
 }

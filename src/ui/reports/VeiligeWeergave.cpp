@@ -2,93 +2,97 @@
 
 #include "platform/ShellOpen.h"
 #include "ui/reports/PreviewRegels.h"
+#include "ui/reports/WebModule.h"
 
-#include <QWebEngineDownloadRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
+#include <QLabel>
+#include <QUrl>
 
 namespace {
 
 VeiligeWeergave::ShowPerson g_showPerson;
 
-// Lets a page load what the filter allows; without one, local files only.
-class BronFilterOpVerzoeken : public QWebEngineUrlRequestInterceptor
+// What stands in the page's place when the web module cannot be loaded.
+QWidget* ZonderMotor(QWidget* parent)
 {
-public:
-    BronFilterOpVerzoeken(QObject* parent, VeiligeWeergave::BronFilter filter)
-        : QWebEngineUrlRequestInterceptor(parent), m_filter(std::move(filter))
-    {
-    }
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override
-    {
-        const QUrl url = info.requestUrl();
-        if (!(m_filter ? m_filter(url) : PreviewRegels::MagBronLaden(url))) info.block(true);
-    }
-
-private:
-    VeiligeWeergave::BronFilter m_filter;
-};
-
-// Hands every navigation to the window; a new window (a link with a target)
-// navigates in this page, so the same rules apply.
-class VeiligePagina : public QWebEnginePage
-{
-public:
-    VeiligePagina(QWebEngineProfile* profile, VeiligeWeergave::Navigatie navigatie)
-        : QWebEnginePage(profile, nullptr), m_navigatie(std::move(navigatie))
-    {
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool) override
-    {
-        return m_navigatie && m_navigatie(url, type == NavigationTypeLinkClicked);
-    }
-    QWebEnginePage* createWindow(WebWindowType) override { return this; }
-
-private:
-    VeiligeWeergave::Navigatie m_navigatie;
-};
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("Browser"));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setText(QStringLiteral("Deze pagina kan niet worden getoond: de webweergave (%1) ontbreekt of kan niet "
+                                  "worden geladen.")
+                       .arg(web_module::Bestandsnaam()));
+    return label;
+}
 
 } // namespace
 
-VeiligeWeergave::VeiligeWeergave(QWidget* parent, Navigatie navigatie, BronFilter bronnen)
+VeiligeWeergave::VeiligeWeergave(QWidget* parent, Navigatie navigatie, BronFilter bronnen, Meldingen meldingen)
 {
-    // A profile of its own, in memory only: no script, no plug-ins, no reach from
-    // the local page to the network, and no downloads.
-    m_profile = new QWebEngineProfile();
-    m_profile->setUrlRequestInterceptor(new BronFilterOpVerzoeken(m_profile, std::move(bronnen)));
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    QWebEngineSettings* settings = m_profile->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-    QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile,
-                     [](QWebEngineDownloadRequest* download) { download->cancel(); });
-
-    m_view = new QWebEngineView(parent);
-    m_view->setObjectName(QStringLiteral("Browser"));
-    m_page = new VeiligePagina(m_profile, std::move(navigatie));
-    m_view->setPage(m_page);
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    const webmotor::Module* module = web_module::Motor();
+    if (!module) {
+        m_view = ZonderMotor(parent);
+        return;
+    }
+    webmotor::Haken haken;
+    haken.navigatie = std::move(navigatie);
+    // Without a filter of the window's own, local files only.
+    haken.bronnen = bronnen ? std::move(bronnen) : BronFilter([](const QUrl& url) { return PreviewRegels::MagBronLaden(url); });
+    haken.geladen = std::move(meldingen.geladen);
+    haken.linkAangewezen = std::move(meldingen.linkAangewezen);
+    haken.afgedrukt = std::move(meldingen.afgedrukt);
+    haken.geschiedenis = std::move(meldingen.geschiedenis);
+    m_motor.reset(module->maakWeergave(parent, std::move(haken)));
+    m_view = m_motor->View();
 }
 
 VeiligeWeergave::~VeiligeWeergave()
 {
-    // The page goes before its profile.
-    delete m_view;
-    delete m_page;
-    delete m_profile;
+    if (!m_motor) delete m_view;
+}
+
+void VeiligeWeergave::Laad(const QUrl& url)
+{
+    if (m_motor) m_motor->Laad(url);
+}
+
+QString VeiligeWeergave::Titel() const
+{
+    return m_motor ? m_motor->Titel() : QString();
+}
+
+QUrl VeiligeWeergave::Adres() const
+{
+    return m_motor ? m_motor->Adres() : QUrl();
+}
+
+void VeiligeWeergave::Stop()
+{
+    if (m_motor) m_motor->Stop();
+}
+
+void VeiligeWeergave::Terug()
+{
+    if (m_motor) m_motor->Terug();
+}
+
+void VeiligeWeergave::Vooruit()
+{
+    if (m_motor) m_motor->Vooruit();
+}
+
+bool VeiligeWeergave::KanTerug() const
+{
+    return m_motor && m_motor->KanTerug();
+}
+
+bool VeiligeWeergave::KanVooruit() const
+{
+    return m_motor && m_motor->KanVooruit();
+}
+
+void VeiligeWeergave::Afdrukken(QPrinter* printer)
+{
+    if (m_motor) m_motor->Afdrukken(printer);
 }
 
 void VeiligeWeergave::SetShowPerson(ShowPerson show)

@@ -5,20 +5,26 @@
 // JavaScript, plug-ins and downloads off, a request filter (local files only,
 // PreviewRegels::MagBronLaden, unless the window gives its own: the version
 // management's pane loads https pages only), and a page class that hands every
-// navigation to its window before it happens. The web engine's headers stay in
-// the .cpp files of the window layer.
+// navigation to its window before it happens.
+//
+// The engine itself is in the web module (WebMotor.h), loaded when the first
+// view is made. Without the module the view is a plain label that says why no
+// page can be shown, and every call below does nothing.
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QObject;
+class QPrinter;
 class QUrl;
-class QWebEnginePage;
-class QWebEngineProfile;
-class QWebEngineView;
 class QWidget;
+
+namespace webmotor {
+class Weergave;
+}
 
 class VeiligeWeergave
 {
@@ -30,17 +36,40 @@ public:
     // style sheet or frame).
     using BronFilter = std::function<bool(const QUrl& url)>;
 
+    // What the view tells its window; each may be empty.
+    struct Meldingen
+    {
+        std::function<void(bool gelukt)> geladen;
+        std::function<void(const QString& adres)> linkAangewezen; // empty: off the link
+        std::function<void(bool gelukt)> afgedrukt;
+        std::function<void(bool terug, bool vooruit)> geschiedenis;
+    };
+
     // The view is a child of parent; its profile and page belong to this object.
     // A filter decides alone what the page loads; without one it loads local
     // files only.
-    VeiligeWeergave(QWidget* parent, Navigatie navigatie, BronFilter bronnen = {});
+    VeiligeWeergave(QWidget* parent, Navigatie navigatie, BronFilter bronnen = {}, Meldingen meldingen = {});
     // The view, then its page, then the profile.
     ~VeiligeWeergave();
     VeiligeWeergave(const VeiligeWeergave&) = delete;
     VeiligeWeergave& operator=(const VeiligeWeergave&) = delete;
 
-    QWebEngineView* View() const { return m_view; }
-    QWebEnginePage* Page() const { return m_page; }
+    // The view's widget, named "Browser".
+    QWidget* View() const { return m_view; }
+    // Whether the engine is there (false: the view is the label).
+    bool HeeftMotor() const { return m_motor != nullptr; }
+
+    void Laad(const QUrl& url);
+    QString Titel() const;
+    QUrl Adres() const;
+    void Stop();
+    void Terug();
+    void Vooruit();
+    bool KanTerug() const;
+    bool KanVooruit() const;
+    // Prints the page; the printer must outlive the printing, which ends later
+    // (Meldingen::afgedrukt).
+    void Afdrukken(QPrinter* printer);
 
     // The preview's rules (PreviewRegels::BeslisNavigatie) for a page shown from
     // paginaMap: local files load; a clicked "[JUMP]" link shows the person and a
@@ -55,7 +84,6 @@ public:
     static void SetShowPerson(ShowPerson show);
 
 private:
-    QWebEngineProfile* m_profile = nullptr;
-    QWebEnginePage* m_page = nullptr;
-    QWebEngineView* m_view = nullptr;
+    std::unique_ptr<webmotor::Weergave> m_motor;
+    QWidget* m_view = nullptr;
 };
