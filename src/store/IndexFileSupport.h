@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -70,6 +71,27 @@ inline void PutLe32(QByteArray& bytes, std::uint32_t value)
     char raw[4];
     qToLittleEndian(value, raw);
     bytes.append(raw, 4);
+}
+
+// An index of this many bytes fits one array (its positions are 32-bit signed).
+inline bool FitsBlock(std::uint64_t bytes)
+{
+    return bytes <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+}
+
+// Takes off the lock an opening for reading set on its file description
+// (platform/FileLock: an OFD lock over the whole file).
+inline void UnlockOpening(int descriptor)
+{
+    struct flock lock{};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    int rc;
+    do {
+        rc = ::fcntl(descriptor, F_OFD_SETLK, &lock);
+    } while (rc != 0 && errno == EINTR);
 }
 
 // A name is there, also when it is a link (whose target may be missing).
