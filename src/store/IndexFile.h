@@ -373,8 +373,8 @@ private:
         std::uint32_t following;
         QByteArray entries; // an insert's entries
     };
-    struct Fold; // a fold's worker and its result (IndexFile.cpp)
-    struct CrcTask; // the CRC of a mapped file, taken on a thread (IndexFile.cpp)
+    struct Fold; // a fold's worker and its result (IndexFileFold.cpp)
+    struct CrcTask; // the CRC of a mapped file, taken on a thread (IndexFileMap.cpp)
 
     void Release();
     // Reads the entries behind the header of the open file through a private

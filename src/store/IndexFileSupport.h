@@ -278,3 +278,39 @@ struct objIndexFile::Fold
     // it to the next change instead.
     bool Publish(objIndexFile& index, bool onWorker);
 };
+
+// The CRC-32 of an index file Read mapped, taken on a thread of its own from
+// the file that was opened, read through a small buffer (the entries' private
+// map may already hold changes the file does not, and a second map would
+// count its pages in the process's memory once more): the opening does not
+// wait for it; the first journal does. As the entries pass it also checks
+// their order (when compare is set), so that the opening need not read every
+// page of the map for it: the first use of the entries waits for that.
+struct objIndexFile::CrcTask
+{
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    // The order checked: the entries' comparison (a function of the two
+    // entries alone, as every index's is), their size and where they start.
+    QuickSortCompare compare = nullptr;
+    void* owner = nullptr;
+    std::uint32_t entrySize = 0;
+    std::uint32_t entriesFrom = 0;
+    // Written by the thread, read once it was joined.
+    bool ok = false;
+    std::uint32_t crc = 0;
+    bool ordered = true;
+    bool orderKnown = false; // the whole file checked, or a pair out of order found
+    // The last entry of each block as the map's blocks hold them (blocks of
+    // blockEntries entries from the first; 0: none gathered), one after the
+    // other, gathered while the order is checked: the search over the blocks
+    // then needs no page of the map for them. Whole only when lastsWhole.
+    std::uint32_t blockEntries = 0;
+    std::vector<char> lasts;
+    bool lastsWhole = false;
+
+    // Takes the CRC of the first size bytes of the file open as descriptor
+    // (positioned reads), which it closes.
+    void Run(int descriptor, std::uint64_t size, const std::function<void(const char*)>& step);
+};

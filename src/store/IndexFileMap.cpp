@@ -1,0 +1,250 @@
+#include "store/IndexFile.h"
+#include "store/IndexFileSupport.h"
+
+#include "base/DeveloperLog.h"
+#include "platform/MapAdvice.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace index_file_support;
+
+namespace {
+
+// An index of fewer bytes is read into memory rather than mapped: a block or
+// two is read at once, and a copy of its own keeps what was read also when
+// another program cuts the file in place behind the open tree.
+constexpr std::uint64_t kMapBytes = std::uint64_t{2} * IndexBlocks::kBlockBytes;
+
+} // namespace
+
+// Takes the CRC of the first size bytes of the file open as descriptor
+// (positioned reads), which it closes.
+void objIndexFile::CrcTask::Run(int descriptor, std::uint64_t size, const std::function<void(const char*)>& step)
+{
+    if (step) step("crc-taking");
+    constexpr std::size_t kPart = std::size_t{1} << 20;
+    const std::size_t entry = entrySize;
+    bool checking = compare != nullptr && entry > 0;
+    // Room for the start of an entry that the part before ended in, which
+    // moves to the front of the buffer, and the part read behind it.
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPart + entry]);
+    std::vector<char> pair;
+    if (checking) {
+        try {
+            pair.resize(2 * entry);
+        } catch (const std::bad_alloc&) {
+            checking = false;
+        }
+    }
+    std::uint32_t c = Crc(0, nullptr, 0);
+    std::uint64_t done = 0;
+    std::size_t carried = 0;          // bytes of an entry begun in the part before
+    std::uint64_t skip = entriesFrom; // header bytes still to pass
+    bool previous = false;            // the last entry of the parts before stands in pair
+    ordered = true;
+    const bool checks = checking;
+    // The entries of the file, and how many of them passed the check.
+    const std::uint64_t total = size > entriesFrom && entry > 0 ? (size - entriesFrom) / entry : 0;
+    std::uint64_t seen = 0;
+    bool gathering = checking && blockEntries > 0 && total > 0;
+    if (gathering) {
+        try {
+            lasts.reserve(static_cast<std::size_t>((total + blockEntries - 1) / blockEntries) * entry);
+        } catch (const std::bad_alloc&) {
+            gathering = false;
+        }
+    }
+    if (buffer) {
+        ::posix_fadvise(descriptor, 0, static_cast<off_t>(size), POSIX_FADV_SEQUENTIAL);
+        while (done < size && !stop.load(std::memory_order_relaxed)) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPart, size - done));
+            char* const part = buffer.get() + carried;
+            const ssize_t n = ::pread(descriptor, part, want, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            c = Crc(c, part, static_cast<std::size_t>(n));
+            done += static_cast<std::uint64_t>(n);
+            if (!checking) continue;
+            // Whole entries from the front of the buffer (the header passed).
+            char* at = buffer.get();
+            std::size_t have = carried + static_cast<std::size_t>(n);
+            if (skip > 0) {
+                const auto passed = static_cast<std::size_t>(std::min<std::uint64_t>(skip, have));
+                at += passed;
+                have -= passed;
+                skip -= passed;
+            }
+            const std::size_t whole = have / entry;
+            if (whole > 0) {
+                if (previous) {
+                    std::memcpy(pair.data() + entry, at, entry);
+                    if (compare(owner, 0, 1, pair.data()) > 0) ordered = false;
+                }
+                for (std::size_t i = 1; i < whole && ordered; ++i)
+                    if (compare(owner, static_cast<std::int32_t>(i - 1), static_cast<std::int32_t>(i),
+                                at) > 0)
+                        ordered = false;
+                std::memcpy(pair.data(), at + (whole - 1) * entry, entry);
+                previous = true;
+                if (!ordered) checking = false;
+                // Each block's last entry among these, and the file's last.
+                if (gathering && ordered) {
+                    for (std::uint64_t last = (seen / blockEntries + 1) * blockEntries - 1;
+                         last < seen + whole; last += blockEntries)
+                        lasts.insert(lasts.end(), at + (last - seen) * entry,
+                                     at + (last - seen + 1) * entry);
+                    if (seen + whole == total && total % blockEntries != 0)
+                        lasts.insert(lasts.end(), at + (whole - 1) * entry, at + whole * entry);
+                }
+                seen += whole;
+            }
+            carried = have - whole * entry;
+            std::memmove(buffer.get(), at + whole * entry, carried);
+        }
+    }
+    ::close(descriptor);
+    ok = done == size;
+    orderKnown = !ordered || (checks && ok && carried == 0);
+    lastsWhole = gathering && ordered && orderKnown && seen == total &&
+                 lasts.size() == static_cast<std::size_t>((total + blockEntries - 1) / blockEntries) * entry;
+    crc = c;
+    finished.store(true, std::memory_order_release);
+    if (step) step("crc-taken");
+}
+
+bool objIndexFile::MapEntries(int descriptor, std::uint64_t bytes)
+{
+    // The entries stand behind the 20-byte header of a map that starts at a
+    // page: entries that need a larger alignment are read into memory.
+    if (m_entryAlignment == 0 || HeaderSize % m_entryAlignment != 0 || bytes < kMapBytes) return false;
+    const auto length = static_cast<std::size_t>(HeaderSize + bytes);
+    // Private and writable: a change in place of an entry copies its page, the
+    // file never sees it.
+    void* at = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor, 0);
+    if (at == MAP_FAILED) return false;
+    // Searches read a few pages here and there: a fault of a file that is not
+    // in memory reads its one page, not the stretch around it.
+    (void)AdviseRandomAccess(at, length);
+    // A file cut meanwhile would fault at its missing pages: it is read the
+    // ordinary way, which reports it short.
+    struct stat now = {};
+    if (::fstat(descriptor, &now) != 0 || static_cast<std::uint64_t>(now.st_size) < length) {
+        ::munmap(at, length);
+        return false;
+    }
+    try {
+        MappedFiles::Instance().Add(now.st_dev, now.st_ino);
+    } catch (const std::bad_alloc&) {
+        ::munmap(at, length);
+        return false;
+    }
+    std::shared_ptr<void> keeper;
+    try {
+        keeper.reset(at, [length, device = now.st_dev, inode = now.st_ino](void* map) {
+            ::munmap(map, length);
+            MappedFiles::Instance().Remove(device, inode);
+        });
+    } catch (const std::bad_alloc&) {
+        // reset has given the map to the deleter already.
+        return false;
+    }
+    return m_entries.Adopt(std::move(keeper), static_cast<char*>(at) + HeaderSize,
+                           static_cast<std::uint32_t>(bytes / m_entrySize));
+}
+
+bool objIndexFile::StartCrc(int descriptor, std::uint64_t size)
+{
+    // A descriptor of its own: the thread reads the file that was opened, also
+    // when another is put under the name meanwhile. It shares the opening's
+    // file description, whose read lock Read has taken off already.
+    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return false;
+    try {
+        auto task = std::make_unique<CrcTask>();
+        CrcTask* worker = task.get();
+        task->compare = m_compareEntries.function;
+        task->owner = m_compareEntries.owner;
+        task->entrySize = m_entrySize;
+        task->entriesFrom = HeaderSize;
+        task->blockEntries = m_entries.BlockEntries();
+        task->thread = std::thread([worker, own, size, step = m_faults.step] { worker->Run(own, size, step); });
+        m_crcTask = std::move(task);
+        return true;
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::StartCrc"), e);
+        ::close(own);
+        return false;
+    }
+}
+
+std::uint32_t objIndexFile::CrcOfMappedFile() const
+{
+    // The first block starts right behind the header, which the map holds too.
+    const char* first = m_entries.At(0) - HeaderSize;
+    return Crc(0, first, static_cast<std::size_t>(HeaderSize + std::uint64_t{m_entries.Count()} * m_entrySize));
+}
+
+void objIndexFile::SettleCrc()
+{
+    if (!m_crcTask) return;
+    // The order check waiting for the same thread keeps its verdict.
+    m_entries.SettleOrder();
+    if (!m_crcTask->finished.load(std::memory_order_acquire)) Step("crc-wait");
+    if (m_crcTask->thread.joinable()) m_crcTask->thread.join();
+    if (m_crcTask->ok)
+        m_fileCrc = m_crcTask->crc;
+    else
+        m_fileCrcKnown = false; // the file is read again when a journal needs it
+    m_crcTask.reset();
+}
+
+void objIndexFile::DropCrc()
+{
+    if (!m_crcTask) return;
+    m_crcTask->stop.store(true, std::memory_order_relaxed);
+    if (m_crcTask->thread.joinable()) m_crcTask->thread.join();
+    m_crcTask.reset();
+    m_fileCrcKnown = false;
+}
+
+bool objIndexFile::IsOrdered()
+{
+    // The comparison takes positions in one array: inside a block the block's,
+    // across two blocks a pair of copies.
+    const std::size_t size = m_entrySize;
+    std::vector<char> pair(2 * size);
+    const char* previous = nullptr;
+    bool ordered = true;
+    const QuickSortCompare compare = m_compareEntries.function;
+    void* const owner = m_compareEntries.owner;
+    m_entries.ForEachRun(0, m_entries.Count(), [&](const char* bytes, std::uint32_t n) {
+        if (!ordered) return;
+        auto* run = const_cast<char*>(bytes);
+        if (previous) {
+            std::memcpy(pair.data(), previous, size);
+            std::memcpy(pair.data() + size, bytes, size);
+            if (compare(owner, 0, 1, pair.data()) > 0) ordered = false;
+        }
+        for (std::uint32_t i = 1; i < n && ordered; ++i)
+            if (compare(owner, static_cast<std::int32_t>(i - 1), static_cast<std::int32_t>(i), run) > 0)
+                ordered = false;
+        previous = bytes + std::size_t{n - 1} * size;
+    });
+    return ordered;
+}
