@@ -422,6 +422,43 @@ bool objIndexFile::Read()
     // Size and entries come from one opening: the file may be replaced by a
     // rewrite at any moment, and each opening sees one whole version.
     StwFileStream stream;
+    if (!OpenForReading(stream) || !ReadEntriesOf(stream)) return false;
+    // Which file was read: a rewrite or a fold published while the journals
+    // are read puts another one under the name (see below).
+    struct stat opened = {};
+    const bool knowsOpened = ::fstat(stream.NativeHandle(), &opened) == 0;
+    stream.Close();
+    // The file as WriteFile writes it is known by size and CRC: a journal may
+    // start over it without reading it again.
+    m_fileCrcKnown = !m_memoryAhead;
+    const bool hadJournal = Present(JournalPath(m_fileName)) || Present(NextJournalPath(m_fileName));
+    const std::int64_t replayed = ReplayJournalsFound(hadJournal);
+    // The file read was replaced meanwhile (by the writer's rewrite or fold,
+    // in another process or on a fold's worker): the journals found may name
+    // the new file and were dropped, so the index is read again.
+    struct stat now = {};
+    if (knowsOpened && ::stat(QFile::encodeName(m_fileName).constData(), &now) == 0 &&
+        (now.st_ino != opened.st_ino || now.st_dev != opened.st_dev)) {
+        static thread_local int rereads = 0;
+        if (rereads < kMaxRereads) {
+            ++rereads;
+            const bool ok = Read();
+            --rereads;
+            return ok;
+        }
+    }
+    CheckOrderBeforeFirstUse();
+    // The tree's writer folds what it replayed at once, so that the file alone
+    // holds the index again; a reader leaves the journal to the writer.
+    if (hadJournal && m_repairsCompanions && m_direct && StoreAccessAllowed()) {
+        if (replayed > 0 ? !WriteFile() : !RemoveJournal())
+            DeveloperLogError(m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt"));
+    }
+    return true;
+}
+
+bool objIndexFile::OpenForReading(StwFileStream& stream)
+{
     // A rewrite in progress holds the file for a moment (its new file, just
     // published) or, in an earlier program version, has it moved aside to "old":
     // both are waited for briefly.
@@ -447,7 +484,7 @@ bool objIndexFile::Read()
             }
             try {
                 stream.Open(m_fileName, StwOpenMode::Read);
-                break;
+                return true;
             } catch (const StwError& e) {
                 DeveloperLogException(QStringLiteral("objIndexFile::Read"), e);
                 Log(e.Message());
@@ -459,74 +496,51 @@ bool objIndexFile::Read()
         }
         QThread::msleep(2);
     }
+    return true;
+}
+
+bool objIndexFile::ReadEntriesOf(StwFileStream& stream)
+{
     const qint64 size = stream.Size();
-    QByteArray fileHeader; // the first bytes of the file
     try {
         // An index is read whole into memory: a file past the bound is refused
         // with its name instead of taking the memory of the run.
         if (size > kMaxIndexBytes)
             throw StwError(QStringLiteral("Bestand ") + m_alias + QStringLiteral(" is te groot (meer dan ") +
                            QString::number(kMaxIndexBytes >> 20) + QStringLiteral(" MB): ") + m_fileName);
-        if (size > 0) {
-            char header[HeaderSize];
-            if (size < HeaderSize || stream.Read(header, HeaderSize) < HeaderSize)
-                throw StwError(QStringLiteral("Kan informatie van bestand ") + m_alias +
-                               QStringLiteral(" niet lezen"));
-            fileHeader = QByteArray(header, HeaderSize);
-            const std::uint64_t count = std::uint64_t(size - HeaderSize) / m_entrySize;
-            const std::uint64_t bytes = count * m_entrySize;
-            if (!FitsBlock(bytes)) return false;
-            // Bytes behind the last whole entry, or a header that is not the
-            // zero header WriteFile writes, are not in memory: the next change
-            // rewrites the file whole, since a journal names the file as
-            // WriteFile would write it.
-            const bool asWritten = static_cast<std::uint64_t>(size) == HeaderSize + bytes &&
-                                   fileHeader == QByteArray(HeaderSize, '\0');
-            if (MapEntries(stream.NativeHandle(), bytes)) {
-                // Nothing is copied: the blocks stand in the map until they
-                // change. The CRC, needed only when a journal starts, is taken
-                // on a thread meanwhile. A map holds the opening's file
-                // description, and with it the read lock the opening took,
-                // which would keep every rewrite of the file refused as "in
-                // use": the lock goes now, as the close would take it.
-                UnlockOpening(stream.NativeHandle());
-                m_fileSize = HeaderSize + bytes;
-                if (!asWritten) {
-                    m_memoryAhead = true;
-                } else if (Present(JournalPath(m_fileName)) || Present(NextJournalPath(m_fileName)) ||
-                           !StartCrc(stream.NativeHandle(), m_fileSize)) {
-                    // A journal beside it is replayed below, if it names this
-                    // file by its CRC; without a thread likewise: taken here,
-                    // over the map as it was read.
-                    m_fileCrc = CrcOfMappedFile();
-                }
-            } else {
-                // Every block is made first, then filled from the file (ReadRuns),
-                // which also takes the CRC of the file for the journal that names it.
-                std::vector<ReadRun> runs;
-                for (std::uint64_t done = 0; done < count;) {
-                    const auto n = static_cast<std::uint32_t>(
-                        std::min<std::uint64_t>(count - done, m_entries.BlockEntries()));
-                    char* at = m_entries.AppendBlock(n);
-                    if (!at) {
-                        Release();
-                        return false;
-                    }
-                    runs.push_back(ReadRun{at, std::size_t{n} * m_entrySize});
-                    done += n;
-                }
-                if (bytes >= kSplitBytes) AdviseLargePagesOver(runs);
-                m_fileCrc = ReadRuns(stream, HeaderSize, runs, Crc(0, header, HeaderSize),
-                                     QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
-                m_fileSize = HeaderSize + bytes;
-                if (!asWritten) m_memoryAhead = true;
-            }
-        } else {
+        if (size == 0) {
             // An empty file (as Create leaves it) has no header yet: likewise.
             m_memoryAhead = true;
             m_fileCrc = Crc(0, nullptr, 0);
             m_fileSize = 0;
+            return true;
         }
+        char header[HeaderSize];
+        if (size < HeaderSize || stream.Read(header, HeaderSize) < HeaderSize)
+            throw StwError(QStringLiteral("Kan informatie van bestand ") + m_alias + QStringLiteral(" niet lezen"));
+        const QByteArray fileHeader(header, HeaderSize);
+        const std::uint64_t count = std::uint64_t(size - HeaderSize) / m_entrySize;
+        const std::uint64_t bytes = count * m_entrySize;
+        if (!FitsBlock(bytes)) return false;
+        // Bytes behind the last whole entry, or a header that is not the
+        // zero header WriteFile writes, are not in memory: the next change
+        // rewrites the file whole, since a journal names the file as
+        // WriteFile would write it.
+        const bool asWritten =
+            static_cast<std::uint64_t>(size) == HeaderSize + bytes && fileHeader == QByteArray(HeaderSize, '\0');
+        if (MapEntries(stream.NativeHandle(), bytes)) {
+            // Nothing is copied: the blocks stand in the map until they
+            // change. A map holds the opening's file description, and with it
+            // the read lock the opening took, which would keep every rewrite
+            // of the file refused as "in use": the lock goes now, as the close
+            // would take it.
+            UnlockOpening(stream.NativeHandle());
+            m_fileSize = HeaderSize + bytes;
+            if (asWritten) TakeCrcOfMappedFile(stream.NativeHandle());
+        } else if (!ReadIntoBlocks(stream, count, header)) {
+            return false;
+        }
+        if (!asWritten) m_memoryAhead = true;
     } catch (const StwError& e) {
         // The reason goes to both logs; the caller tells the user which file
         // could not be read.
@@ -535,18 +549,46 @@ bool objIndexFile::Read()
         Release();
         return false;
     }
-    // Which file was read: a rewrite or a fold published while the journals
-    // are read puts another one under the name (see below).
-    struct stat opened = {};
-    const bool knowsOpened = ::fstat(stream.NativeHandle(), &opened) == 0;
-    stream.Close();
-    // The file as WriteFile writes it is known by size and CRC: a journal may
-    // start over it without reading it again.
-    m_fileCrcKnown = !m_memoryAhead;
-    // A fold stopped between publishing its file and renaming its fresh
-    // journal over the first leaves both: the one that names the file counts.
-    const QString journal = JournalPath(m_fileName), next = NextJournalPath(m_fileName);
-    const bool hadJournal = Present(journal) || Present(next);
+    return true;
+}
+
+void objIndexFile::TakeCrcOfMappedFile(int descriptor)
+{
+    // The CRC, needed only when a journal starts, is taken on a thread
+    // meanwhile. A journal beside the file is replayed by Read, if it names
+    // this file by its CRC; without a thread likewise: taken here, over the
+    // map as it was read.
+    if (Present(JournalPath(m_fileName)) || Present(NextJournalPath(m_fileName)) ||
+        !StartCrc(descriptor, m_fileSize))
+        m_fileCrc = CrcOfMappedFile();
+}
+
+bool objIndexFile::ReadIntoBlocks(StwFileStream& stream, std::uint64_t count, const char* header)
+{
+    // Every block is made first, then filled from the file (ReadRuns), which
+    // also takes the CRC of the file for the journal that names it.
+    std::vector<ReadRun> runs;
+    for (std::uint64_t done = 0; done < count;) {
+        const auto n =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(count - done, m_entries.BlockEntries()));
+        char* at = m_entries.AppendBlock(n);
+        if (!at) {
+            Release();
+            return false;
+        }
+        runs.push_back(ReadRun{at, std::size_t{n} * m_entrySize});
+        done += n;
+    }
+    const std::uint64_t bytes = count * m_entrySize;
+    if (bytes >= kSplitBytes) AdviseLargePagesOver(runs);
+    m_fileCrc = ReadRuns(stream, HeaderSize, runs, Crc(0, header, HeaderSize),
+                         QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
+    m_fileSize = HeaderSize + bytes;
+    return true;
+}
+
+std::int64_t objIndexFile::ReplayJournalsFound(bool hadJournal)
+{
     // A journal names the file by its CRC: it is needed now. Nothing has
     // changed the map yet, so it is taken over that when the thread failed.
     if (hadJournal && m_crcTask) {
@@ -556,64 +598,52 @@ bool objIndexFile::Read()
             m_fileCrcKnown = true;
         }
     }
+    // A fold stopped between publishing its file and renaming its fresh
+    // journal over the first leaves both: the one that names the file counts.
+    const QString journal = JournalPath(m_fileName), next = NextJournalPath(m_fileName);
     std::int64_t replayed = Present(journal) ? ReplayJournal(journal) : -1;
     if (replayed < 0 && Present(next)) replayed = ReplayJournal(next);
-    // The file read was replaced meanwhile (by the writer's rewrite or fold,
-    // in another process or on a fold's worker): the journals found may name
-    // the new file and were dropped, so the index is read again.
-    struct stat now = {};
-    if (knowsOpened && ::stat(QFile::encodeName(m_fileName).constData(), &now) == 0 &&
-        (now.st_ino != opened.st_ino || now.st_dev != opened.st_dev)) {
-        static thread_local int rereads = 0;
-        if (rereads < kMaxRereads) {
-            ++rereads;
-            const bool ok = Read();
-            --rereads;
-            return ok;
-        }
-    }
+    return replayed;
+}
+
+void objIndexFile::RepairOrder()
+{
+    Sort();
+    const QString text = m_alias + QStringLiteral(": volgorde van de index was onjuist en is hersteld");
+    DeveloperLogError(text);
+    Log(text);
+}
+
+void objIndexFile::CheckOrderBeforeFirstUse()
+{
     // Every search trusts the order; an index put out of order (by hand, by
     // another program, by a damaged disk) would hide entries from them.
-    const auto repairOrder = [this] {
-        Sort();
-        const QString text = m_alias + QStringLiteral(": volgorde van de index was onjuist en is hersteld");
-        DeveloperLogError(text);
-        Log(text);
-    };
-    if (m_crcTask) {
-        // The thread that takes the CRC of the mapped file checks the order as
-        // it reads: the opening does not read every page of the map for it.
-        // The first use of the entries (a search, a read, a change) waits for
-        // its verdict, under this lock, and sorts a disordered index first.
-        // Without a verdict (the thread stopped or failed) the order is checked
-        // over the entries then, which nothing has changed before it.
-        m_entries.SetOrderCheck([this, repairOrder] {
-            bool ordered = false;
-            bool known = false;
-            if (m_crcTask) {
-                if (!m_crcTask->finished.load(std::memory_order_acquire)) Step("crc-wait");
-                if (m_crcTask->thread.joinable()) m_crcTask->thread.join();
-                known = m_crcTask->ok && m_crcTask->orderKnown;
-                ordered = m_crcTask->ordered;
-                // Nothing has changed the entries before this first use: the
-                // last entries the thread gathered from the file are those of
-                // the blocks.
-                if (known && ordered && m_crcTask->lastsWhole)
-                    m_entries.TakeLasts(std::move(m_crcTask->lasts));
-            }
-            if (!known) ordered = IsOrdered();
-            if (!ordered) repairOrder();
-        });
-    } else if (!IsOrdered()) {
-        repairOrder();
+    if (!m_crcTask) {
+        if (!IsOrdered()) RepairOrder();
+        return;
     }
-    // The tree's writer folds what it replayed at once, so that the file alone
-    // holds the index again; a reader leaves the journal to the writer.
-    if (hadJournal && m_repairsCompanions && m_direct && StoreAccessAllowed()) {
-        if (replayed > 0 ? !WriteFile() : !RemoveJournal())
-            DeveloperLogError(m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt"));
-    }
-    return true;
+    // The thread that takes the CRC of the mapped file checks the order as
+    // it reads: the opening does not read every page of the map for it.
+    // The first use of the entries (a search, a read, a change) waits for
+    // its verdict, under this lock, and sorts a disordered index first.
+    // Without a verdict (the thread stopped or failed) the order is checked
+    // over the entries then, which nothing has changed before it.
+    m_entries.SetOrderCheck([this] {
+        bool ordered = false;
+        bool known = false;
+        if (m_crcTask) {
+            if (!m_crcTask->finished.load(std::memory_order_acquire)) Step("crc-wait");
+            if (m_crcTask->thread.joinable()) m_crcTask->thread.join();
+            known = m_crcTask->ok && m_crcTask->orderKnown;
+            ordered = m_crcTask->ordered;
+            // Nothing has changed the entries before this first use: the
+            // last entries the thread gathered from the file are those of
+            // the blocks.
+            if (known && ordered && m_crcTask->lastsWhole) m_entries.TakeLasts(std::move(m_crcTask->lasts));
+        }
+        if (!known) ordered = IsOrdered();
+        if (!ordered) RepairOrder();
+    });
 }
 
 // ---- writing

@@ -392,6 +392,28 @@ private:
     // Stops the CRC being taken, when it is no longer needed.
     void DropCrc();
     bool IsOrdered();
+    // The steps of Read. Opens the file for reading, waiting briefly for a
+    // rewrite in progress; false (the reason told) when it cannot be had.
+    bool OpenForReading(StwFileStream& stream);
+    // Takes the entries of the open file (mapped, or read into blocks) with
+    // its size and CRC (or the thread that takes it); false (the reason
+    // logged, nothing kept) when they cannot be read.
+    bool ReadEntriesOf(StwFileStream& stream);
+    // Reads count entries behind the header into fresh blocks, taking the
+    // file's CRC on the way; false when memory for the blocks is lacking.
+    bool ReadIntoBlocks(StwFileStream& stream, std::uint64_t count, const char* header);
+    // The CRC of the file just mapped: on a thread, or at once when a journal
+    // beside it needs it or no thread can be had.
+    void TakeCrcOfMappedFile(int descriptor);
+    // Replays the journal found beside the file that names it (the first, or
+    // the fresh one of a fold stopped halfway); the records replayed, -1 when
+    // neither names the file. hadJournal: one was there as the file was read.
+    std::int64_t ReplayJournalsFound(bool hadJournal);
+    // Makes sure the entries are in order before anything uses them: at once,
+    // or at their first use by the verdict of the CRC's thread.
+    void CheckOrderBeforeFirstUse();
+    // Sorts an index found out of order, and says so in the logs.
+    void RepairOrder();
     bool WriteFile();
     // Starts the worker of a fold over the records journaled so far.
     void StartFold();
