@@ -28,6 +28,19 @@ bool TryLock(int fd, bool exclusive)
     return rc == 0;
 }
 
+void Unlock(int fd)
+{
+    struct flock lock{};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    int rc;
+    do {
+        rc = ::fcntl(fd, F_OFD_SETLK, &lock);
+    } while (rc != 0 && errno == EINTR);
+}
+
 bool LockWaiting(int fd, bool exclusive)
 {
     const auto einde = std::chrono::steady_clock::now() + kWachtOpLezers;

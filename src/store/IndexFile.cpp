@@ -6,6 +6,7 @@
 #include "base/libMemory.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileLock.h"
+#include "platform/FileStatus.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/MapAdvice.h"
@@ -36,10 +37,6 @@
 #include <system_error>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 using namespace store_support;
@@ -425,8 +422,7 @@ bool objIndexFile::Read()
     if (!OpenForReading(stream) || !ReadEntriesOf(stream)) return false;
     // Which file was read: a rewrite or a fold published while the journals
     // are read puts another one under the name (see below).
-    struct stat opened = {};
-    const bool knowsOpened = ::fstat(stream.NativeHandle(), &opened) == 0;
+    const StwFileStatus opened = FileStatusOf(stream.NativeHandle());
     stream.Close();
     // The file as WriteFile writes it is known by size and CRC: a journal may
     // start over it without reading it again.
@@ -436,9 +432,8 @@ bool objIndexFile::Read()
     // The file read was replaced meanwhile (by the writer's rewrite or fold,
     // in another process or on a fold's worker): the journals found may name
     // the new file and were dropped, so the index is read again.
-    struct stat now = {};
-    if (knowsOpened && ::stat(QFile::encodeName(m_fileName).constData(), &now) == 0 &&
-        (now.st_ino != opened.st_ino || now.st_dev != opened.st_dev)) {
+    const StwFileStatus now = opened.Exists() ? FileStatusFollow(m_fileName) : StwFileStatus();
+    if (now.Exists() && (now.inode != opened.inode || now.device != opened.device)) {
         static thread_local int rereads = 0;
         if (rereads < kMaxRereads) {
             ++rereads;
@@ -534,7 +529,7 @@ bool objIndexFile::ReadEntriesOf(StwFileStream& stream)
             // the read lock the opening took, which would keep every rewrite
             // of the file refused as "in use": the lock goes now, as the close
             // would take it.
-            UnlockOpening(stream.NativeHandle());
+            stw_lock::Unlock(stream.NativeHandle());
             m_fileSize = HeaderSize + bytes;
             if (asWritten) TakeCrcOfMappedFile(stream.NativeHandle());
         } else if (!ReadIntoBlocks(stream, count, header)) {
@@ -716,8 +711,7 @@ bool objIndexFile::WriteFile()
                 written += n;
                 if (written - started >= kWritebackBytes) {
                     // Only a start: the commit's sync makes it durable.
-                    ::sync_file_range(fd, static_cast<off_t>(started), static_cast<off_t>(written - started),
-                                      SYNC_FILE_RANGE_WRITE);
+                    StartWriteBack(fd, started, written - started);
                     started = written;
                 }
             };

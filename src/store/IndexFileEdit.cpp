@@ -3,6 +3,7 @@
 
 #include "base/DeveloperLog.h"
 #include "base/libMemory.h"
+#include "platform/FileLock.h"
 #include "platform/FileStream.h"
 #include "platform/StwError.h"
 #include "store/StoreFileSupport.h"
@@ -608,7 +609,7 @@ bool objIndexFile::RemoveMarkedAndWrite(const std::vector<bool>& gone)
                 // file description, whose read lock goes as at Read.
                 if (static_cast<std::uint64_t>(stream.Size()) == m_fileSize && m_fileSize == HeaderSize + bytes &&
                     MapEntries(stream.NativeHandle(), bytes))
-                    UnlockOpening(stream.NativeHandle());
+                    stw_lock::Unlock(stream.NativeHandle());
             } catch (const std::exception& e) {
                 // The runs stay as they are.
                 DeveloperLogException(QStringLiteral("objIndexFile::RemoveMarkedAndWrite"), e);

@@ -2,7 +2,12 @@
 #include "store/IndexFileSupport.h"
 
 #include "base/DeveloperLog.h"
+#include "platform/Descriptor.h"
+#include "platform/DescriptorCalls.h"
+#include "platform/FileStatus.h"
+#include "platform/FolderDescriptors.h"
 #include "platform/MapAdvice.h"
+#include "platform/MemoryPages.h"
 
 #include <QString>
 
@@ -17,10 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace index_file_support;
 
@@ -35,7 +36,7 @@ constexpr std::uint64_t kMapBytes = std::uint64_t{2} * IndexBlocks::kBlockBytes;
 
 // Takes the CRC of the first size bytes of the file open as descriptor
 // (positioned reads), which it closes.
-void objIndexFile::CrcTask::Run(int descriptor, std::uint64_t size, const std::function<void(const char*)>& step)
+void objIndexFile::CrcTask::Run(StwFd descriptor, std::uint64_t size, const std::function<void(const char*)>& step)
 {
     if (step) step("crc-taking");
     constexpr std::size_t kPart = std::size_t{1} << 20;
@@ -71,12 +72,11 @@ void objIndexFile::CrcTask::Run(int descriptor, std::uint64_t size, const std::f
         }
     }
     if (buffer) {
-        ::posix_fadvise(descriptor, 0, static_cast<off_t>(size), POSIX_FADV_SEQUENTIAL);
+        AdviseSequentialRead(descriptor.Get(), size);
         while (done < size && !stop.load(std::memory_order_relaxed)) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPart, size - done));
             char* const part = buffer.get() + carried;
-            const ssize_t n = ::pread(descriptor, part, want, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) continue;
+            const qint64 n = ReadAtOffset(descriptor.Get(), part, static_cast<qint64>(want), static_cast<qint64>(done));
             if (n <= 0) break;
             c = Crc(c, part, static_cast<std::size_t>(n));
             done += static_cast<std::uint64_t>(n);
@@ -118,7 +118,7 @@ void objIndexFile::CrcTask::Run(int descriptor, std::uint64_t size, const std::f
             std::memmove(buffer.get(), at + whole * entry, carried);
         }
     }
-    ::close(descriptor);
+    descriptor.Reset();
     ok = done == size;
     orderKnown = !ordered || (checks && ok && carried == 0);
     lastsWhole = gathering && ordered && orderKnown && seen == total &&
@@ -136,28 +136,28 @@ bool objIndexFile::MapEntries(int descriptor, std::uint64_t bytes)
     const auto length = static_cast<std::size_t>(HeaderSize + bytes);
     // Private and writable: a change in place of an entry copies its page, the
     // file never sees it.
-    void* at = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor, 0);
-    if (at == MAP_FAILED) return false;
+    void* at = MapFileCopyOnWrite(descriptor, length);
+    if (!at) return false;
     // Searches read a few pages here and there: a fault of a file that is not
     // in memory reads its one page, not the stretch around it.
     (void)AdviseRandomAccess(at, length);
     // A file cut meanwhile would fault at its missing pages: it is read the
     // ordinary way, which reports it short.
-    struct stat now = {};
-    if (::fstat(descriptor, &now) != 0 || static_cast<std::uint64_t>(now.st_size) < length) {
-        ::munmap(at, length);
+    const StwFileStatus now = FileStatusOf(descriptor);
+    if (!now.Exists() || static_cast<std::uint64_t>(now.size) < length) {
+        UnmapFileBytes(at, length);
         return false;
     }
     try {
-        MappedFiles::Instance().Add(now.st_dev, now.st_ino);
+        MappedFiles::Instance().Add(now.device, now.inode);
     } catch (const std::bad_alloc&) {
-        ::munmap(at, length);
+        UnmapFileBytes(at, length);
         return false;
     }
     std::shared_ptr<void> keeper;
     try {
-        keeper.reset(at, [length, device = now.st_dev, inode = now.st_ino](void* map) {
-            ::munmap(map, length);
+        keeper.reset(at, [length, device = now.device, inode = now.inode](void* map) {
+            UnmapFileBytes(map, length);
             MappedFiles::Instance().Remove(device, inode);
         });
     } catch (const std::bad_alloc&) {
@@ -173,8 +173,8 @@ bool objIndexFile::StartCrc(int descriptor, std::uint64_t size)
     // A descriptor of its own: the thread reads the file that was opened, also
     // when another is put under the name meanwhile. It shares the opening's
     // file description, whose read lock Read has taken off already.
-    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) return false;
+    StwFd own = DuplicateDescriptor(descriptor);
+    if (!own.IsOpen()) return false;
     try {
         auto task = std::make_unique<CrcTask>();
         CrcTask* worker = task.get();
@@ -183,12 +183,14 @@ bool objIndexFile::StartCrc(int descriptor, std::uint64_t size)
         task->entrySize = m_entrySize;
         task->entriesFrom = HeaderSize;
         task->blockEntries = m_entries.BlockEntries();
-        task->thread = std::thread([worker, own, size, step = m_faults.step] { worker->Run(own, size, step); });
+        task->thread = std::thread([worker, own = std::move(own), size, step = m_faults.step]() mutable {
+            worker->Run(std::move(own), size, step);
+        });
         m_crcTask = std::move(task);
         return true;
     } catch (const std::exception& e) {
+        // A descriptor not handed to the thread closes with own.
         DeveloperLogException(QStringLiteral("objIndexFile::StartCrc"), e);
-        ::close(own);
         return false;
     }
 }

@@ -4,11 +4,15 @@
 // checksum, the durable steps of its writes and the fold's worker. For the
 // index file's own sources only.
 
+#include "platform/Descriptor.h"
+#include "platform/DescriptorCalls.h"
 #include "platform/FileLock.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderDescriptors.h"
 #include "platform/StwError.h"
 #include "platform/SyncGathering.h"
+#include "platform/SyncSideBySide.h"
 #include "store/IndexFile.h"
 
 #include <QByteArray>
@@ -31,9 +35,6 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace index_file_support {
@@ -79,21 +80,6 @@ inline bool FitsBlock(std::uint64_t bytes)
     return bytes <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
 }
 
-// Takes off the lock an opening for reading set on its file description
-// (platform/FileLock: an OFD lock over the whole file).
-inline void UnlockOpening(int descriptor)
-{
-    struct flock lock{};
-    lock.l_type = F_UNLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    int rc;
-    do {
-        rc = ::fcntl(descriptor, F_OFD_SETLK, &lock);
-    } while (rc != 0 && errno == EINTR);
-}
-
 // A name is there, also when it is a link (whose target may be missing).
 inline bool Present(const QString& path)
 {
@@ -104,12 +90,10 @@ inline bool Present(const QString& path)
 // Makes a creation or removal in the folder of path durable.
 inline void SyncFolderOf(const QString& path)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (sync_gathering::TakeFolder(folder)) return;
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (sync_gathering::TakeFolder(QFile::encodeName(folder))) return;
+    const StwFd fd = OpenFolderNoFollow(folder);
+    if (fd.IsOpen()) (void)SyncFile(fd.Get());
 }
 
 // Makes what was appended to an open journal durable: its bytes and its new
@@ -119,11 +103,7 @@ inline void SyncAppended(StwFileStream& stream)
     if (sync_gathering::TakeFile(stream.NativeHandle(),
                                  QFile::encodeName(QFileInfo(stream.FileName()).absolutePath())))
         return;
-    int rc;
-    do {
-        rc = ::fdatasync(stream.NativeHandle());
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0)
+    if (!SyncData(stream.NativeHandle()))
         throw StwError(QStringLiteral("Kan bestand niet vastleggen op schijf (") +
                        QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral("): ") + stream.FileName());
 }
@@ -140,18 +120,18 @@ public:
         static MappedFiles files;
         return files;
     }
-    void Add(dev_t device, ino_t inode)
+    void Add(std::uint64_t device, std::uint64_t inode)
     {
         std::lock_guard lock(m_mutex);
         m_files.insert({device, inode});
     }
-    void Remove(dev_t device, ino_t inode)
+    void Remove(std::uint64_t device, std::uint64_t inode)
     {
         std::lock_guard lock(m_mutex);
         auto at = m_files.find({device, inode});
         if (at != m_files.end()) m_files.erase(at);
     }
-    bool Holds(dev_t device, ino_t inode)
+    bool Holds(std::uint64_t device, std::uint64_t inode)
     {
         std::lock_guard lock(m_mutex);
         return m_files.count({device, inode}) != 0;
@@ -159,7 +139,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::multiset<std::pair<dev_t, ino_t>> m_files;
+    std::multiset<std::pair<std::uint64_t, std::uint64_t>> m_files;
 };
 
 // Header bytes of a journal of entries of entrySize naming an index file of
@@ -231,26 +211,18 @@ struct objIndexFile::Fold
     // until the index's lock is given up: the system frees a large file's
     // pages and blocks when its last name and handle go, and that work then
     // happens outside the lock, not in an edit waiting for it.
-    int replaced = -1;
-    void LetReplacedGo()
-    {
-        if (replaced >= 0) ::close(replaced);
-        replaced = -1;
-    }
+    StwFd replaced;
+    void LetReplacedGo() { replaced.Reset(); }
     // The journal the publication replaced or removed, held open in the same
     // way: its last name goes under the lock, its blocks (and on a file system
     // mounted with discard, the wait for their discard) only when this closes.
-    int replacedJournal = -1;
+    StwFd replacedJournal;
     void HoldJournal(const QString& path)
     {
         LetJournalGo();
-        replacedJournal = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        replacedJournal = OpenFileNoFollow(path, false);
     }
-    void LetJournalGo()
-    {
-        if (replacedJournal >= 0) ::close(replacedJournal);
-        replacedJournal = -1;
-    }
+    void LetJournalGo() { replacedJournal.Reset(); }
     ~Fold()
     {
         LetReplacedGo();
@@ -312,5 +284,5 @@ struct objIndexFile::CrcTask
 
     // Takes the CRC of the first size bytes of the file open as descriptor
     // (positioned reads), which it closes.
-    void Run(int descriptor, std::uint64_t size, const std::function<void(const char*)>& step);
+    void Run(StwFd descriptor, std::uint64_t size, const std::function<void(const char*)>& step);
 };
