@@ -617,19 +617,19 @@ void objIndexFile::CheckOrderBeforeFirstUse()
         if (!IsOrdered()) RepairOrder();
         return;
     }
-    // The thread that takes the CRC of the mapped file checks the order as
-    // it reads: the opening does not read every page of the map for it.
-    // The first use of the entries (a search, a read, a change) waits for
-    // its verdict, under this lock, and sorts a disordered index first.
-    // Without a verdict (the thread stopped or failed) the order is checked
-    // over the entries then, which nothing has changed before it.
+    // The thread that takes the CRC of the mapped file checks the order
+    // first, reading the file: the opening does not read every page of the
+    // map for it. The first use of the entries (a search, a read, a change)
+    // waits for that verdict, not for the CRC, under this lock, and sorts a
+    // disordered index first. Without a verdict (the thread stopped or
+    // failed) the order is checked over the entries then, which nothing has
+    // changed before it.
     m_entries.SetOrderCheck([this] {
         bool ordered = false;
         bool known = false;
         if (m_crcTask) {
-            if (!m_crcTask->finished.load(std::memory_order_acquire)) Step("crc-wait");
-            if (m_crcTask->thread.joinable()) m_crcTask->thread.join();
-            known = m_crcTask->ok && m_crcTask->orderKnown;
+            m_crcTask->AwaitOrder([this] { Step("order-wait"); });
+            known = m_crcTask->orderKnown;
             ordered = m_crcTask->ordered;
             // Nothing has changed the entries before this first use: the
             // last entries the thread gathered from the file are those of

@@ -270,9 +270,12 @@ public:
     // that the steps come in one order and the fold has a later change to carry
     // over; failFold makes the worker's write fail. blockEntries, when set,
     // holds the entries in memory in blocks of that many (the file is as ever).
-    // The thread that takes the CRC of a file Read mapped calls step with
-    // "crc-taking" before it reads and "crc-taken" after; a change that has to
-    // wait for it calls step with "crc-wait" first.
+    // The thread that takes the CRC of a file Read mapped checks the order of
+    // its entries first and calls step with "order-taken" once that verdict is
+    // there, then with "crc-taking" before it reads for the CRC and
+    // "crc-taken" after; the first use of the entries calls step with
+    // "order-wait" when it has to wait for the verdict, a change that has to
+    // wait for the CRC with "crc-wait" first.
     struct TestFaults
     {
         std::int64_t journalBudget = -1;

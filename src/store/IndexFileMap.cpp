@@ -34,36 +34,63 @@ constexpr std::uint64_t kMapBytes = std::uint64_t{2} * IndexBlocks::kBlockBytes;
 
 } // namespace
 
-// Takes the CRC of the first size bytes of the file open as descriptor
-// (positioned reads), which it closes.
+// The order first, then the CRC: the first use of the entries waits for the
+// order's verdict, while only a journal needs the CRC (and a journal starts
+// at an edit, well after the opening). Both read the file the same way, from
+// front to back through the buffer; the second time its pages are in the
+// system's cache.
 void objIndexFile::CrcTask::Run(StwFd descriptor, std::uint64_t size, const std::function<void(const char*)>& step)
 {
-    if (step) step("crc-taking");
     constexpr std::size_t kPart = std::size_t{1} << 20;
-    const std::size_t entry = entrySize;
-    bool checking = compare != nullptr && entry > 0;
     // Room for the start of an entry that the part before ended in, which
     // moves to the front of the buffer, and the part read behind it.
-    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPart + entry]);
-    std::vector<char> pair;
-    if (checking) {
-        try {
-            pair.resize(2 * entry);
-        } catch (const std::bad_alloc&) {
-            checking = false;
-        }
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPart + entrySize]);
+    if (buffer) {
+        AdviseSequentialRead(descriptor.Get(), size);
+        CheckOrder(descriptor.Get(), size, buffer.get(), kPart);
     }
+    orderGiven.store(true, std::memory_order_release);
+    orderGiven.notify_all();
+    if (step) step("order-taken");
+
+    if (step) step("crc-taking");
     std::uint32_t c = Crc(0, nullptr, 0);
+    std::uint64_t done = 0;
+    while (buffer && done < size && !stop.load(std::memory_order_relaxed)) {
+        const auto want = static_cast<qint64>(std::min<std::uint64_t>(kPart, size - done));
+        const qint64 n = ReadAtOffset(descriptor.Get(), buffer.get(), want, static_cast<qint64>(done));
+        if (n <= 0) break;
+        c = Crc(c, buffer.get(), static_cast<std::size_t>(n));
+        done += static_cast<std::uint64_t>(n);
+    }
+    descriptor.Reset();
+    ok = done == size;
+    crc = c;
+    finished.store(true, std::memory_order_release);
+    if (step) step("crc-taken");
+}
+
+void objIndexFile::CrcTask::CheckOrder(int descriptor, std::uint64_t size, char* buffer, std::size_t part)
+{
+    const std::size_t entry = entrySize;
+    ordered = true;
+    orderKnown = false;
+    lastsWhole = false;
+    if (compare == nullptr || entry == 0) return;
+    std::vector<char> pair;
+    try {
+        pair.resize(2 * entry);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     std::uint64_t done = 0;
     std::size_t carried = 0;          // bytes of an entry begun in the part before
     std::uint64_t skip = entriesFrom; // header bytes still to pass
     bool previous = false;            // the last entry of the parts before stands in pair
-    ordered = true;
-    const bool checks = checking;
     // The entries of the file, and how many of them passed the check.
-    const std::uint64_t total = size > entriesFrom && entry > 0 ? (size - entriesFrom) / entry : 0;
+    const std::uint64_t total = size > entriesFrom ? (size - entriesFrom) / entry : 0;
     std::uint64_t seen = 0;
-    bool gathering = checking && blockEntries > 0 && total > 0;
+    bool gathering = blockEntries > 0 && total > 0;
     if (gathering) {
         try {
             lasts.reserve(static_cast<std::size_t>((total + blockEntries - 1) / blockEntries) * entry);
@@ -71,61 +98,49 @@ void objIndexFile::CrcTask::Run(StwFd descriptor, std::uint64_t size, const std:
             gathering = false;
         }
     }
-    if (buffer) {
-        AdviseSequentialRead(descriptor.Get(), size);
-        while (done < size && !stop.load(std::memory_order_relaxed)) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPart, size - done));
-            char* const part = buffer.get() + carried;
-            const qint64 n = ReadAtOffset(descriptor.Get(), part, static_cast<qint64>(want), static_cast<qint64>(done));
-            if (n <= 0) break;
-            c = Crc(c, part, static_cast<std::size_t>(n));
-            done += static_cast<std::uint64_t>(n);
-            if (!checking) continue;
-            // Whole entries from the front of the buffer (the header passed).
-            char* at = buffer.get();
-            std::size_t have = carried + static_cast<std::size_t>(n);
-            if (skip > 0) {
-                const auto passed = static_cast<std::size_t>(std::min<std::uint64_t>(skip, have));
-                at += passed;
-                have -= passed;
-                skip -= passed;
-            }
-            const std::size_t whole = have / entry;
-            if (whole > 0) {
-                if (previous) {
-                    std::memcpy(pair.data() + entry, at, entry);
-                    if (compare(owner, 0, 1, pair.data()) > 0) ordered = false;
-                }
-                for (std::size_t i = 1; i < whole && ordered; ++i)
-                    if (compare(owner, static_cast<std::int32_t>(i - 1), static_cast<std::int32_t>(i),
-                                at) > 0)
-                        ordered = false;
-                std::memcpy(pair.data(), at + (whole - 1) * entry, entry);
-                previous = true;
-                if (!ordered) checking = false;
-                // Each block's last entry among these, and the file's last.
-                if (gathering && ordered) {
-                    for (std::uint64_t last = (seen / blockEntries + 1) * blockEntries - 1;
-                         last < seen + whole; last += blockEntries)
-                        lasts.insert(lasts.end(), at + (last - seen) * entry,
-                                     at + (last - seen + 1) * entry);
-                    if (seen + whole == total && total % blockEntries != 0)
-                        lasts.insert(lasts.end(), at + (whole - 1) * entry, at + whole * entry);
-                }
-                seen += whole;
-            }
-            carried = have - whole * entry;
-            std::memmove(buffer.get(), at + whole * entry, carried);
+    // A pair out of order ends the pass: the verdict is known.
+    while (ordered && done < size && !stop.load(std::memory_order_relaxed)) {
+        const auto want = static_cast<qint64>(std::min<std::uint64_t>(part, size - done));
+        char* const into = buffer + carried;
+        const qint64 n = ReadAtOffset(descriptor, into, want, static_cast<qint64>(done));
+        if (n <= 0) break;
+        done += static_cast<std::uint64_t>(n);
+        // Whole entries from the front of the buffer (the header passed).
+        char* at = buffer;
+        std::size_t have = carried + static_cast<std::size_t>(n);
+        if (skip > 0) {
+            const auto passed = static_cast<std::size_t>(std::min<std::uint64_t>(skip, have));
+            at += passed;
+            have -= passed;
+            skip -= passed;
         }
+        const std::size_t whole = have / entry;
+        if (whole > 0) {
+            if (previous) {
+                std::memcpy(pair.data() + entry, at, entry);
+                if (compare(owner, 0, 1, pair.data()) > 0) ordered = false;
+            }
+            for (std::size_t i = 1; i < whole && ordered; ++i)
+                if (compare(owner, static_cast<std::int32_t>(i - 1), static_cast<std::int32_t>(i), at) > 0)
+                    ordered = false;
+            std::memcpy(pair.data(), at + (whole - 1) * entry, entry);
+            previous = true;
+            // Each block's last entry among these, and the file's last.
+            if (gathering && ordered) {
+                for (std::uint64_t last = (seen / blockEntries + 1) * blockEntries - 1; last < seen + whole;
+                     last += blockEntries)
+                    lasts.insert(lasts.end(), at + (last - seen) * entry, at + (last - seen + 1) * entry);
+                if (seen + whole == total && total % blockEntries != 0)
+                    lasts.insert(lasts.end(), at + (whole - 1) * entry, at + whole * entry);
+            }
+            seen += whole;
+        }
+        carried = have - whole * entry;
+        std::memmove(buffer, at + whole * entry, carried);
     }
-    descriptor.Reset();
-    ok = done == size;
-    orderKnown = !ordered || (checks && ok && carried == 0);
+    orderKnown = !ordered || (done == size && carried == 0);
     lastsWhole = gathering && ordered && orderKnown && seen == total &&
                  lasts.size() == static_cast<std::size_t>((total + blockEntries - 1) / blockEntries) * entry;
-    crc = c;
-    finished.store(true, std::memory_order_release);
-    if (step) step("crc-taken");
 }
 
 bool objIndexFile::MapEntries(int descriptor, std::uint64_t bytes)

@@ -255,13 +255,17 @@ struct objIndexFile::Fold
 // the file that was opened, read through a small buffer (the entries' private
 // map may already hold changes the file does not, and a second map would
 // count its pages in the process's memory once more): the opening does not
-// wait for it; the first journal does. As the entries pass it also checks
-// their order (when compare is set), so that the opening need not read every
-// page of the map for it: the first use of the entries waits for that.
+// wait for it; the first journal does. Before the CRC the thread checks the
+// entries' order (when compare is set) in a pass of its own, so that the
+// opening need not read every page of the map for it: the first use of the
+// entries waits for that verdict only, not for the CRC.
 struct objIndexFile::CrcTask
 {
     std::thread thread;
     std::atomic<bool> stop{false};
+    // Set once the order's fields below hold the verdict (also when the
+    // thread could give none), and once the CRC's fields hold it.
+    std::atomic<bool> orderGiven{false};
     std::atomic<bool> finished{false};
     // The order checked: the entries' comparison (a function of the two
     // entries alone, as every index's is), their size and where they start.
@@ -269,9 +273,7 @@ struct objIndexFile::CrcTask
     void* owner = nullptr;
     std::uint32_t entrySize = 0;
     std::uint32_t entriesFrom = 0;
-    // Written by the thread, read once it was joined.
-    bool ok = false;
-    std::uint32_t crc = 0;
+    // Written by the thread, read once orderGiven is set.
     bool ordered = true;
     bool orderKnown = false; // the whole file checked, or a pair out of order found
     // The last entry of each block as the map's blocks hold them (blocks of
@@ -281,8 +283,24 @@ struct objIndexFile::CrcTask
     std::uint32_t blockEntries = 0;
     std::vector<char> lasts;
     bool lastsWhole = false;
+    // Written by the thread, read once it was joined.
+    bool ok = false;
+    std::uint32_t crc = 0;
 
-    // Takes the CRC of the first size bytes of the file open as descriptor
-    // (positioned reads), which it closes.
+    // Checks the order of the entries in the first size bytes of the file
+    // open as descriptor, then takes their CRC (positioned reads); closes
+    // the descriptor.
     void Run(StwFd descriptor, std::uint64_t size, const std::function<void(const char*)>& step);
+    // The order's pass: sets ordered, orderKnown, lasts and lastsWhole,
+    // reading the file through buffer (part bytes, and room for one entry
+    // more in front).
+    void CheckOrder(int descriptor, std::uint64_t size, char* buffer, std::size_t part);
+    // Waits for the order's verdict; waiting is called first when it is not
+    // there yet.
+    void AwaitOrder(const std::function<void()>& waiting)
+    {
+        if (orderGiven.load(std::memory_order_acquire)) return;
+        waiting();
+        orderGiven.wait(false, std::memory_order_acquire);
+    }
 };
