@@ -13,6 +13,13 @@
 // VmRSS at the first person 349.9 MB -> 206.1 MB (median); before, the copy of
 // the blocks' last entries also took about 110 ms on the UI thread. 100,000
 // persons: VmRSS at the first person 50.6 MB -> 36.0 MB.
+//
+// Figures when the first use of a mapped index stopped waiting for its CRC
+// (the order's verdict given after a pass of its own, the CRC after it; a
+// million persons, Release, 13 fresh processes each, the two builds run in
+// turn, machine loaded by builds): eerste_persoon_ms 105.8 -> 72.7 (median;
+// what is left is the wait for the order's pass); open_ms and VmRSS the same
+// within the noise.
 
 #include "GecachteBoom.h"
 #include "ProcesMeting.h"

@@ -1,5 +1,7 @@
 #include "platform/DescriptorCalls.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <vector>
@@ -91,4 +93,32 @@ bool ClearOwnerWrite(int fd)
 {
     struct stat st;
     return ::fstat(fd, &st) == 0 && ::fchmod(fd, st.st_mode & 07777 & ~S_IWUSR) == 0;
+}
+
+qint64 ReadAtOffset(int fd, void* into, qint64 count, qint64 at)
+{
+    auto* naar = static_cast<char*>(into);
+    qint64 gelezen = 0;
+    while (gelezen < count) {
+        const ssize_t n = ::pread(fd, naar + gelezen, static_cast<size_t>(count - gelezen), off_t(at + gelezen));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        gelezen += n;
+    }
+    return gelezen;
+}
+
+StwFd OpenFileNoFollow(const QString& path, bool writable)
+{
+    const int flags = (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC;
+    return StwFd(::open(QFile::encodeName(path).constData(), flags));
+}
+
+bool ResizeFile(int fd, qint64 size)
+{
+    int rc;
+    do {
+        rc = ::ftruncate(fd, off_t(size));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
 }

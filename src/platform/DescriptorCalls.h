@@ -8,6 +8,7 @@
 #include "platform/Descriptor.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 enum class KernelCopy
@@ -46,3 +47,19 @@ bool RemoveFileAt(int dirFd, const QByteArray& name);
 // Takes the owner's write permission from the open file (its read-only mark),
 // leaving the other bits; false when the system refused.
 bool ClearOwnerWrite(int fd);
+
+// Reads up to count bytes of the open file at offset at into into, leaving
+// the descriptor's position alone (several threads may read one descriptor
+// at once); the bytes read, fewer than count at the end of the file or when a
+// read fails (errno then tells why).
+qint64 ReadAtOffset(int fd, void* into, qint64 count, qint64 at);
+
+// The file at path, never through a link (a link, like a missing file, is not
+// opened): read-only, or for reading and writing when writable. Not open on
+// failure, errno telling why. Takes no lock: only to hold the file, or to
+// read, sync or cut it by descriptor.
+StwFd OpenFileNoFollow(const QString& path, bool writable);
+
+// Cuts (or extends) the open file to size bytes; false when the system
+// refused.
+bool ResizeFile(int fd, qint64 size);

@@ -12,20 +12,39 @@
 #include <unistd.h>
 #include <utility>
 
+namespace {
+
+// One lock call (command: F_OFD_SETLK or F_OFD_GETLK) of the given type over
+// the whole file, however long it grows, retried when interrupted; what the
+// system answered stands in *lock.
+int WholeFileLockCall(int fd, int command, short type, struct flock* lock)
+{
+    *lock = {};
+    lock->l_type = type;
+    lock->l_whence = SEEK_SET;
+    lock->l_start = 0;
+    lock->l_len = 0;
+    int rc;
+    do {
+        rc = ::fcntl(fd, command, lock);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+} // namespace
+
 namespace stw_lock {
 
 bool TryLock(int fd, bool exclusive)
 {
-    struct flock lock{};
-    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0; // the whole file, however long it grows
-    int rc;
-    do {
-        rc = ::fcntl(fd, F_OFD_SETLK, &lock);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0;
+    struct flock lock;
+    return WholeFileLockCall(fd, F_OFD_SETLK, exclusive ? F_WRLCK : F_RDLCK, &lock) == 0;
+}
+
+void Unlock(int fd)
+{
+    struct flock lock;
+    (void)WholeFileLockCall(fd, F_OFD_SETLK, F_UNLCK, &lock);
 }
 
 bool LockWaiting(int fd, bool exclusive)
@@ -49,16 +68,8 @@ namespace {
 // descriptor holds (or the question cannot be asked).
 bool Conflicts(int fd, short type)
 {
-    struct flock probe{};
-    probe.l_type = type;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 0;
-    probe.l_len = 0;
-    int rc;
-    do {
-        rc = ::fcntl(fd, F_OFD_GETLK, &probe);
-    } while (rc != 0 && errno == EINTR);
-    return rc != 0 || probe.l_type != F_UNLCK;
+    struct flock probe;
+    return WholeFileLockCall(fd, F_OFD_GETLK, type, &probe) != 0 || probe.l_type != F_UNLCK;
 }
 } // namespace
 

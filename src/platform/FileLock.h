@@ -38,6 +38,10 @@ inline constexpr std::chrono::milliseconds kWachtOpLezers{2000};
 // another descriptor holds a conflicting lock: readers in another process
 // finish a read in far less, so an edit does not fail beside them.
 bool LockWaiting(int fd, bool exclusive);
+// Takes off the lock TryLock set through this descriptor's open file
+// description (a stream's lock, held on by a map or a second descriptor of
+// the same description).
+void Unlock(int fd);
 // True when another descriptor holds any lock on the file; takes none itself.
 bool HeldByOther(int fd);
 // True when another descriptor holds an exclusive (write) lock on the file.

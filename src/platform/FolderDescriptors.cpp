@@ -1,5 +1,7 @@
 #include "platform/FolderDescriptors.h"
 
+#include "platform/DescriptorCalls.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -18,6 +20,11 @@
 StwFd OpenFolder(const QString& path)
 {
     return StwFd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+StwFd OpenFolderNoFollow(const QString& path)
+{
+    return StwFd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 StwFd OpenFolderAtNoFollow(int dirFd, const QByteArray& name)
@@ -52,14 +59,7 @@ StwFd DuplicateDescriptor(int fd)
 QByteArray ReadAt(int fd, qint64 at, qint64 max)
 {
     QByteArray uit(max, '\0');
-    qint64 gelezen = 0;
-    while (gelezen < max) {
-        const ssize_t n = ::pread(fd, uit.data() + gelezen, static_cast<size_t>(max - gelezen), at + gelezen);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        gelezen += n;
-    }
-    uit.truncate(gelezen);
+    uit.truncate(ReadAtOffset(fd, uit.data(), max, at));
     return uit;
 }
 

@@ -16,6 +16,9 @@
 
 // The folder at path, read-only. Not open on failure, errno telling why.
 StwFd OpenFolder(const QString& path);
+// The folder at path, read-only, the last name of it never a link (a folder
+// of the program's own, not one the user chose). Not open on failure.
+StwFd OpenFolderNoFollow(const QString& path);
 // The folder name inside the open folder dirFd, never through a link. Not open
 // on failure (a link, no folder, no access), errno telling why.
 StwFd OpenFolderAtNoFollow(int dirFd, const QByteArray& name);

@@ -43,3 +43,15 @@ void UnmapZeroedBytes(std::uint8_t* p, std::size_t n)
     std::free(p);
 #endif
 }
+
+void* MapFileCopyOnWrite(int fd, std::size_t length)
+{
+    if (fd < 0 || length == 0) return nullptr;
+    void* at = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    return at == MAP_FAILED ? nullptr : at;
+}
+
+void UnmapFileBytes(void* at, std::size_t length)
+{
+    if (at) ::munmap(at, length);
+}

@@ -13,3 +13,10 @@ void AdviseHugePages(void* block, std::size_t bytes);
 std::uint8_t* MapZeroedBytes(std::size_t n);
 // Gives back what MapZeroedBytes(n) gave; null is allowed.
 void UnmapZeroedBytes(std::uint8_t* p, std::size_t n);
+
+// A private map of the first length bytes of the open file fd, readable and
+// writable: a write copies its page, and the file never sees it. Null when the
+// file cannot be mapped. The map outlives the descriptor.
+void* MapFileCopyOnWrite(int fd, std::size_t length);
+// Gives back what MapFileCopyOnWrite(fd, length) gave; null is allowed.
+void UnmapFileBytes(void* at, std::size_t length);

@@ -270,9 +270,12 @@ public:
     // that the steps come in one order and the fold has a later change to carry
     // over; failFold makes the worker's write fail. blockEntries, when set,
     // holds the entries in memory in blocks of that many (the file is as ever).
-    // The thread that takes the CRC of a file Read mapped calls step with
-    // "crc-taking" before it reads and "crc-taken" after; a change that has to
-    // wait for it calls step with "crc-wait" first.
+    // The thread that takes the CRC of a file Read mapped checks the order of
+    // its entries first and calls step with "order-taken" once that verdict is
+    // there, then with "crc-taking" before it reads for the CRC and
+    // "crc-taken" after; the first use of the entries calls step with
+    // "order-wait" when it has to wait for the verdict, a change that has to
+    // wait for the CRC with "crc-wait" first.
     struct TestFaults
     {
         std::int64_t journalBudget = -1;
@@ -373,8 +376,8 @@ private:
         std::uint32_t following;
         QByteArray entries; // an insert's entries
     };
-    struct Fold; // a fold's worker and its result (IndexFile.cpp)
-    struct CrcTask; // the CRC of a mapped file, taken on a thread (IndexFile.cpp)
+    struct Fold; // a fold's worker and its result (IndexFileFold.cpp)
+    struct CrcTask; // the CRC of a mapped file, taken on a thread (IndexFileMap.cpp)
 
     void Release();
     // Reads the entries behind the header of the open file through a private
@@ -392,6 +395,28 @@ private:
     // Stops the CRC being taken, when it is no longer needed.
     void DropCrc();
     bool IsOrdered();
+    // The steps of Read. Opens the file for reading, waiting briefly for a
+    // rewrite in progress; false (the reason told) when it cannot be had.
+    bool OpenForReading(StwFileStream& stream);
+    // Takes the entries of the open file (mapped, or read into blocks) with
+    // its size and CRC (or the thread that takes it); false (the reason
+    // logged, nothing kept) when they cannot be read.
+    bool ReadEntriesOf(StwFileStream& stream);
+    // Reads count entries behind the header into fresh blocks, taking the
+    // file's CRC on the way; false when memory for the blocks is lacking.
+    bool ReadIntoBlocks(StwFileStream& stream, std::uint64_t count, const char* header);
+    // The CRC of the file just mapped: on a thread, or at once when a journal
+    // beside it needs it or no thread can be had.
+    void TakeCrcOfMappedFile(int descriptor);
+    // Replays the journal found beside the file that names it (the first, or
+    // the fresh one of a fold stopped halfway); the records replayed, -1 when
+    // neither names the file. hadJournal: one was there as the file was read.
+    std::int64_t ReplayJournalsFound(bool hadJournal);
+    // Makes sure the entries are in order before anything uses them: at once,
+    // or at their first use by the verdict of the CRC's thread.
+    void CheckOrderBeforeFirstUse();
+    // Sorts an index found out of order, and says so in the logs.
+    void RepairOrder();
     bool WriteFile();
     // Starts the worker of a fold over the records journaled so far.
     void StartFold();

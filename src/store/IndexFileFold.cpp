@@ -4,9 +4,11 @@
 #include "base/DeveloperLog.h"
 #include "base/Translate.h"
 #include "base/libMemory.h"
+#include "platform/DescriptorCalls.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileLock.h"
 #include "platform/FileStream.h"
+#include "platform/FileStatus.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
 #include "store/JournalSyncGroup.h"
@@ -34,10 +36,6 @@
 #include <system_error>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 using namespace store_support;
@@ -77,21 +75,20 @@ constexpr std::uint32_t kFoldEntriesPerRecord = 256;
 // Stops cutting, and closes, once stop answers true.
 
 template <class Stop>
-void ReleaseGently(int fd, std::int64_t stretch, std::chrono::milliseconds pauseMax, Stop stop)
+void ReleaseGently(StwFd fd, std::int64_t stretch, std::chrono::milliseconds pauseMax, Stop stop)
 {
-    if (fd < 0) return;
-    struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0 &&
-        !MappedFiles::Instance().Holds(st.st_dev, st.st_ino) && stw_lock::TryLock(fd, true)) {
-        for (off_t size = st.st_size; size > 0 && !stop();) {
-            size = size > stretch ? size - static_cast<off_t>(stretch) : 0;
+    if (!fd.IsOpen()) return;
+    const StwFileStatus status = FileStatusOf(fd.Get());
+    if (status.IsRegular() && status.links == 0 && !MappedFiles::Instance().Holds(status.device, status.inode) &&
+        stw_lock::TryLock(fd.Get(), true)) {
+        for (std::int64_t size = status.size; size > 0 && !stop();) {
+            size = size > stretch ? size - stretch : 0;
             const auto started = std::chrono::steady_clock::now();
-            if (::ftruncate(fd, size) != 0) break;
+            if (!ResizeFile(fd.Get(), size)) break;
             const auto took = std::chrono::steady_clock::now() - started;
             std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(took, pauseMax));
         }
     }
-    ::close(fd);
 }
 
 // Numbers a record body and appends its CRC, started from the journal's seed.
@@ -185,11 +182,7 @@ void objIndexFile::Fold::Run()
                 n -= k;
                 if (size - flushed >= static_cast<std::uint64_t>(kFoldFlushBytes)) {
                     const auto started = std::chrono::steady_clock::now();
-                    int rc;
-                    do {
-                        rc = ::fdatasync(fd);
-                    } while (rc != 0 && errno == EINTR);
-                    if (rc != 0) throw StwError(QStringLiteral("Kan bestand niet vastleggen op schijf"));
+                    if (!SyncData(fd)) throw StwError(QStringLiteral("Kan bestand niet vastleggen op schijf"));
                     flushed = size;
                     // The fold is no hurry: it leaves the disk to the edits for as
                     // long again as its chunk took, so that their syncs find the
@@ -305,8 +298,7 @@ void objIndexFile::Fold::PublishOnWorker()
         lock.unlock();
         LetJournalGo();
         // Outside the lock, and unhurried: the edits go on meanwhile.
-        const int fd = std::exchange(replaced, -1);
-        ReleaseGently(fd, kReleaseStretchBytes, kFoldPauseMax,
+        ReleaseGently(std::move(replaced), kReleaseStretchBytes, kFoldPauseMax,
                       [this] { return cancel.load() || ownerPublishes.load(); });
         if (step) step("fold-replaced-released");
         return;
@@ -497,9 +489,8 @@ bool objIndexFile::Fold::Publish(objIndexFile& index, bool onWorker)
     LetReplacedGo();
     // Open for writing where it can be, so that the worker can give its blocks
     // back a stretch at a time (ReleaseGently).
-    const QByteArray old = QFile::encodeName(index.m_fileName);
-    replaced = ::open(old.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (replaced < 0) replaced = ::open(old.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    replaced = OpenFileNoFollow(index.m_fileName, true);
+    if (!replaced.IsOpen()) replaced = OpenFileNoFollow(index.m_fileName, false);
     try {
         // The worker synced the file's contents; one sync of the folder makes
         // the rename durable, with the attributes the commit gave the file.

@@ -34,10 +34,6 @@
 #include <system_error>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 using namespace store_support;
@@ -345,7 +341,7 @@ bool objIndexFile::AppendRecords(std::vector<QByteArray>& bodies)
         // Within a group of syncs (an edit of several indexes) the group syncs
         // the journal at the edit's end, beside the others.
         JournalSyncGroup* group = JournalSyncGroup::Current();
-        const int own = group ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        const int own = group ? OpenFileNoFollow(path, false).Release() : -1;
         if (own >= 0) {
             group->Add(own, [this](bool synced) {
                 if (synced) {

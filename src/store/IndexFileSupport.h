@@ -4,11 +4,15 @@
 // checksum, the durable steps of its writes and the fold's worker. For the
 // index file's own sources only.
 
+#include "platform/Descriptor.h"
+#include "platform/DescriptorCalls.h"
 #include "platform/FileLock.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderDescriptors.h"
 #include "platform/StwError.h"
 #include "platform/SyncGathering.h"
+#include "platform/SyncSideBySide.h"
 #include "store/IndexFile.h"
 
 #include <QByteArray>
@@ -23,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -30,9 +35,6 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace index_file_support {
@@ -72,6 +74,12 @@ inline void PutLe32(QByteArray& bytes, std::uint32_t value)
     bytes.append(raw, 4);
 }
 
+// An index of this many bytes fits one array (its positions are 32-bit signed).
+inline bool FitsBlock(std::uint64_t bytes)
+{
+    return bytes <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+}
+
 // A name is there, also when it is a link (whose target may be missing).
 inline bool Present(const QString& path)
 {
@@ -82,12 +90,10 @@ inline bool Present(const QString& path)
 // Makes a creation or removal in the folder of path durable.
 inline void SyncFolderOf(const QString& path)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (sync_gathering::TakeFolder(folder)) return;
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (sync_gathering::TakeFolder(QFile::encodeName(folder))) return;
+    const StwFd fd = OpenFolderNoFollow(folder);
+    if (fd.IsOpen()) (void)SyncFile(fd.Get());
 }
 
 // Makes what was appended to an open journal durable: its bytes and its new
@@ -97,11 +103,7 @@ inline void SyncAppended(StwFileStream& stream)
     if (sync_gathering::TakeFile(stream.NativeHandle(),
                                  QFile::encodeName(QFileInfo(stream.FileName()).absolutePath())))
         return;
-    int rc;
-    do {
-        rc = ::fdatasync(stream.NativeHandle());
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0)
+    if (!SyncData(stream.NativeHandle()))
         throw StwError(QStringLiteral("Kan bestand niet vastleggen op schijf (") +
                        QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral("): ") + stream.FileName());
 }
@@ -118,18 +120,18 @@ public:
         static MappedFiles files;
         return files;
     }
-    void Add(dev_t device, ino_t inode)
+    void Add(std::uint64_t device, std::uint64_t inode)
     {
         std::lock_guard lock(m_mutex);
         m_files.insert({device, inode});
     }
-    void Remove(dev_t device, ino_t inode)
+    void Remove(std::uint64_t device, std::uint64_t inode)
     {
         std::lock_guard lock(m_mutex);
         auto at = m_files.find({device, inode});
         if (at != m_files.end()) m_files.erase(at);
     }
-    bool Holds(dev_t device, ino_t inode)
+    bool Holds(std::uint64_t device, std::uint64_t inode)
     {
         std::lock_guard lock(m_mutex);
         return m_files.count({device, inode}) != 0;
@@ -137,7 +139,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::multiset<std::pair<dev_t, ino_t>> m_files;
+    std::multiset<std::pair<std::uint64_t, std::uint64_t>> m_files;
 };
 
 // Header bytes of a journal of entries of entrySize naming an index file of
@@ -209,26 +211,18 @@ struct objIndexFile::Fold
     // until the index's lock is given up: the system frees a large file's
     // pages and blocks when its last name and handle go, and that work then
     // happens outside the lock, not in an edit waiting for it.
-    int replaced = -1;
-    void LetReplacedGo()
-    {
-        if (replaced >= 0) ::close(replaced);
-        replaced = -1;
-    }
+    StwFd replaced;
+    void LetReplacedGo() { replaced.Reset(); }
     // The journal the publication replaced or removed, held open in the same
     // way: its last name goes under the lock, its blocks (and on a file system
     // mounted with discard, the wait for their discard) only when this closes.
-    int replacedJournal = -1;
+    StwFd replacedJournal;
     void HoldJournal(const QString& path)
     {
         LetJournalGo();
-        replacedJournal = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        replacedJournal = OpenFileNoFollow(path, false);
     }
-    void LetJournalGo()
-    {
-        if (replacedJournal >= 0) ::close(replacedJournal);
-        replacedJournal = -1;
-    }
+    void LetJournalGo() { replacedJournal.Reset(); }
     ~Fold()
     {
         LetReplacedGo();
@@ -255,4 +249,58 @@ struct objIndexFile::Fold
     // On the worker (onWorker) a failure that calls for a whole rewrite leaves
     // it to the next change instead.
     bool Publish(objIndexFile& index, bool onWorker);
+};
+
+// The CRC-32 of an index file Read mapped, taken on a thread of its own from
+// the file that was opened, read through a small buffer (the entries' private
+// map may already hold changes the file does not, and a second map would
+// count its pages in the process's memory once more): the opening does not
+// wait for it; the first journal does. Before the CRC the thread checks the
+// entries' order (when compare is set) in a pass of its own, so that the
+// opening need not read every page of the map for it: the first use of the
+// entries waits for that verdict only, not for the CRC.
+struct objIndexFile::CrcTask
+{
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    // Set once the order's fields below hold the verdict (also when the
+    // thread could give none), and once the CRC's fields hold it.
+    std::atomic<bool> orderGiven{false};
+    std::atomic<bool> finished{false};
+    // The order checked: the entries' comparison (a function of the two
+    // entries alone, as every index's is), their size and where they start.
+    QuickSortCompare compare = nullptr;
+    void* owner = nullptr;
+    std::uint32_t entrySize = 0;
+    std::uint32_t entriesFrom = 0;
+    // Written by the thread, read once orderGiven is set.
+    bool ordered = true;
+    bool orderKnown = false; // the whole file checked, or a pair out of order found
+    // The last entry of each block as the map's blocks hold them (blocks of
+    // blockEntries entries from the first; 0: none gathered), one after the
+    // other, gathered while the order is checked: the search over the blocks
+    // then needs no page of the map for them. Whole only when lastsWhole.
+    std::uint32_t blockEntries = 0;
+    std::vector<char> lasts;
+    bool lastsWhole = false;
+    // Written by the thread, read once it was joined.
+    bool ok = false;
+    std::uint32_t crc = 0;
+
+    // Checks the order of the entries in the first size bytes of the file
+    // open as descriptor, then takes their CRC (positioned reads); closes
+    // the descriptor.
+    void Run(StwFd descriptor, std::uint64_t size, const std::function<void(const char*)>& step);
+    // The order's pass: sets ordered, orderKnown, lasts and lastsWhole,
+    // reading the file through buffer (part bytes, and room for one entry
+    // more in front).
+    void CheckOrder(int descriptor, std::uint64_t size, char* buffer, std::size_t part);
+    // Waits for the order's verdict; waiting is called first when it is not
+    // there yet.
+    void AwaitOrder(const std::function<void()>& waiting)
+    {
+        if (orderGiven.load(std::memory_order_acquire)) return;
+        waiting();
+        orderGiven.wait(false, std::memory_order_acquire);
+    }
 };

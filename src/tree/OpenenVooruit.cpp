@@ -4,6 +4,7 @@
 
 #include "base/libMemory.h"
 #include "base/nsStirwen.h"
+#include "platform/DescriptorCalls.h"
 #include "store/OpgeslagenVolgorde.h"
 #include "tree/Stamboom.h"
 #include "tree/TekstenVooruit.h"
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 namespace openen_vooruit {
 
@@ -107,14 +107,8 @@ std::optional<GelezenPersonen> LeesPersoonRecordsUitContainer(StwFileStream& in,
         for (std::uint32_t n = 0; n < aantal;) {
             const std::uint32_t deze = std::min(perBlok, aantal - n);
             const std::size_t gewild = std::size_t{deze} * kSlot;
-            std::size_t binnen = 0;
-            while (binnen < gewild) {
-                const ssize_t r = ::pread(fd, blok.data() + binnen, gewild - binnen,
-                                          static_cast<off_t>(begin + qint64{n} * kSlot + qint64(binnen)));
-                if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) return int(objDataFile::LeesFout);
-                binnen += static_cast<std::size_t>(r);
-            }
+            if (ReadAtOffset(fd, blok.data(), qint64(gewild), begin + qint64{n} * kSlot) < qint64(gewild))
+                return int(objDataFile::LeesFout);
             for (std::uint32_t i = 0; i < deze; ++i) {
                 const unsigned char* slot = blok.data() + std::size_t{i} * kSlot;
                 PERSOON record;

@@ -5,6 +5,8 @@
 
 #include "base/DeveloperLog.h"
 #include "person/objPersonenLijst.h"
+#include "platform/DescriptorCalls.h"
+#include "platform/FileStatus.h"
 #include "platform/FileStream.h"
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
@@ -24,7 +26,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
 #include <vector>
 
 class Stamboom;
@@ -102,19 +103,18 @@ std::optional<GelezenPersonen> LeesPersoonRecordsUitContainer(StwFileStream& in,
 // unchanged.
 struct ContainerStand
 {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t grootte = 0;
-    timespec gewijzigd{};
+    std::uint64_t dev = 0;
+    std::uint64_t ino = 0;
+    std::int64_t grootte = 0;
+    std::int64_t gewijzigdNs = 0;
 
-    static ContainerStand Van(const struct stat& st)
+    static ContainerStand Van(const StwFileStatus& st)
     {
-        return ContainerStand{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+        return ContainerStand{st.device, st.inode, st.size, st.modifiedNs};
     }
     bool operator==(const ContainerStand& o) const
     {
-        return dev == o.dev && ino == o.ino && grootte == o.grootte &&
-               gewijzigd.tv_sec == o.gewijzigd.tv_sec && gewijzigd.tv_nsec == o.gewijzigd.tv_nsec;
+        return dev == o.dev && ino == o.ino && grootte == o.grootte && gewijzigdNs == o.gewijzigdNs;
     }
 };
 
@@ -138,8 +138,8 @@ public:
         : m_boom(boom)
     {
         auto in = std::make_shared<StwFileStream>(container, StwOpenMode::Read);
-        struct stat st;
-        if (::fstat(in->NativeHandle(), &st) != 0)
+        const StwFileStatus st = FileStatusOf(in->NativeHandle());
+        if (!st.Exists())
             throw StwError(QStringLiteral("Geen stand van ") + container);
         m_container = container;
         m_stand = ContainerStand::Van(st);
@@ -162,12 +162,11 @@ public:
     {
         Wacht();
         if (!m_stand || !m_klaar) return false;
-        struct stat st;
-        if (::stat(QFile::encodeName(m_container).constData(), &st) != 0 ||
-            !(ContainerStand::Van(st) == *m_stand))
+        const StwFileStatus st = FileStatusFollow(m_container);
+        if (!st.Exists() || !(ContainerStand::Van(st) == *m_stand))
             return false;
-        return ::stat(QFile::encodeName(lid).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-               qint64(st.st_size) == m_lidLengte;
+        const StwFileStatus bestand = FileStatusFollow(lid);
+        return bestand.IsRegular() && qint64(bestand.size) == m_lidLengte;
     }
     // The records read, once; nothing when the read failed.
     std::optional<GelezenPersonen> Neem()
@@ -234,8 +233,8 @@ public:
         : m_boom(boom), m_container(container), m_leden(lidNamen.size())
     {
         m_in = std::make_shared<StwFileStream>(container, StwOpenMode::Read);
-        struct stat st;
-        if (::fstat(m_in->NativeHandle(), &st) != 0)
+        const StwFileStatus st = FileStatusOf(m_in->NativeHandle());
+        if (!st.Exists())
             throw StwError(QStringLiteral("Geen stand van ") + container);
         m_stand = ContainerStand::Van(st);
         // The first worker finds the members (one stream, read from its
@@ -274,15 +273,13 @@ public:
         Wacht();
         if (positie >= m_leden.size() || !m_leden[positie].beeld) return nullptr;
         if (!m_ongewijzigd) {
-            struct stat st;
-            m_ongewijzigd = ::stat(QFile::encodeName(m_container).constData(), &st) == 0 &&
-                            ContainerStand::Van(st) == m_stand;
+            const StwFileStatus st = FileStatusFollow(m_container);
+            m_ongewijzigd = st.Exists() && ContainerStand::Van(st) == m_stand;
         }
         tekst_vooraf::BeeldPtr beeld = std::move(m_leden[positie].beeld);
         if (!*m_ongewijzigd) return nullptr;
-        struct stat st;
-        if (::stat(QFile::encodeName(lid).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            qint64(st.st_size) != m_leden[positie].plaats.lengte)
+        const StwFileStatus st = FileStatusFollow(lid);
+        if (!st.IsRegular() || qint64(st.size) != m_leden[positie].plaats.lengte)
             return nullptr;
         return beeld;
     }
@@ -302,15 +299,7 @@ private:
             lid.beeld = tekst_vooraf::Maak(
                 static_cast<std::uint32_t>(lid.plaats.lengte), sizeof(char16_t),
                 [fd, begin](char* naar, std::uint32_t bytes) {
-                    std::size_t binnen = 0;
-                    while (binnen < bytes) {
-                        const ssize_t r = ::pread(fd, naar + binnen, bytes - binnen,
-                                                  static_cast<off_t>(begin + qint64(binnen)));
-                        if (r < 0 && errno == EINTR) continue;
-                        if (r <= 0) return false;
-                        binnen += static_cast<std::size_t>(r);
-                    }
-                    return true;
+                    return ReadAtOffset(fd, naar, qint64(bytes), begin) == qint64(bytes);
                 });
         } catch (const std::exception& e) {
             // The store reads its file itself.

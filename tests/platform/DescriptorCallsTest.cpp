@@ -152,3 +152,55 @@ TEST(DescriptorCalls, ClearOwnerWriteTakesOnlyTheOwnersWriteBit)
     EXPECT_EQ(st.st_mode & 07777, 0474u);
     EXPECT_FALSE(ClearOwnerWrite(-1));
 }
+
+// A positioned read leaves the descriptor's position alone and stops at the
+// end of the file: what it answers is what it read, never what it asked for.
+TEST(DescriptorCalls, AReadAtAnOffsetAnswersTheBytesReadAndLeavesThePositionAlone)
+{
+    Paar paar;
+    ASSERT_EQ(::lseek(paar.van.Get(), 7, SEEK_SET), 7);
+    struct Case
+    {
+        const char* name;
+        qint64 at, count, expected;
+    };
+    const Case cases[] = {
+        {"inside", 100, 500, 500},
+        {"over the end", 2900, 500, 100},
+        {"at the end", 3000, 10, 0},
+        {"behind the end", 4000, 10, 0},
+    };
+    for (const Case& c : cases) {
+        QByteArray into(int(c.count), '#');
+        EXPECT_EQ(ReadAtOffset(paar.van.Get(), into.data(), c.count, c.at), c.expected) << c.name;
+        EXPECT_EQ(into.left(int(c.expected)), paar.inhoud.mid(int(c.at), int(c.expected))) << c.name;
+        EXPECT_EQ(into.mid(int(c.expected)), QByteArray(int(c.count - c.expected), '#')) << c.name;
+    }
+    EXPECT_EQ(::lseek(paar.van.Get(), 0, SEEK_CUR), 7);
+    char byte = 0;
+    EXPECT_EQ(ReadAtOffset(-1, &byte, 1, 0), 0);
+}
+
+// A file is opened by its path only where no link stands in its place; open
+// for writing it can be cut and extended, open for reading it cannot.
+TEST(DescriptorCalls, AFileOpensByPathNeverThroughALinkAndIsResizedOnlyWhenWritable)
+{
+    Paar paar;
+    const QString link = paar.dir.Path() + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(paar.bron, link));
+    EXPECT_FALSE(OpenFileNoFollow(link, false).IsOpen());
+    EXPECT_FALSE(OpenFileNoFollow(link, true).IsOpen());
+    EXPECT_FALSE(OpenFileNoFollow(paar.dir.Path() + QStringLiteral("/weg"), false).IsOpen());
+
+    const StwFd lezen = OpenFileNoFollow(paar.bron, false);
+    ASSERT_TRUE(lezen.IsOpen());
+    EXPECT_FALSE(ResizeFile(lezen.Get(), 10));
+    EXPECT_EQ(Lees(paar.bron), paar.inhoud);
+
+    const StwFd schrijven = OpenFileNoFollow(paar.bron, true);
+    ASSERT_TRUE(schrijven.IsOpen());
+    ASSERT_TRUE(ResizeFile(schrijven.Get(), 10));
+    EXPECT_EQ(Lees(paar.bron), paar.inhoud.left(10));
+    ASSERT_TRUE(ResizeFile(schrijven.Get(), 12));
+    EXPECT_EQ(Lees(paar.bron), paar.inhoud.left(10) + QByteArray(2, '\0'));
+}

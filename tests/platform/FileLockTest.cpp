@@ -318,3 +318,17 @@ TEST_F(FileLock, RewritesWaitForAReaderInAnotherProcess)
 }
 
 } // namespace
+
+// The lock a stream took stays with its open file description, also where a
+// map or a second descriptor holds that on; Unlock takes it off there, so a
+// writer is let in while the description stays open.
+TEST_F(FileLock, UnlockTakesAStreamsLockOffItsDescription)
+{
+    WriteFileBytes(file, "x");
+    StwFileStream reader(file, StwOpenMode::Read);
+    StwFileStream writer;
+    EXPECT_FALSE(writer.TryOpen(file, StwOpenMode::Write));
+    stw_lock::Unlock(reader.NativeHandle());
+    EXPECT_FALSE(IsFileInUse(file));
+    EXPECT_TRUE(writer.TryOpen(file, StwOpenMode::Write));
+}

@@ -188,3 +188,44 @@ TEST(MemoryPages, ZeroedBytesAreZeroAndWritableAndAdviceNeverHarms)
     UnmapZeroedBytes(nullptr, n);
     AdviseHugePages(nullptr, n);
 }
+
+// A folder of the program's own is opened by its path only when its last name
+// is no link, and never as a file.
+TEST(FolderDescriptors, AFolderByPathOpensOnlyWhereNoLinkStands)
+{
+    Map map;
+    EXPECT_TRUE(OpenFolderNoFollow(map.pad + QStringLiteral("/sub")).IsOpen());
+    EXPECT_FALSE(OpenFolderNoFollow(map.pad + QStringLiteral("/linkNaarMap")).IsOpen());
+    EXPECT_TRUE(OpenFolder(map.pad + QStringLiteral("/linkNaarMap")).IsOpen()) << "a chosen folder follows it";
+    EXPECT_FALSE(OpenFolderNoFollow(map.pad + QStringLiteral("/bestand")).IsOpen());
+    EXPECT_FALSE(OpenFolderNoFollow(map.pad + QStringLiteral("/weg")).IsOpen());
+}
+
+// A private map of a file shows its bytes; writes to the map copy their page
+// and never reach the file, and the map outlives the descriptor.
+TEST(MemoryPages, AFileMapShowsTheFileAndKeepsItsWritesToItself)
+{
+    Map map;
+    const QString pad = map.pad + QStringLiteral("/groot");
+    QByteArray inhoud(3 * 4096 + 100, '\0');
+    for (int i = 0; i < inhoud.size(); ++i)
+        inhoud[i] = char(i * 7);
+    Schrijf(pad, inhoud);
+    char* at = nullptr;
+    {
+        const int fd = ::open(QFile::encodeName(pad).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        at = static_cast<char*>(MapFileCopyOnWrite(fd, std::size_t(inhoud.size())));
+        ::close(fd);
+    }
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(QByteArray(at, inhoud.size()), inhoud);
+    at[5000] = 'x';
+    EXPECT_EQ(at[5000], 'x');
+    QFile f(pad);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), inhoud);
+    UnmapFileBytes(at, std::size_t(inhoud.size()));
+    UnmapFileBytes(nullptr, 10);
+    EXPECT_EQ(MapFileCopyOnWrite(-1, 4096), nullptr);
+}

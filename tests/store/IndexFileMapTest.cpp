@@ -467,6 +467,53 @@ TEST_F(IndexMap, AJournalStartedAfterTheCrcIsTakenNamesTheFileWithoutWaiting)
     EXPECT_EQ(ReadByReader(), model);
 }
 
+// The first use of a freshly mapped index waits for the thread's verdict on
+// the order, not for the CRC that only a journal needs: the searches answer
+// (led by the last entries of the blocks the order's pass gathered) while the
+// CRC is held back, and a journal started afterwards still waits for the CRC
+// and names the file by it.
+TEST_F(IndexMap, TheFirstSearchWaitsForTheOrderButNotForTheCrc)
+{
+    const std::vector<Item> start = ManyItems();
+    Steps steps;
+    std::promise<void> hold;
+    std::shared_future<void> held = hold.get_future().share();
+    IndexFile<Item>::TestFaults faults;
+    faults.step = [&steps, held](const char* step) {
+        steps.Add(step);
+        // Long past any search; only a search that waits for the CRC sees it end.
+        if (std::string(step) == "crc-taking") held.wait_for(std::chrono::seconds(30));
+    };
+    Load(start, true, faults);
+    EXPECT_GT(index->MappedBlocks(), 0u);
+    struct Case
+    {
+        std::uint32_t key;
+        std::int32_t position;
+    };
+    const auto n = static_cast<std::uint32_t>(start.size());
+    const Case cases[] = {{0, 0}, {2 * kPerBlock, std::int32_t(kPerBlock)}, {2 * (n - 1), std::int32_t(n - 1)},
+                          {2 * 7 + 1, -1}, {2 * n, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(index->Find(Item{c.key, 0}), c.position) << c.key;
+    EXPECT_TRUE(steps.Has("order-taken"));
+    EXPECT_FALSE(steps.Has("crc-taken"));
+    EXPECT_FALSE(steps.Has("crc-wait"));
+    EXPECT_EQ(index->MappedBlocks(), (start.size() + kPerBlock - 1) / kPerBlock);
+
+    // A change now waits for the CRC, which is let go once it waits.
+    faults.step = [&steps, &hold](const char* step) {
+        steps.Add(step);
+        if (std::string(step) == "crc-wait") hold.set_value();
+    };
+    index->SetTestFaults({}, faults);
+    EXPECT_EQ(index->AddOwn(Item{5, 0xC0FFEEu}), 3);
+    EXPECT_TRUE(steps.Has("crc-wait"));
+    EXPECT_LT(steps.At("crc-taken"), steps.At("journal-create"));
+    EXPECT_EQ(ReadFileBytes(path + "jnl").left(32), JournalHeaderFor(Image(start)));
+    index.reset(); // folds, while the steps it reports are still there
+}
+
 // In memory mode an index read and not changed needs no rewrite at the flush,
 // also while its CRC is still being taken; a mapped file that was never
 // changed stays the same file.
