@@ -83,8 +83,8 @@ struct Opstelling
         const QString container = omgeving.map.filePath(QStringLiteral("Getuigen.stwf"));
         if (!QFile::copy(bron, container)) return "the tree could not be copied";
         QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
-        TDlgRelatie::ZetLijstMaker([](QWidget* eigenaar) { return new StandInLijst(eigenaar); });
-        dlg = std::make_unique<TDlgRelatie>(nullptr);
+        dlg = std::make_unique<TDlgRelatie>(nullptr,
+                                            [](QWidget* eigenaar) { return new StandInLijst(eigenaar); });
         venster = std::make_unique<TFrmPersoon>(omgeving.diensten);
         venster->show();
         if (!BestandOpenen::OpenBestand(*venster, container, false)) return "the tree could not be opened";
@@ -103,7 +103,6 @@ struct Opstelling
     {
         venster.reset();
         dlg.reset();
-        TDlgRelatie::ZetLijstMaker({});
     }
 };
 

@@ -87,7 +87,6 @@ struct Opstelling
 
     ~Opstelling()
     {
-        TFrmPersoon::ZetFeitDialoogRun({});
         venster.reset();
     }
 };
@@ -129,12 +128,12 @@ void BM_FeitMetVierVakjes(benchmark::State& state)
     PersonComplete* model = o.Model();
     if (!model || model->Ouders.size() != 2 || model->Kinderen.size() != 2 || model->Partners.size() != 1)
         return state.SkipWithError("the family is not shown");
-    TFrmPersoon::ZetFeitDialoogRun([](TDlgFeit& d) {
+    o.omgeving.diensten->RunFeitDialoog = [](TDlgFeit& d) {
         d.CmbSoort->setCurrentIndex(TDlgFeit::Positie(1));
         d.EdtReligie->setText(QStringLiteral("Smid"));
         for (QCheckBox* box : {d.ChkOuders, d.ChkGezin, d.ChkPartner, d.ChkKinderen}) box->setChecked(true);
         return TDlgFeit::kOK;
-    });
+    };
     std::size_t voor = 0;
     for (auto _ : state) {
         state.PauseTiming();

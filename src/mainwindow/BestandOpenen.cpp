@@ -37,8 +37,6 @@ namespace {
 
 using Nsprogrammasettings::ProgramSettings;
 
-BestandKiezer g_kiezer;
-
 void SchrijfInstellingen()
 {
     try {
@@ -177,13 +175,6 @@ QString OpenStamboomAlleenLezen(TFrmPersoon& venster, const QString& pad)
 }
 
 } // namespace
-
-BestandKiezer ZetBestandKiezer(BestandKiezer kiezer)
-{
-    BestandKiezer vorige = std::move(g_kiezer);
-    g_kiezer = std::move(kiezer);
-    return vorige;
-}
 
 QString TweelingMelding(const QString& pad)
 {
@@ -440,7 +431,8 @@ void MenuBestandOpenClick(TFrmPersoon& venster)
 {
     QString map = ProgramSettings.Path.FileOpen;
     if (map.isEmpty()) map = nsStirwenFolder::TreesFolder();
-    const BestandKiezer& kiezer = g_kiezer ? g_kiezer : BestandKiezer(StandaardKiezer);
+    const BestandKiezer& kiezer = venster.Diensten().KiesOpenBestand ? venster.Diensten().KiesOpenBestand
+                                                                     : BestandKiezer(StandaardKiezer);
     const QString pad =
         kiezer(&venster, Vertaal(QStringLiteral("Open Stirwen-bestand")), map,
                QStringLiteral("Stirwen-bestanden (*.stwf *.stw);;Veiligheidskopie (*.qix);;"

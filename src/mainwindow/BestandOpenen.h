@@ -50,11 +50,9 @@ void RecentBestandToevoegen(QString (&lijst)[Nsprogrammasettings::RecentCount], 
 
 // The open command: the dialog, the lock check, the last open folder.
 void MenuBestandOpenClick(TFrmPersoon& venster);
-// The file chooser of the open command: the chosen path, empty for Cancel.
-using BestandKiezer =
-    std::function<QString(QWidget* eigenaar, const QString& titel, const QString& map, const QString& filter)>;
-// Replaces the chooser (a test answers it); gives back the one it replaces.
-BestandKiezer ZetBestandKiezer(BestandKiezer kiezer);
+// The file chooser of the open command (HoofdvensterDiensten::KiesOpenBestand;
+// none: the file dialog): the chosen path, empty for Cancel.
+using BestandKiezer = HoofdvensterDelen::OpenKiezer;
 // The progress window of an opening, captioned "Open " + the file name (the
 // program puts one into the main window's services,
 // HoofdvensterDiensten::MaakVoortgang): made when the opening starts, the

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -289,6 +290,43 @@ struct BonusPakket
 // SHA-256 equals the published one; false, with nothing changed, otherwise.
 bool InstalleerBonusPakket(const QString& zip, const BonusPakket& pakket);
 using BonusAanbod = std::function<void(QWidget* eigenaar, const BonusPakket& pakket)>;
+
+} // namespace HoofdvensterDelen
+
+class TDlgFeit;
+class TDlgGroepSelectie;
+
+namespace HoofdvensterDelen {
+
+// A step of the main window that a later part supplies (the material buttons
+// of the shown person, the restart of its relatives, its life course).
+using VensterStap = std::function<void(TFrmPersoon& venster)>;
+
+// The free bytes of a path's drive (-1 unknown), for the New command.
+using VrijeRuimte = std::function<qint64(const QString& pad)>;
+
+// The save dialog of the backup: owner, folder and proposed name; the chosen
+// path or empty.
+using KopieDoelKiezer = std::function<QString(QWidget* eigenaar, const QString& map, const QString& naam)>;
+
+// The multi-file dialog of the link command (start folder, filter): the chosen
+// files, none when cancelled.
+using MateriaalKiezer = std::function<QStringList(const QString& map, const QString& filter)>;
+
+// The file chooser of the open command: the chosen path, empty for Cancel.
+using OpenKiezer = std::function<QString(QWidget* eigenaar, const QString& titel, const QString& map,
+                                         const QString& filter)>;
+
+// The restart of the program after a change of the font size.
+using Herstarter = std::function<void()>;
+
+// The modal run of the fact dialog (its result 1 OK, 2 cancelled, 4 next) and
+// of the kinship dialog of the group commands (its result mrOk to go on).
+using FeitDialoogRun = std::function<int(TDlgFeit& dialoog)>;
+using GroepDialoogRun = std::function<int(TDlgGroepSelectie& dialoog)>;
+
+// Whether the tree's online-search queue holds requests.
+using WachtrijVraag = std::function<bool(const Stamboom& boom)>;
 
 } // namespace HoofdvensterDelen
 

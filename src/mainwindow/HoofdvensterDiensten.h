@@ -6,7 +6,10 @@
 // the log says so). The kinds of the entries are in mainwindow/HoofdvensterDelen.h.
 
 #include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/OnlineDelen.h"
+#include "mainwindow/Opslaan.h"
 #include "mainwindow/ZijvensterSoorten.h"
+#include "online/ThreadQuarn.h"
 
 #include <QString>
 
@@ -79,4 +82,32 @@ struct HoofdvensterDiensten
     HoofdvensterDelen::WaardenlijstMaker MaakWaardenlijst;
     HoofdvensterDelen::IdleWerk RapportWizard;
     HoofdvensterDelen::BonusAanbod BiedBonusAan;
+
+    // The dialogs the commands ask the user through; none: the standard one
+    // (the file dialogs, the dialog's own exec()). The save-as target has no
+    // standard: without one save-as does nothing.
+    HoofdvensterDelen::OpenKiezer KiesOpenBestand;
+    HoofdvensterDelen::MateriaalKiezer KiesMateriaal;
+    HoofdvensterDelen::KopieDoelKiezer KiesKopieDoel;
+    Opslaan::LocatieVrager VraagLocatie;
+    HoofdvensterDelen::FeitDialoogRun RunFeitDialoog;
+    HoofdvensterDelen::GroepDialoogRun RunGroepDialoog;
+    // The free space of the New command's target; none: DiskFreeBytes.
+    HoofdvensterDelen::VrijeRuimte VrijeRuimteNieuw;
+    // The restart after a change of the font size; none: no restart.
+    HoofdvensterDelen::Herstarter Herstart;
+
+    // After a change of the shown person's relations: its material buttons,
+    // the restart of its relatives and its life course (none: the redisplay alone).
+    HoofdvensterDelen::VensterStap VerversMateriaalKnoppen;
+    HoofdvensterDelen::VensterStap HerstartVerwanten;
+    HoofdvensterDelen::VensterStap BouwLevensloop;
+
+    // The online matching's and the version management's entries, whether the
+    // tree's online-search queue holds requests (none: taken as empty), and the
+    // options of the online worker's starts (none: the running program's settings).
+    OnlineDelen::Online Online;
+    OnlineDelen::Versiebeheer Versiebeheer;
+    HoofdvensterDelen::WachtrijVraag WachtrijVol;
+    ThreadQuarn::OptiesMaker OnlineOpties;
 };

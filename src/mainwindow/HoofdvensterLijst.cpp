@@ -1,5 +1,6 @@
 #include "mainwindow/HoofdvensterLijst.h"
 
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/OnlineDelen.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/ZijvensterSoorten.h"
@@ -68,11 +69,13 @@ void HoofdvensterLijst::InstalleerDiensten()
         if (TFrmPersoon* hoofd = Hoofdvenster()) hoofd->ToonGroepVenster(groep);
     };
     diensten.openMatch = [](Stamboom& boom, std::uint32_t persoon) {
-        const auto& open = OnlineDelen::Onlinedelen().openMatch;
+        const TFrmPersoon* hoofd = Hoofdvenster();
+        const auto& open = hoofd ? hoofd->Diensten().Online.openMatch : nullptr;
         return open ? open(boom, persoon) : false;
     };
     diensten.matchHint = [](Stamboom& boom, std::uint32_t persoon) {
-        const auto& hint = OnlineDelen::Onlinedelen().resultaatHint;
+        const TFrmPersoon* hoofd = Hoofdvenster();
+        const auto& hint = hoofd ? hoofd->Diensten().Online.resultaatHint : nullptr;
         return hint ? hint(boom, persoon) : QString();
     };
     // The default person-list layout of the main window's tree.

@@ -7,19 +7,6 @@
 
 namespace OnlineDelen {
 
-namespace {
-Online& DeOnline()
-{
-    static Online online;
-    return online;
-}
-Versiebeheer& HetBeheer()
-{
-    static Versiebeheer beheer;
-    return beheer;
-}
-} // namespace
-
 Keuze Kies(const Invoer& invoer)
 {
     Keuze k;
@@ -48,19 +35,8 @@ QString NietIngesteldMelding()
     return Nsprogrammasettings::MatchingNotConfiguredText();
 }
 
-void ZetOnline(Online online)
+void InstalleerMatchOpslag(Online& online)
 {
-    DeOnline() = std::move(online);
-}
-
-const Online& Onlinedelen()
-{
-    return DeOnline();
-}
-
-void InstalleerMatchOpslag()
-{
-    Online online = Onlinedelen();
     online.openMatch = [](Stamboom& boom, std::uint32_t persoon) {
         const MyHeritageMatch match = boom.MatchVanPersoon(std::int32_t(persoon), 1);
         return match.personNumber != 0 && boom.OpenMatch(match);
@@ -69,17 +45,6 @@ void InstalleerMatchOpslag()
         return boom.OnlineResultaatHint(persoon, false);
     };
     online.matchesWissen = [](Stamboom& boom) { (void)boom.MatchesWissen(); };
-    ZetOnline(std::move(online));
-}
-
-void ZetVersiebeheer(Versiebeheer beheer)
-{
-    HetBeheer() = std::move(beheer);
-}
-
-const Versiebeheer& Versiebeheerder()
-{
-    return HetBeheer();
 }
 
 } // namespace OnlineDelen

@@ -68,12 +68,10 @@ struct Online
     // Attaches the tree (or none) to the monitor window and shows it.
     std::function<void(Stamboom* boom)> monitorTonen;
 };
-void ZetOnline(Online online);
-const Online& Onlinedelen();
 // Installs the entries the tree's own match records serve: openMatch (the
 // person's match record of kind 1), resultaatHint (without title) and
 // matchesWissen; the other entries stay as they are.
-void InstalleerMatchOpslag();
+void InstalleerMatchOpslag(Online& online);
 
 // ---- the version management: waits for the version list of the mode (1 the
 // program, 2 plug-ins) and answers whether it was built; then shows the
@@ -85,7 +83,5 @@ struct Versiebeheer
     std::function<void(int modus)> sluiten;
     std::function<bool(int modus)> bestaat;
 };
-void ZetVersiebeheer(Versiebeheer beheer);
-const Versiebeheer& Versiebeheerder();
 
 } // namespace OnlineDelen

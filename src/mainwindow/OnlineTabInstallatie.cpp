@@ -40,7 +40,7 @@ void Installeer(HoofdvensterDiensten& hoofd)
         return new TFrmMyHeritageMonitor(eigenaar);
     };
 
-    OnlineDelen::Online online = OnlineDelen::Onlinedelen();
+    OnlineDelen::Online& online = hoofd.Online;
     online.resultatenVullen = [](TFrmPersoon& venster) { venster.FillOnlineResults(0); };
     online.monitorTonen = [](Stamboom* boom) {
         if (!nsStirwen::MyHeritageMonitorOn) return;
@@ -49,7 +49,6 @@ void Installeer(HoofdvensterDiensten& hoofd)
             monitor->Toon();
         }
     };
-    OnlineDelen::ZetOnline(std::move(online));
 
     hoofd.MonitorVernieuwing = [](TFrmPersoon& venster) {
         TFrmMyHeritageMonitor* monitor = TFrmMyHeritageMonitor::Instance();

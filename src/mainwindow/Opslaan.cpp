@@ -6,12 +6,6 @@ namespace Opslaan {
 
 namespace {
 
-LocatieVrager& Vrager()
-{
-    static LocatieVrager vrager;
-    return vrager;
-}
-
 constexpr std::int64_t kMinimum = 5242880;
 
 QString Mb(std::int64_t bytes)
@@ -25,16 +19,6 @@ QString T(const char* tekst)
 }
 
 } // namespace
-
-void ZetLocatieVrager(LocatieVrager vrager)
-{
-    Vrager() = std::move(vrager);
-}
-
-const LocatieVrager& Locatievrager()
-{
-    return Vrager();
-}
 
 std::optional<QString> DoelPad(const QString& gekozen)
 {

@@ -33,11 +33,10 @@ struct Locatie
     QString Materiaalmap;
 };
 
-// Asks the user for the target; the program installs the location dialog, tests
-// a scripted answer. While none is installed save-as does nothing.
+// Asks the user for the target (HoofdvensterDiensten::VraagLocatie); the program
+// installs the location dialog, tests a scripted answer. While none is installed
+// save-as does nothing.
 using LocatieVrager = std::function<std::optional<Locatie>(TFrmPersoon& venster, const Voorstel& voorstel)>;
-void ZetLocatieVrager(LocatieVrager vrager);
-const LocatieVrager& Locatievrager();
 
 // The tree file save-as writes for the chosen name: none for a name ending in
 // ".sqlite3" (nothing is done); else the name with ".stwf" appended unless it

@@ -9,6 +9,7 @@
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "ui/persoon/MateriaalPaneel.h"
 #include "ui/persoon/TFrmPersoonPaginas.h"
 
 #include <QAction>
@@ -236,11 +237,16 @@ void InstalleerPersoonPaginas(HoofdvensterDiensten& diensten)
         return std::make_unique<PersoonCompleet>(boom, nummer);
     };
     diensten.MaakPaginas = [](TFrmPersoon& venster) { return std::make_unique<PersoonPaginasKoppeling>(venster); };
+    // The material page's buttons follow the reference person.
+    diensten.VerversMateriaalKnoppen = [](TFrmPersoon& venster) {
+        const auto* paginas = venster.findChild<TFrmPersoonPaginas*>();
+        if (MateriaalPaneel* paneel = paginas ? paginas->Materiaal() : nullptr) paneel->ZetMateriaalKnoppen();
+    };
     // The relatives page: restarted with the reference person, its life course
     // rebuilt after a change of a relation form, its selected relative for
     // "Verwantschap..." while it is the active page.
-    TFrmPersoon::ZetVerwantenHerstart([](TFrmPersoon& venster) { venster.VerwantenHerstarten(); });
-    TFrmPersoon::ZetLevensloopBouwer([](TFrmPersoon& venster) { venster.BouwLevensloop(); });
+    diensten.HerstartVerwanten = [](TFrmPersoon& venster) { venster.VerwantenHerstarten(); };
+    diensten.BouwLevensloop = [](TFrmPersoon& venster) { venster.BouwLevensloop(); };
     diensten.GekozenVerwant = [](const TFrmPersoon& venster) -> std::optional<std::uint32_t> {
         const QWidget* pagina = venster.PageMain ? venster.PageMain->currentWidget() : nullptr;
         if (!pagina || pagina->objectName() != QLatin1String("TabVerwanten")) return std::nullopt;

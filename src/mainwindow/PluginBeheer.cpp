@@ -180,7 +180,7 @@ void Installeer(HoofdvensterDiensten& diensten)
         TFrmPersoon* venster = Hoofdvenster();
         return venster && !Dialoog(*venster, modus).isNull();
     };
-    OnlineDelen::ZetVersiebeheer(std::move(beheer));
+    diensten.Versiebeheer = std::move(beheer);
 
     // The language tables come and go with the plug-in "Bonus rapporten".
     PluginOmgeving::ZetTaalmenu([] {

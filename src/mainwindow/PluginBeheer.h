@@ -17,7 +17,7 @@ class ThreadPlugin;
 
 namespace PluginBeheer {
 
-// Installs the version management (OnlineDelen::ZetVersiebeheer), the update
+// Installs the version management (HoofdvensterDiensten::Versiebeheer), the update
 // dialog of the idle pass (HoofdvensterDiensten::UpdateDialoog), the bonus
 // offer (HoofdvensterDiensten::BiedBonusAan), the language menu's rebuild after
 // the bonus reports came or went (PluginOmgeving::ZetTaalmenu) and the closing

@@ -30,7 +30,6 @@
 #include "mainwindow/SamenvattingInstallatie.h"
 #include "mainwindow/StartMelding.h"
 #include "mainwindow/TekstOnderhoudInstallatie.h"
-#include "mainwindow/Statusbalk.h"
 #include "mainwindow/PluginBeheer.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "online/ThreadQuarn.h"
@@ -78,6 +77,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMetaObject>
+#include <QProcess>
 #include <QLocale>
 #include <QThread>
 
@@ -131,8 +131,6 @@ HoofdvensterDiensten InstalleerHooks()
     // Version management, the update offer and the bonus-report offer.
     PluginBeheer::Installeer(hoofd);
     HoofdvensterLijst::InstalleerDiensten();
-    // The relation dialog's list is the person-list frame in picking mode.
-    TDlgRelatie::ZetLijstMaker(&RelatiePersonenlijst::Maak);
     hoofd.Herstel = RestoreStappen::Maak();
     // The record writers of the GEDCOM export.
     GedcomSchrijven::InstalleerProgrammaSchrijvers();
@@ -145,7 +143,8 @@ HoofdvensterDiensten InstalleerHooks()
             [&venster](const QString& pad) { return venster.OpenBestand(pad, false); });
     };
     // Save-as asks for its target with the location dialog, tree part only.
-    Opslaan::ZetLocatieVrager([](TFrmPersoon& venster, const Opslaan::Voorstel& v) -> std::optional<Opslaan::Locatie> {
+    hoofd.VraagLocatie = [](TFrmPersoon& venster,
+                            const Opslaan::Voorstel& v) -> std::optional<Opslaan::Locatie> {
         TDlgRestore dialoog(&venster, venster.Boom());
         dialoog.ZetStamboom(v.Stamboom);
         dialoog.ZetMateriaalmap(v.Materiaalmap);
@@ -154,7 +153,12 @@ HoofdvensterDiensten InstalleerHooks()
         if (dialoog.exec() != QDialog::Accepted) return std::nullopt;
         return Opslaan::Locatie{dialoog.Stamboom(), dialoog.StamboomGekozen(), dialoog.MateriaalGekozen(),
                                 dialoog.Materiaalmap()};
-    });
+    };
+    // A change of the font size needs a new instance of the program.
+    hoofd.Herstart = [] {
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+        QCoreApplication::quit();
+    };
     // The backup offered when a tree closes, and the pruning of the older ones.
     hoofd.MaakKopie = [](TFrmPersoon& venster, const QString& archief) {
         return venster.VeiligheidskopieMaken(archief);
@@ -240,7 +244,7 @@ HoofdvensterDiensten InstalleerHooks()
     // The hint window, the shared summary, the hover popups and the search results.
     InstalleerSamenvatting(hoofd);
     // The online commands that read and wipe the tree's match records.
-    OnlineDelen::InstalleerMatchOpslag();
+    OnlineDelen::InstalleerMatchOpslag(hoofd.Online);
     // The online-search queue of the open tree: made at opening, offered to by
     // the tree's operations, advanced by the idle passes through the main
     // window's online step, shown in the status bar; an opened match page puts
@@ -251,10 +255,10 @@ HoofdvensterDiensten InstalleerHooks()
         if (!hoofdvenster || hoofdvenster->Boom() != &boom) return;
         if (const auto& stap = hoofdvenster->Diensten().OnlineStap) stap(*hoofdvenster);
     });
-    Statusbalk::ZetWachtrijVraag([](const Stamboom& boom) {
+    hoofd.WachtrijVol = [](const Stamboom& boom) {
         const Zoekwachtrij* rij = OnlineZoeken::Van(boom);
         return rij && !rij->IsLeeg();
-    });
+    };
     hoofd.Herzoeken = [](Stamboom& boom, const std::vector<std::uint32_t>& personen) {
         OnlineZoeken::ZoekOpdrachtenToevoegen(boom, personen, 3, 4, false);
     };
@@ -263,8 +267,9 @@ HoofdvensterDiensten InstalleerHooks()
     // The queue's requests, one at a time, on the main window's idle pass.
     OnlineVerwerkingInstallatie::Installeer(hoofd);
     // The relation dialog, made once at start-up; the first persons of a new tree go through it.
+    // Its list is the person-list frame in picking mode.
     hoofd.Vensters[QStringLiteral("TDlgRelatie")] = [](QWidget* eigenaar) -> QWidget* {
-        return new TDlgRelatie(eigenaar);
+        return new TDlgRelatie(eigenaar, &RelatiePersonenlijst::Maak);
     };
     // The source-linking dialog, made once at start-up; no command opens it yet.
     hoofd.Vensters[QStringLiteral("TDlgBronKoppelen")] = [](QWidget* eigenaar) -> QWidget* {

@@ -55,11 +55,13 @@ void InstalleerSamenvatting(HoofdvensterDiensten& hoofdvenster)
         if (TFrmPersoon* hoofd = Hoofdvenster()) hoofd->ToonGroepVenster(static_cast<std::int32_t>(groep));
     };
     diensten.openMatch = [](Stamboom& boom, std::uint32_t persoon) {
-        const auto& open = OnlineDelen::Onlinedelen().openMatch;
+        const TFrmPersoon* hoofd = Hoofdvenster();
+        const auto& open = hoofd ? hoofd->Diensten().Online.openMatch : nullptr;
         return open ? open(boom, persoon) : false;
     };
     diensten.matchHint = [](Stamboom& boom, std::uint32_t persoon) {
-        const auto& hint = OnlineDelen::Onlinedelen().resultaatHint;
+        const TFrmPersoon* hoofd = Hoofdvenster();
+        const auto& hint = hoofd ? hoofd->Diensten().Online.resultaatHint : nullptr;
         return hint ? hint(boom, persoon) : QString();
     };
     TFrmZoekresultaat::ZetDiensten(std::move(diensten));

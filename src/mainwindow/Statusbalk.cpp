@@ -20,12 +20,6 @@ QString DatumTijd(std::uint32_t datum, std::uint32_t tijd)
     return tekst;
 }
 
-WachtrijVraag& Vraag()
-{
-    static WachtrijVraag vraag;
-    return vraag;
-}
-
 } // namespace
 
 Teksten PersoonTeksten(const PERSOON& persoon, const QLocale& locale)
@@ -50,16 +44,6 @@ int OnlineBeeld(bool testMode, bool boomOpen, bool wachtrijVol, int onlineState)
     if (!testMode || !boomOpen) return -1;
     if (wachtrijVol) return 10;
     return onlineState == 0 ? 12 : -1;
-}
-
-WachtrijVraag ZetWachtrijVraag(WachtrijVraag vraag)
-{
-    return std::exchange(Vraag(), std::move(vraag));
-}
-
-bool WachtrijHeeftVerzoeken(const Stamboom& boom)
-{
-    return Vraag() && Vraag()(boom);
 }
 
 } // namespace Statusbalk

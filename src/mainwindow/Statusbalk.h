@@ -7,10 +7,8 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 struct PERSOON;
-class Stamboom;
 
 namespace Statusbalk {
 
@@ -43,12 +41,5 @@ Teksten PersoonTeksten(const PERSOON& persoon, const QLocale& locale = QLocale()
 // open; 10 while the tree's online-search queue holds requests, else 12 while
 // matching runs (online state 0) and none while it is paused or off.
 int OnlineBeeld(bool testMode, bool boomOpen, bool wachtrijVol, int onlineState);
-
-// Whether the tree's online-search queue holds requests; the online matching
-// installs the answer (none: the queue is taken as empty). Gives back the one it
-// replaces.
-using WachtrijVraag = std::function<bool(const Stamboom& boom)>;
-WachtrijVraag ZetWachtrijVraag(WachtrijVraag vraag);
-bool WachtrijHeeftVerzoeken(const Stamboom& boom);
 
 } // namespace Statusbalk

@@ -271,7 +271,10 @@ TFrmPersoon::TFrmPersoon(std::shared_ptr<const HoofdvensterDiensten> diensten, Q
     setModal(false);
     setWindowFlags(Qt::Window);
     SetMainForm(this);
-    m_quarn = std::make_unique<ThreadQuarn>();
+    // The options are taken from the services at each start.
+    m_quarn = std::make_unique<ThreadQuarn>([diensten = m_diensten] {
+        return diensten->OnlineOpties ? diensten->OnlineOpties() : Quarn::Opties::UitInstellingen();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

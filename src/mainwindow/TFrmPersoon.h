@@ -100,10 +100,8 @@ public:
 
     // ---- the New command (TFrmPersoonNieuw.cpp): the location dialog, the free
     // space, the new tree file and its opening. The free bytes of a path's drive
-    // (-1 unknown) come from DiskFreeBytes unless a test gives another source.
+    // (-1 unknown) come from the services' VrijeRuimteNieuw, else DiskFreeBytes.
     void MenuBestandNieuwClick();
-    using VrijeRuimte = std::function<qint64(const QString& pad)>;
-    static VrijeRuimte ZetVrijeRuimteNieuw(VrijeRuimte bron);
     // Makes the shown person of a number (none for 0 or without a person model).
     void ZetPersoon(std::uint32_t nummer);
     const GetoondePersoon* Persoon() const { return m_persoon.get(); }
@@ -179,7 +177,7 @@ public:
     void MitOpslaanClick();
     // Closes the tree; unless it stays open, the next start opens no tree.
     void menuBestandSluitenClick();
-    // Asks for the target (Opslaan::Locatievrager) and saves as.
+    // Asks for the target (HoofdvensterDiensten::VraagLocatie) and saves as.
     void MitOpslaanAlsClick();
     // opslaan true: the open tree packed into the target, which is then opened;
     // false: the partial copy written into the target, the open tree kept.
@@ -335,11 +333,6 @@ public:
     // Waits for a backup on request that still runs (the tree must stay open).
     void WachtOpVeiligheidskopie();
     TDlgBackup* BackupVenster() const;
-    // The save dialog of the backup: owner, folder and proposed name; the
-    // chosen path or empty. Empty kiezer: the file dialog.
-    using KopieDoelKiezer =
-        std::function<QString(QWidget* eigenaar, const QString& map, const QString& naam)>;
-    static KopieDoelKiezer ZetKopieDoelKiezer(KopieDoelKiezer kiezer);
 
 public:
     // ---- family commands and the first persons of a new tree (TFrmPersoonVerwanten.cpp);
@@ -397,11 +390,6 @@ public:
     void MenuStamboomReferentieOpheffenClick();
     // Lifts the reference: every person's kinship value 0, progress in panel 4.
     void ReferentieOpheffen();
-    // The material buttons of the shown person and the restart of its relatives,
-    // which the parts that build them install (none: nothing).
-    using VensterStap = std::function<void(TFrmPersoon& venster)>;
-    static VensterStap ZetMateriaalKnoppenVerversen(VensterStap stap);
-    static VensterStap ZetVerwantenHerstart(VensterStap stap);
     // The number of screen refreshes (VerversScherm) so far.
     int Verversingen() const { return m_verversingen; }
 
@@ -438,11 +426,6 @@ public:
     std::vector<std::uint32_t> GekoppeldePersonen;
     // True while the link command adds files: the publish box changes nothing.
     bool KoppelenBezig = false;
-    // The multi-file dialog of the link command (start folder, filter): the
-    // chosen files, none when cancelled. Tests install their own; gives back
-    // the one it replaces.
-    using BestandKiezer = std::function<QStringList(const QString& map, const QString& filter)>;
-    static BestandKiezer ZetBestandKiezer(BestandKiezer kiezer);
 
     // ---- the relation form and the witnesses (TFrmPersoonGetuigen.cpp)
     // An item of the relation-form menus (_MARR ... _NORE, _MARR2 ... _NORE2;
@@ -474,10 +457,6 @@ public:
         int huwelijk = 0;
     };
     static OnthoudenSoorten& GetuigeSoorten();
-    // Rebuilds the shown person's life course after a change of the relation
-    // form (the life-course page installs it; none: the redisplay alone).
-    using LevensloopBouwer = std::function<void(TFrmPersoon&)>;
-    static LevensloopBouwer ZetLevensloopBouwer(LevensloopBouwer bouwer);
 
 private:
     void VerbindGezin();
@@ -581,9 +560,6 @@ public:
     void pupIniFileClick(QAction* item);
     void pupIniFileVerwijderenClick();
     static void ZetBrowserEmulatie(int modus);
-    // The restart after a change of the font size; tests install a recorder.
-    using Herstarter = std::function<void()>;
-    static Herstarter ZetHerstarter(Herstarter herstarter);
     // ---- value-list and overview menus (TFrmPersoonMenus.cpp)
     void Voorenroepnaam1Click(QAction* item);
     void SjabloonWizard1Click();
@@ -702,11 +678,6 @@ public:
     void ScaleClientSize() override {}
     void StijlBovenpaneel();
     void StijlOverlijden();
-    // The layouts of the pages "Geboorte" and "Diversen", which the pages of
-    // those tabs install (none: nothing to lay out).
-    using PaginaIndeling = std::function<void(TFrmPersoon& venster)>;
-    static PaginaIndeling ZetGeboorteIndeling(PaginaIndeling indeling);
-    static PaginaIndeling ZetDiversenIndeling(PaginaIndeling indeling);
     // The widths that follow the panels and the geometry keys of MainScreen.
     void SchikIndeling();
     void ZetVeldKleuren();
@@ -812,10 +783,6 @@ public:
     void FeitWijzigenClick();
     void FeitVerwijderenClick();
     void PupFeitPopup(QMenu* menu);
-    // The modal run of the fact dialog (its result 1 OK, 2 cancelled, 4 next);
-    // tests install their own. Gives back the one it replaces.
-    using FeitDialoogRun = std::function<int(TDlgFeit& dialoog)>;
-    static FeitDialoogRun ZetFeitDialoogRun(FeitDialoogRun run);
     // The kinship-group submenu of "Persoon > Groep", rebuilt as the menu opens.
     void MenuPersoonClick();
     // An item of a kinship-group submenu (its Tag the group number): the
@@ -823,10 +790,6 @@ public:
     void GroepKiezen(QAction* item);
     // "Toevoegen aan nieuwe groep...".
     void MitSelectieAanNieuweGroepClick();
-    // The kinship dialog of the group commands (its result mrOk to go on);
-    // tests install their own. Gives back the one it replaces.
-    using GroepDialoogRun = std::function<int(TDlgGroepSelectie& dialoog)>;
-    static GroepDialoogRun ZetGroepDialoogRun(GroepDialoogRun run);
     // The groups page: the selected group row, the members of one group
     // collected by the window's PersonenInGroep worker (GroepPersonenKlaar on
     // the main thread when it ends by itself), and the members grid's actions,

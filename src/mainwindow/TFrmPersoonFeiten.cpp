@@ -4,6 +4,7 @@
 // of a search kind that is added or deleted offers the person for a new online
 // search.
 
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/TFrmPersoon.h"
 
@@ -44,12 +45,6 @@ bool IsBroerOfZus(const PersonComplete& persoon, std::uint32_t nummer)
 constexpr std::int32_t kRedenFeitToegevoegd = 2;
 constexpr std::int32_t kRedenGewijzigd = 3;
 
-TFrmPersoon::FeitDialoogRun& FeitRun()
-{
-    static TFrmPersoon::FeitDialoogRun run;
-    return run;
-}
-
 PersonComplete* Getoond(const TFrmPersoon& venster)
 {
     const auto* persoon = dynamic_cast<const PersoonCompleet*>(venster.Persoon());
@@ -58,16 +53,9 @@ PersonComplete* Getoond(const TFrmPersoon& venster)
 
 } // namespace
 
-TFrmPersoon::FeitDialoogRun TFrmPersoon::ZetFeitDialoogRun(FeitDialoogRun run)
-{
-    FeitDialoogRun vorig = std::move(FeitRun());
-    FeitRun() = std::move(run);
-    return vorig;
-}
-
 int TFrmPersoon::FeitDialoog(TDlgFeit& dialoog)
 {
-    if (FeitRun()) return FeitRun()(dialoog);
+    if (const auto& run = Diensten().RunFeitDialoog) return run(dialoog);
     return dialoog.exec();
 }
 

@@ -5,6 +5,7 @@
 // and the event he witnessed. The person pages hand the clicks over through
 // their hooks (PersoonPaginasKoppeling).
 
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "personmodel/RelatiePaar.h"
@@ -117,12 +118,6 @@ private:
     std::vector<std::pair<std::vector<RELATIE_IDX>, std::vector<RELATIE_IDX>>> m_stappen;
 };
 
-TFrmPersoon::LevensloopBouwer& Bouwer()
-{
-    static TFrmPersoon::LevensloopBouwer bouwer;
-    return bouwer;
-}
-
 // The witness grid, its popup and its list kind.
 struct GetuigenGrid
 {
@@ -161,11 +156,6 @@ TFrmPersoon::OnthoudenSoorten& TFrmPersoon::GetuigeSoorten()
 {
     static OnthoudenSoorten soorten;
     return soorten;
-}
-
-TFrmPersoon::LevensloopBouwer TFrmPersoon::ZetLevensloopBouwer(LevensloopBouwer bouwer)
-{
-    return std::exchange(Bouwer(), std::move(bouwer));
 }
 
 // ---- the relation form
@@ -277,7 +267,7 @@ void TFrmPersoon::_MARR2Click(QAction* item)
             paginas->KiesPagina("TabPersoon");
         paginas->VergeetRelatiePagina();
     }
-    if (const LevensloopBouwer& bouwer = Bouwer()) bouwer(*this);
+    if (const auto& bouwer = Diensten().BouwLevensloop) bouwer(*this);
     ToonPersoon(false, false, true);
 }
 

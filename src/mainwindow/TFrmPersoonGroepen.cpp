@@ -6,6 +6,7 @@
 // itself, and a hand-over of an earlier collection is dropped. The members grid
 // shows text, and acts on clicks and keys, only once the list is complete.
 
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/ZijvensterSoorten.h"
@@ -33,12 +34,6 @@
 #include <QMenu>
 
 namespace {
-
-TFrmPersoon::GroepDialoogRun& GroepRun()
-{
-    static TFrmPersoon::GroepDialoogRun run;
-    return run;
-}
 
 PersonComplete* Getoond(const TFrmPersoon& venster)
 {
@@ -80,16 +75,9 @@ QLabel* PaneelKop(const TFrmPersoon& venster, const char* paneel)
     return kop;
 }
 
-TFrmPersoon::GroepDialoogRun TFrmPersoon::ZetGroepDialoogRun(GroepDialoogRun run)
-{
-    GroepDialoogRun vorig = std::move(GroepRun());
-    GroepRun() = std::move(run);
-    return vorig;
-}
-
 int TFrmPersoon::GroepDialoog(TDlgGroepSelectie& dialoog)
 {
-    if (GroepRun()) return GroepRun()(dialoog);
+    if (const auto& run = Diensten().RunGroepDialoog) return run(dialoog);
     return dialoog.exec();
 }
 

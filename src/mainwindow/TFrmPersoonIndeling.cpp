@@ -32,24 +32,6 @@ TFrmPersoonPaginas* PaginasVan(const TFrmPersoon& venster)
     return venster.findChild<TFrmPersoonPaginas*>();
 }
 
-// The pages "Geboorte" and "Diversen" are laid out by the person pages unless
-// another layout is installed.
-TFrmPersoon::PaginaIndeling& Geboorte()
-{
-    static TFrmPersoon::PaginaIndeling indeling = [](TFrmPersoon& venster) {
-        if (TFrmPersoonPaginas* paginas = PaginasVan(venster)) paginas->GeboorteIndeling();
-    };
-    return indeling;
-}
-
-TFrmPersoon::PaginaIndeling& Diversen()
-{
-    static TFrmPersoon::PaginaIndeling indeling = [](TFrmPersoon& venster) {
-        if (TFrmPersoonPaginas* paginas = PaginasVan(venster)) paginas->DiversenIndeling();
-    };
-    return indeling;
-}
-
 void ZetBasis(QWidget* w, const QColor& kleur)
 {
     QPalette p = w->palette();
@@ -61,16 +43,6 @@ void ZetBasis(QWidget* w, const QColor& kleur)
 
 // ---- style
 
-TFrmPersoon::PaginaIndeling TFrmPersoon::ZetGeboorteIndeling(PaginaIndeling indeling)
-{
-    return std::exchange(Geboorte(), std::move(indeling));
-}
-
-TFrmPersoon::PaginaIndeling TFrmPersoon::ZetDiversenIndeling(PaginaIndeling indeling)
-{
-    return std::exchange(Diversen(), std::move(indeling));
-}
-
 void TFrmPersoon::ApplyStyle()
 {
     StirwenForm::ApplyStyle();
@@ -79,10 +51,10 @@ void TFrmPersoon::ApplyStyle()
     const bool zichtbaar = PnlAlignRechts && !PnlAlignRechts->isHidden();
     if (PnlAlignRechts) PnlAlignRechts->hide();
     StijlBovenpaneel();
-    if (const auto& geboorte = Geboorte()) geboorte(*this);
+    if (TFrmPersoonPaginas* paginas = PaginasVan(*this)) paginas->GeboorteIndeling();
     if (TFrmPersoonPaginas* paginas = PaginasVan(*this)) paginas->RelatieTabIndeling();
     StijlOverlijden();
-    if (const auto& diversen = Diversen()) diversen(*this);
+    if (TFrmPersoonPaginas* paginas = PaginasVan(*this)) paginas->DiversenIndeling();
     if (PnlAlignRechts) {
         PnlAlignRechts->show();
         PnlAlignRechts->setVisible(zichtbaar);

@@ -30,12 +30,6 @@
 
 namespace {
 
-TFrmPersoon::KopieDoelKiezer& Kiezer()
-{
-    static TFrmPersoon::KopieDoelKiezer kiezer;
-    return kiezer;
-}
-
 QString StandaardKiezer(QWidget* eigenaar, const QString& map, const QString& naam)
 {
     QFileDialog dialoog(eigenaar, Vertaal(QStringLiteral("Veiligheidskopie maken")), map);
@@ -50,12 +44,6 @@ QString StandaardKiezer(QWidget* eigenaar, const QString& map, const QString& na
 }
 
 } // namespace
-
-TFrmPersoon::KopieDoelKiezer TFrmPersoon::ZetKopieDoelKiezer(KopieDoelKiezer kiezer)
-{
-    std::swap(Kiezer(), kiezer);
-    return kiezer;
-}
 
 void TFrmPersoon::MaakKopieCommando()
 {
@@ -102,7 +90,9 @@ void TFrmPersoon::Veiligheidskopiemaken1Click(bool shift)
             break;
         }
     }
-    const KopieDoelKiezer& kiezer = Kiezer() ? Kiezer() : KopieDoelKiezer(StandaardKiezer);
+    const HoofdvensterDelen::KopieDoelKiezer& kiezer =
+        Diensten().KiesKopieDoel ? Diensten().KiesKopieDoel
+                                 : HoofdvensterDelen::KopieDoelKiezer(StandaardKiezer);
     const QString archief = kiezer(this, nsStirwenFolder::BackupFolder(), m_boom->Naam());
     if (archief.isEmpty()) return;
     nsStirwen::SetLastBackupPath(archief);

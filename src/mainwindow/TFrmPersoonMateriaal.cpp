@@ -3,6 +3,7 @@
 // outside it), unlinking, browsing, the four order commands, the publish flag
 // of a link, the other persons linked to a file and the picture viewer.
 
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/ZijvensterSoorten.h"
@@ -40,12 +41,6 @@
 #include <QTabWidget>
 
 namespace {
-
-TFrmPersoon::BestandKiezer& Kiezer()
-{
-    static TFrmPersoon::BestandKiezer kiezer;
-    return kiezer;
-}
 
 PersonComplete* Model(const TFrmPersoon& venster)
 {
@@ -85,12 +80,6 @@ QString KoppelFilter()
 
 } // namespace
 
-TFrmPersoon::BestandKiezer TFrmPersoon::ZetBestandKiezer(BestandKiezer kiezer)
-{
-    std::swap(Kiezer(), kiezer);
-    return kiezer;
-}
-
 void TFrmPersoon::MaakMateriaalMap()
 {
     // Failures and existing folders are passed over.
@@ -124,9 +113,6 @@ void TFrmPersoon::VerbindMateriaal(TFrmPersoonPaginas& paginas)
     };
     MateriaalPaneel* paneel = paginas.Materiaal();
     if (!paneel) return;
-    ZetMateriaalKnoppenVerversen([](TFrmPersoon& venster) {
-        if (MateriaalPaneel* p = Paneel(venster)) p->ZetMateriaalKnoppen();
-    });
     paneel->Toevoegen = [this] { MitMatToevoegenClick(); };
     paneel->Verwijderen = [this] { MitMatVerwijderenClick(); };
     paneel->Verplaats = [this](int zet) {
@@ -256,8 +242,8 @@ void TFrmPersoon::MitMatToevoegenClick()
     QString start = Nsprogrammasettings::ProgramSettings.Path.Files;
     if (start.isEmpty()) start = map;
     QStringList bestanden;
-    if (Kiezer()) {
-        bestanden = Kiezer()(start, KoppelFilter());
+    if (const auto& kiezer = Diensten().KiesMateriaal) {
+        bestanden = kiezer(start, KoppelFilter());
     } else {
         bestanden = QFileDialog::getOpenFileNames(this, Vertaal(QStringLiteral("Bestand koppelen...")), start,
                                                   KoppelFilter());

@@ -21,16 +21,7 @@ namespace {
 
 constexpr qint64 kVrijMinimum = 5242880; // 5 MiB
 
-TFrmPersoon::VrijeRuimte g_vrijeRuimte;
-
 } // namespace
-
-TFrmPersoon::VrijeRuimte TFrmPersoon::ZetVrijeRuimteNieuw(VrijeRuimte bron)
-{
-    VrijeRuimte vorige = std::move(g_vrijeRuimte);
-    g_vrijeRuimte = std::move(bron);
-    return vorige;
-}
 
 void TFrmPersoon::MenuBestandNieuwClick()
 {
@@ -46,7 +37,8 @@ void TFrmPersoon::MenuBestandNieuwClick()
         if (dialoog.exec() != mrOk) return;
         bestand = dialoog.Stamboom();
         paden.FileNew = QFileInfo(bestand).absolutePath() + QLatin1Char('/');
-        const qint64 vrij = g_vrijeRuimte ? g_vrijeRuimte(bestand) : DiskFreeBytes(bestand);
+        const qint64 vrij =
+            Diensten().VrijeRuimteNieuw ? Diensten().VrijeRuimteNieuw(bestand) : DiskFreeBytes(bestand);
         if (vrij != -1 && vrij < kVrijMinimum) {
             ShowError(Vertaal(QStringLiteral("Er is onvoldoende ruimte om een nieuwe stamboom te maken.")) +
                       Vertaal(QStringLiteral(" Maak ruimte op de schijf of maak de nieuwe stamboom op een schijf "

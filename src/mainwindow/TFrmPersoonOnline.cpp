@@ -11,6 +11,7 @@
 #include "mainwindow/Donatie.h"
 #include "mainwindow/GridAnkers.h"
 #include "mainwindow/MenuBalkStijl.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/OnlineDelen.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/PersoonvensterPlaatjes.h"
@@ -153,7 +154,7 @@ void TFrmPersoon::QuarnServer()
         if (keuze.status == 3) {
             // Cancelled, then waited for: never cut off while the tree stays open.
             m_quarn->Stop(false);
-            if (const auto& stoppen = OnlineDelen::Onlinedelen().stoppen) stoppen(*m_boom);
+            if (const auto& stoppen = Diensten().Online.stoppen) stoppen(*m_boom);
             OnlineZoeken::Leeg(*m_boom);
             m_boom->ZetOnlineZoeken(false);
         } else {
@@ -192,7 +193,7 @@ void TFrmPersoon::MitDropMatchesClick()
     // Never in read-only mode, never under a running request, never unasked:
     // the stored results of the whole tree go and only new searches bring them back.
     if (nsStirwen::ReadOnlyMode || !m_quarn->IsStopped()) return;
-    const auto& wissen = OnlineDelen::Onlinedelen().matchesWissen;
+    const auto& wissen = Diensten().Online.matchesWissen;
     if (!wissen) {
         StwLog::Log(QStringLiteral("Drop matches: de online matching is niet beschikbaar"));
         return;
@@ -237,12 +238,12 @@ void TFrmPersoon::MenuPersoonOnlineZoekresultaatClick()
         ShowInformation(OnlineDelen::NietIngesteldMelding());
         return;
     }
-    if (const auto& open = OnlineDelen::Onlinedelen().openMatch) open(*m_boom, m_persoon->Nummer());
+    if (const auto& open = Diensten().Online.openMatch) open(*m_boom, m_persoon->Nummer());
 }
 
 void TFrmPersoon::BtnQuarnResultClick()
 {
-    if (const auto& vullen = OnlineDelen::Onlinedelen().resultatenVullen) vullen(*this);
+    if (const auto& vullen = Diensten().Online.resultatenVullen) vullen(*this);
 }
 
 // ---- the online result of the shown person
@@ -412,7 +413,7 @@ void TFrmPersoon::ButOnlineResultClick()
         return;
     }
     if (persoon->Werk.Persoon.AantalMatches <= 0) return;
-    if (const auto& open = OnlineDelen::Onlinedelen().openMatch) open(*m_boom, nummer);
+    if (const auto& open = Diensten().Online.openMatch) open(*m_boom, nummer);
 }
 
 void TFrmPersoon::ButOnlineResultMouseEnter(QPoint plek)
@@ -449,7 +450,7 @@ void TFrmPersoon::VensterlijstVerversen()
 
 void TFrmPersoon::Versiebeheer(int modus)
 {
-    const OnlineDelen::Versiebeheer& beheer = OnlineDelen::Versiebeheerder();
+    const OnlineDelen::Versiebeheer& beheer = Diensten().Versiebeheer;
     if (!beheer.wachten || !beheer.tonen) {
         StwLog::Log(QStringLiteral("Versiebeheer is niet beschikbaar"));
         return;
@@ -465,7 +466,7 @@ void TFrmPersoon::Versiebeheer(int modus)
 void TFrmPersoon::MitMyHeritageMonitorClick()
 {
     if (!nsStirwen::MyHeritageMonitorOn) return;
-    if (const auto& tonen = OnlineDelen::Onlinedelen().monitorTonen) tonen(m_boom.get());
+    if (const auto& tonen = Diensten().Online.monitorTonen) tonen(m_boom.get());
 }
 
 void TFrmPersoon::mitLogClick()
@@ -534,7 +535,7 @@ void TFrmPersoon::GridAnchorClick(const QString& anker, bool& standaard)
     switch (besluit.soort) {
     case GridAnkers::Soort::Persoon:
         if (!m_boom || !m_boom->IsOpen()) return;
-        if (const auto& open = OnlineDelen::Onlinedelen().openMatch) open(*m_boom, besluit.persoon);
+        if (const auto& open = Diensten().Online.openMatch) open(*m_boom, besluit.persoon);
         return;
     case GridAnkers::Soort::Adres:
     case GridAnkers::Soort::Bestand:
@@ -552,7 +553,7 @@ void TFrmPersoon::GridAnchorEnter(const QString& anker, QPoint plek)
     if (QApplication::activeWindow() != this || !m_boom || !m_boom->IsOpen()) return;
     const std::uint32_t nummer = GridAnkers::PersoonNummer(anker);
     if (nummer == 0) return;
-    const auto& hint = OnlineDelen::Onlinedelen().resultaatHint;
+    const auto& hint = Diensten().Online.resultaatHint;
     if (!hint) return;
     const QString tekst = hint(*m_boom, nummer);
     if (tekst.isEmpty()) return;

@@ -7,6 +7,7 @@
 #include "base/FileOperations.h"
 #include "base/Log.h"
 #include "base/Translate.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/Opslaan.h"
 #include "platform/FileAttributes.h"
 #include "platform/StwError.h"
@@ -127,7 +128,7 @@ void TFrmPersoon::menuBestandSluitenClick()
 void TFrmPersoon::MitOpslaanAlsClick()
 {
     if (!m_boom) return;
-    const Opslaan::LocatieVrager& vrager = Opslaan::Locatievrager();
+    const Opslaan::LocatieVrager& vrager = Diensten().VraagLocatie;
     if (!vrager) {
         StwLog::Log(QStringLiteral("Opslaan als: de locatie kan niet gevraagd worden (niet beschikbaar)"));
         return;

@@ -3,6 +3,7 @@
 // operation every changer of the preferences ends with
 // (TFrmPersoon::InstellingenToepassen) and the browser-emulation value.
 
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/TFrmPersoon.h"
 
 #include "base/DeveloperLogFile.h"
@@ -30,7 +31,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -42,18 +42,6 @@ using nsStirwenSettings::PreferencesMain;
 using nsStirwenSettings::PreferencesReport;
 
 const QString kStandaardProfiel = QStringLiteral("Stirwen.ini");
-
-void StandaardHerstart()
-{
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
-    QCoreApplication::quit();
-}
-
-TFrmPersoon::Herstarter& HerstarterSlot()
-{
-    static TFrmPersoon::Herstarter slot;
-    return slot;
-}
 
 // The value the browser emulation gets for a compatibility-mode setting.
 int BrowserWaarde(int modus)
@@ -93,11 +81,6 @@ QString RapportOpschrift(const char* naam)
 }
 
 } // namespace
-
-TFrmPersoon::Herstarter TFrmPersoon::ZetHerstarter(Herstarter herstarter)
-{
-    return std::exchange(HerstarterSlot(), std::move(herstarter));
-}
 
 void TFrmPersoon::MaakProfielMenu()
 {
@@ -142,10 +125,7 @@ void TFrmPersoon::InstellingenToepassen(int oudeLettergrootte, bool browserGewij
     if (PreferencesMain.FontSize != oudeLettergrootte && WijzigingenOpslaan(true)) {
         // The new size needs a new instance; this one ends after the steps below.
         StwLog::Log(QStringLiteral("Lettergrootte gewijzigd: Stirwen wordt opnieuw gestart"));
-        if (const Herstarter& herstart = HerstarterSlot())
-            herstart();
-        else
-            StandaardHerstart();
+        if (const auto& herstart = Diensten().Herstart) herstart();
     }
     // The online service state and endpoint are chosen anew.
     QuarnServer();

@@ -8,6 +8,7 @@
 // order keys that follow links (key 18, generations) are brought up to date by
 // the tree when the links change.
 
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/LijstPersoon.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/ZijvensterSoorten.h"
@@ -29,18 +30,6 @@
 #include <vector>
 
 namespace {
-
-TFrmPersoon::VensterStap& MateriaalKnoppen()
-{
-    static TFrmPersoon::VensterStap stap;
-    return stap;
-}
-
-TFrmPersoon::VensterStap& VerwantenHerstart()
-{
-    static TFrmPersoon::VensterStap stap;
-    return stap;
-}
 
 // The reference person of the open tree's settings (0: none). A number above
 // 2^31 is stored negative.
@@ -77,18 +66,6 @@ void ZonderPersoon(std::stack<std::uint32_t>& stapel, std::uint32_t persoon)
 constexpr qint64 kVoortgangMs = 50;
 
 } // namespace
-
-TFrmPersoon::VensterStap TFrmPersoon::ZetMateriaalKnoppenVerversen(VensterStap stap)
-{
-    std::swap(MateriaalKnoppen(), stap);
-    return stap;
-}
-
-TFrmPersoon::VensterStap TFrmPersoon::ZetVerwantenHerstart(VensterStap stap)
-{
-    std::swap(VerwantenHerstart(), stap);
-    return stap;
-}
 
 void TFrmPersoon::VerbindPersoonOpdrachten()
 {
@@ -212,8 +189,8 @@ void TFrmPersoon::ZetReferentiepersoon(const PERSOON_REC& persoon)
     nsStamboomSettings::Settings().Reference = static_cast<std::int32_t>(nummer);
     // Every number cleared, then the ancestors and descendants numbered from it.
     m_boom->NummerVanafReferentie(nummer);
-    if (const VensterStap& stap = MateriaalKnoppen()) stap(*this);
-    if (const VensterStap& stap = VerwantenHerstart()) stap(*this);
+    if (const auto& stap = Diensten().VerversMateriaalKnoppen) stap(*this);
+    if (const auto& stap = Diensten().HerstartVerwanten) stap(*this);
     if (auto* personen = dynamic_cast<ZijvensterVolgt*>(Zijvensters::Zoek(Zijvensters::kPersonen)))
         personen->VolgPersoon(HuidigNummer());
     PasStandenToe(

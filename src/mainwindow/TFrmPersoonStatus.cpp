@@ -3,6 +3,7 @@
 // person and the persons shown before.
 
 #include "mainwindow/BladwijzerStrook.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/MenuOpschrift.h"
 #include "mainwindow/Statusbalk.h"
 #include "mainwindow/TFrmPersoon.h"
@@ -83,9 +84,10 @@ void TFrmPersoon::VulStatusbalk()
         m_status[Statusbalk::ID]->setText(t.id);
     }
     const bool open = m_boom && m_boom->IsOpen();
-    const int beeld =
-        Statusbalk::OnlineBeeld(nsStirwen::TestMode, open,
-                                open && Statusbalk::WachtrijHeeftVerzoeken(*m_boom), nsStirwen::OnlineState);
+    // Whether the queue holds requests: the online matching answers (none: taken as empty).
+    const auto& wachtrijVol = Diensten().WachtrijVol;
+    const int beeld = Statusbalk::OnlineBeeld(
+        nsStirwen::TestMode, open, open && wachtrijVol && wachtrijVol(*m_boom), nsStirwen::OnlineState);
     m_status[Statusbalk::Online]->setProperty("ImageIndex", beeld);
     // With persons to go back or forward to, the bar offers its popup.
     QStatusBar* status = Binnen->statusBar();

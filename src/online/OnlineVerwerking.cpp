@@ -115,19 +115,28 @@ bool OnlineVerwerking::VerwijderdeKoppenWeg(Stamboom& boom, Zoekwachtrij& rij) c
     return false;
 }
 
-bool OnlineVerwerking::KopKlaar(Stamboom*& boom, Zoekwachtrij*& rij, QuarnEntry& kop, QByteArray& json) const
+struct OnlineVerwerking::StartKop
 {
-    rij = MagStarten(boom);
-    if (!rij || !VerwijderdeKoppenWeg(*boom, *rij)) return false;
-    kop = *rij->Kop();
+    Stamboom* boom = nullptr;
+    Zoekwachtrij* rij = nullptr;
+    QuarnEntry kop;
+    QByteArray json;
+};
+
+std::optional<OnlineVerwerking::StartKop> OnlineVerwerking::KopKlaar() const
+{
+    StartKop start;
+    start.rij = MagStarten(start.boom);
+    if (!start.rij || !VerwijderdeKoppenWeg(*start.boom, *start.rij)) return std::nullopt;
+    start.kop = *start.rij->Kop();
     // Read from the journal for an entry put back after a crash.
-    json = rij->Document(kop);
-    if (json.isEmpty()) {
+    start.json = start.rij->Document(start.kop);
+    if (start.json.isEmpty()) {
         // Its request can no longer be made as it was admitted.
-        rij->Verwijder(kop.Volgnummer);
-        return false;
+        start.rij->Verwijder(start.kop.Volgnummer);
+        return std::nullopt;
     }
-    return true;
+    return start;
 }
 
 void OnlineVerwerking::Uitgeput()
@@ -157,11 +166,9 @@ void OnlineVerwerking::StartFout(const QString& waarom, bool offline)
 
 void OnlineVerwerking::ProcessNextMatchRequest()
 {
-    Stamboom* boom = nullptr;
-    Zoekwachtrij* rij = nullptr;
-    QuarnEntry kop;
-    QByteArray json;
-    if (!KopKlaar(boom, rij, kop, json)) return;
+    const std::optional<StartKop> start = KopKlaar();
+    if (!start) return;
+    const auto& [boom, rij, kop, json] = *start;
     if (Monitor()) {
         QuarnMonitorRegel(QStringLiteral("Request collection: ") + QString::number(kop.Collection));
         QuarnMonitorRegel(QStringLiteral("Start request matches for ") +
@@ -183,11 +190,9 @@ void OnlineVerwerking::ProcessNextMatchRequest()
 
 void OnlineVerwerking::SendMatchingRequest()
 {
-    Stamboom* boom = nullptr;
-    Zoekwachtrij* rij = nullptr;
-    QuarnEntry kop;
-    QByteArray json;
-    if (!KopKlaar(boom, rij, kop, json)) return;
+    const std::optional<StartKop> start = KopKlaar();
+    if (!start) return;
+    const auto& [boom, rij, kop, json] = *start;
     const BrokerBerichten::Verzoek verzoek = BrokerBerichten::MatchingVerzoek(*boom, std::uint32_t(kop.Person), json);
     if (verzoek.uitkomst == BrokerBerichten::Verzoek::Uitkomst::Geweigerd) {
         // It can never travel: dropped rather than asked for on every pass.

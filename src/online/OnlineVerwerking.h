@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class Quarn;
 class Stamboom;
@@ -84,10 +85,11 @@ private:
     class Zoekwachtrij* MagStarten(Stamboom*& boom) const;
     // Drops head entries whose person is gone; false when the queue ran empty.
     bool VerwijderdeKoppenWeg(Stamboom& boom, class Zoekwachtrij& rij) const;
-    // The head of the queue and its document when a request may start from it;
-    // an entry whose document can no longer be read is dropped. False when
-    // nothing starts.
-    bool KopKlaar(Stamboom*& boom, class Zoekwachtrij*& rij, QuarnEntry& kop, QByteArray& json) const;
+    // The tree, its queue, the head of the queue and its document when a
+    // request may start from it; an entry whose document can no longer be read
+    // is dropped. None when nothing starts.
+    struct StartKop;
+    std::optional<StartKop> KopKlaar() const;
     void Voltooi(Quarn& worker, Soort soort);
     void StartFout(const QString& waarom, bool offline);
     // The token attempts ran out: one log line, offline for the rest of the run.

@@ -73,9 +73,6 @@ public:
     // the program.
     void WachtOpWerkers();
 
-    // The options of later starts (tests: a trusted test CA, no waiting).
-    void ZetOptiesMaker(OptiesMaker opties) { m_opties = std::move(opties); }
-
     bool IsStopped() const { return m_stopped; }
     bool IsClosing() const { return m_closing; }
     void SetClosing(bool closing) { m_closing = closing; }

@@ -166,8 +166,8 @@ TEST_F(BeschadigdeBoomTest, OpenDialogShowsTheMessageAndReturns)
     for (const Geval& g : Gevallen()) {
         SCOPED_TRACE(g.naam);
         const QString pad = m_dir.Write(QStringLiteral("open%1/Beschadigd.stwf").arg(n++), g.bytes(echt));
-        BestandOpenen::ZetBestandKiezer(
-            [&](QWidget*, const QString&, const QString&, const QString&) { return pad; });
+        m_hoofdvensterDiensten->KiesOpenBestand = [&](QWidget*, const QString&, const QString&,
+                                                      const QString&) { return pad; };
         Beantwoorder antwoord;
         qobject_cast<QAction*>(w.Control(QStringLiteral("ActBestandOpen")))->trigger();
         Controleer(antwoord, w, pad);

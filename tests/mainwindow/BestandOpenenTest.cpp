@@ -270,11 +270,12 @@ TEST_F(BestandOpenenTest, OpenDialogOpensTheChosenTreeAndRemembersItsFolder)
 {
     const QString pad = BewaardeBoom(QStringLiteral("Gekozen.stwf"), 3);
     QString beginMap;
-    BestandOpenen::ZetBestandKiezer([&](QWidget*, const QString& titel, const QString& map, const QString&) {
+    m_hoofdvensterDiensten->KiesOpenBestand = [&](QWidget*, const QString& titel, const QString& map,
+                                                  const QString&) {
         EXPECT_EQ(titel, QStringLiteral("Open Stirwen-bestand"));
         beginMap = map;
         return pad;
-    });
+    };
     TFrmPersoon& w = Venster();
     qobject_cast<QAction*>(w.Control(QStringLiteral("ActBestandOpen")))->trigger();
     // The first choice starts in the trees folder.
@@ -291,7 +292,9 @@ TEST_F(BestandOpenenTest, OpenDialogRefusesATreeLockedByAnOpenSession)
     ASSERT_NE(elders, nullptr);
     ASSERT_TRUE(IsTreeLocked(pad));
     ProgramSettings.Path.FileOpen = QStringLiteral("/vorige/");
-    BestandOpenen::ZetBestandKiezer([&](QWidget*, const QString&, const QString&, const QString&) { return pad; });
+    m_hoofdvensterDiensten->KiesOpenBestand = [&](QWidget*, const QString&, const QString&, const QString&) {
+        return pad;
+    };
     TFrmPersoon& w = Venster();
     qobject_cast<QAction*>(w.Control(QStringLiteral("ActBestandOpen")))->trigger();
     // Declined, the offer to read it opens nothing.
@@ -434,7 +437,9 @@ TEST_F(BestandOpenenTest, TheOpenDialogOffersATreeAnotherRunHoldsForReading)
     const QString vraag = QStringLiteral("Het bestand ") + pad +
                           QStringLiteral(" is al in een andere Stirwen-sessie geopend") + kAlleenLezenAanbod;
     m_antwoorden.insert(vraag, QuestionAnswer{6, false});
-    BestandOpenen::ZetBestandKiezer([&](QWidget*, const QString&, const QString&, const QString&) { return pad; });
+    m_hoofdvensterDiensten->KiesOpenBestand = [&](QWidget*, const QString&, const QString&, const QString&) {
+        return pad;
+    };
     TFrmPersoon& w = Venster();
     qobject_cast<QAction*>(w.Control(QStringLiteral("ActBestandOpen")))->trigger();
     EXPECT_EQ(m_meldingen, QStringList{vraag}) << m_meldingen.join(u'|').toStdString(); // asked once

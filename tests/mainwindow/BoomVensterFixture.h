@@ -34,7 +34,6 @@ protected:
     void TearDown() override
     {
         m_venster.reset();
-        BestandOpenen::ZetBestandKiezer({});
         TFrmPersoon::Sluiten = false;
         TFrmPersoon::Vullen = false;
         nsStirwen::ProgramEnding = false;

@@ -40,7 +40,10 @@ protected:
         TFrmPersoon::GetuigeSoorten() = {};
         m_scherm = nsStirwenSettings::PreferencesScreenMain;
         nsStirwenSettings::PreferencesScreenMain.AutomaticTab = false;
-        dlg = new TDlgRelatie(nullptr);
+        // The relation dialog as the program makes it (its list the person-list frame).
+        dlg = qobject_cast<TDlgRelatie*>(
+            m_hoofdvensterDiensten->Venster(QStringLiteral("TDlgRelatie"))(nullptr));
+        ASSERT_NE(dlg, nullptr);
     }
     void TearDown() override
     {

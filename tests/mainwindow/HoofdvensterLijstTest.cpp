@@ -177,8 +177,11 @@ TEST_F(HoofdvensterLijstTest, SelectedRowsBecomeANewKinshipGroupFromTheDropDown)
 // The relation dialog hosts the person-list frame in picking mode.
 TEST_F(HoofdvensterLijstTest, TheRelationDialogHostsThePickingPersonList)
 {
-    TDlgRelatie dlg;
-    auto* lijst = dynamic_cast<TcmpPersonenlijst*>(dlg.Lijst());
+    // The relation dialog as the program makes it.
+    std::unique_ptr<TDlgRelatie> dlg(
+        qobject_cast<TDlgRelatie*>(m_hoofdvensterDiensten->Venster(QStringLiteral("TDlgRelatie"))(nullptr)));
+    ASSERT_NE(dlg, nullptr);
+    auto* lijst = dynamic_cast<TcmpPersonenlijst*>(dlg->Lijst());
     ASSERT_NE(lijst, nullptr);
     EXPECT_TRUE(lijst->KiesModus);
 }

@@ -60,10 +60,10 @@ protected:
         backup = nsStirwenSettings::PreferencesBackup;
         nsStirwenSettings::PreferencesBackup.Reindex = false;
         nsStirwenSettings::PreferencesBackup.Files = false;
-        vorigeKiezer = TFrmPersoon::ZetKopieDoelKiezer([this](QWidget*, const QString& map, const QString& naam) {
+        m_hoofdvensterDiensten->KiesKopieDoel = [this](QWidget*, const QString& map, const QString& naam) {
             gevraagd << map + QLatin1Char('|') + naam;
             return doel;
-        });
+        };
         pad = BewaardeBoom(QStringLiteral("Kopie.stwf"), 4);
         ASSERT_FALSE(pad.isEmpty());
         Venster().show();
@@ -77,7 +77,6 @@ protected:
 
     void TearDown() override
     {
-        TFrmPersoon::ZetKopieDoelKiezer(vorigeKiezer);
         nsStirwenSettings::PreferencesBackup = backup;
         BoomVensterFixture::TearDown();
     }
@@ -95,7 +94,6 @@ protected:
     }
 
     nsStirwenSettings::TPreferencesBackup backup;
-    TFrmPersoon::KopieDoelKiezer vorigeKiezer;
     QStringList gevraagd;
     QString pad;
     QString log;

@@ -5,7 +5,6 @@
 // m_hoofdvensterDiensten, which the windows it makes share).
 
 #include "mainwindow/HoofdvensterDiensten.h"
-#include "mainwindow/Opslaan.h"
 #include "mainwindow/Programma.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/Zijvensters.h"
@@ -31,9 +30,6 @@ protected:
         // installs its own (the import: the program's hook again).
         m_programmaImport = programma.ImporteerGedcom;
         m_hoofdvensterDiensten = HoofdvensterDienstenVoorTest(std::move(programma));
-        Opslaan::ZetLocatieVrager({});
-        // A change of the font size would start the test program anew.
-        TFrmPersoon::ZetHerstarter([] {});
         m_vorigeHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
             m_meldingen.append(request.text);
             return QuestionAnswer{7, false};
@@ -46,8 +42,6 @@ protected:
     {
         Zijvensters::Leegmaken();
         m_hoofdvensterDiensten.reset();
-        Opslaan::ZetLocatieVrager({});
-        TFrmPersoon::ZetHerstarter({});
         SetIdleHandler({});
         delete TFrmLog::Instance();
         SetShiftStateSource(m_vorigeToetsen);

@@ -38,22 +38,16 @@ namespace {
 class MateriaalOpdrachtenTest : public PersoonPaginasTest
 {
 protected:
-    void TearDown() override
-    {
-        TFrmPersoon::ZetBestandKiezer({});
-        PersoonPaginasTest::TearDown();
-    }
-
     // The window open with the material folder set; the dialog chooses kiezen.
     MateriaalPaneel& OpenMetMap()
     {
         TFrmPersoonPaginas& p = Open();
         nsStamboomSettings::Settings().Path = materiaal.Path() + u'/';
         Nsprogrammasettings::ProgramSettings.Path.Files.clear();
-        TFrmPersoon::ZetBestandKiezer([this](const QString& start, const QString&) {
+        m_hoofdvensterDiensten->KiesMateriaal = [this](const QString& start, const QString&) {
             gestart << start;
             return kiezen;
-        });
+        };
         return *p.Materiaal();
     }
     QString Beeld(const QString& naam)
@@ -265,10 +259,10 @@ TEST_F(MateriaalOpdrachtenTest, AFieldCommittedByALinkStoresItsNextChangeAndIdle
     ASSERT_EQ(QApplication::focusWidget(), achternaam);
     ASSERT_EQ(IdleHandlerOwner(), static_cast<const void*>(&w));
     bool idleTijdensKiezen = true;
-    TFrmPersoon::ZetBestandKiezer([&](const QString&, const QString&) {
+    m_hoofdvensterDiensten->KiesMateriaal = [&](const QString&, const QString&) {
         idleTijdensKiezen = HasIdleHandler();
         return kiezen;
-    });
+    };
     // The link command commits the field first.
     achternaam->setText(QStringLiteral("Eerst"));
     Koppel({Beeld("a.png")});

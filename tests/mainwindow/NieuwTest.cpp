@@ -30,11 +30,6 @@ protected:
             m_eerste << (venster.Boom() ? venster.Boom()->Paden().Container() : QString());
         };
     }
-    void TearDown() override
-    {
-        TFrmPersoon::ZetVrijeRuimteNieuw({});
-        BoomVensterFixture::TearDown();
-    }
 
     // Runs the command; the dialog shows the proposals it was given and takes
     // the tree file (and material folder) chosen, or is cancelled.
@@ -84,10 +79,10 @@ TEST_F(NieuwTest, FreeSpaceFloorDecidesWhetherTheTreeIsMade)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wat);
         QStringList gevraagd;
-        TFrmPersoon::ZetVrijeRuimteNieuw([&](const QString& pad) {
+        m_hoofdvensterDiensten->VrijeRuimteNieuw = [&](const QString& pad) {
             gevraagd << pad;
             return c.vrij;
-        });
+        };
         m_meldingen.clear();
         m_eerste.clear();
         const QString pad = m_dir.FilePath(QStringLiteral("bomen/Nieuw%1.stwf").arg(n++));
@@ -115,7 +110,7 @@ TEST_F(NieuwTest, ProposalsFollowTheLastFolderAndCancelChangesNothing)
     TFrmPersoon& w = Venster();
     ASSERT_TRUE(BestandOpenen::OpenBestand(w, open, true));
     const QString materiaal = nsStamboomSettings::Settings().Path;
-    TFrmPersoon::ZetVrijeRuimteNieuw([](const QString&) { return qint64(1) << 40; });
+    m_hoofdvensterDiensten->VrijeRuimteNieuw = [](const QString&) { return qint64(1) << 40; };
 
     Nieuw({}, {}, true);
     EXPECT_EQ(m_voorstel, nsStirwenFolder::TreesFolder() + QStringLiteral("stamboom.stwf"));
@@ -143,7 +138,7 @@ TEST_F(NieuwTest, ATreeThatCannotBeMadeKeepsTheOpenTree)
     const QString open = BewaardeBoom(QStringLiteral("Open.stwf"), 3);
     TFrmPersoon& w = Venster();
     ASSERT_TRUE(BestandOpenen::OpenBestand(w, open, true));
-    TFrmPersoon::ZetVrijeRuimteNieuw([](const QString&) { return qint64(1) << 40; });
+    m_hoofdvensterDiensten->VrijeRuimteNieuw = [](const QString&) { return qint64(1) << 40; };
     // A folder stands where the tree file would go; the user agrees to replace it.
     const QString pad = m_dir.MakeDir(QStringLiteral("bomen/Lang.stwf"));
     const QString vraag = pad + QStringLiteral(" bestaat al.\r\n\r\nWilt u het vervangen?");

@@ -154,8 +154,6 @@ protected:
     void TearDown() override
     {
         m_venster.reset();
-        OnlineDelen::ZetOnline({});
-        OnlineDelen::ZetVersiebeheer({});
         nsStamboomSettings::Reset();
         nsStirwen::SetQuarnPublicUrl(m_vorigPubliek);
         nsStirwen::SetQuarnServerUrl(m_vorigAdres);
@@ -192,7 +190,7 @@ TEST_F(OnlineTest, QuarnServerSetsStateEndpointColumnAndTheTreesFlag)
     int gestopt = 0;
     OnlineDelen::Online delen;
     delen.stoppen = [&](Stamboom& b) { gestopt += &b == &boom; };
-    OnlineDelen::ZetOnline(delen);
+    m_hoofdvensterDiensten->Online = delen;
 
     online.UseOnlineServices = true;
     online.UseMyHeritage = true;
@@ -244,7 +242,7 @@ TEST_F(OnlineTest, WithoutConfigurationMatchingIsOffAndTheCommandsSaySo)
         geopend.push_back(persoon);
         return true;
     };
-    OnlineDelen::ZetOnline(delen);
+    m_hoofdvensterDiensten->Online = delen;
     Venster().QuarnServer();
     EXPECT_EQ(nsStirwen::OnlineState.load(), 3);
     EXPECT_TRUE(nsStirwen::QuarnServerUrl().isEmpty());
@@ -301,7 +299,7 @@ TEST_F(OnlineTest, AnchorClickOpensMatchPagesAndSafeLinksOnlyAndNeverLeavesItToT
         matches.push_back(persoon);
         return true;
     };
-    OnlineDelen::ZetOnline(delen);
+    m_hoofdvensterDiensten->Online = delen;
     ShellOpenRecorder shell;
     for (const char* anker : {"17", "https://example.org/p", "$materiaal/foto.jpg", "javascript:alert(1)",
                               "$MATERIAAL/../buiten.txt", "0"}) {
@@ -328,8 +326,8 @@ TEST_F(OnlineTest, InstalledEntriesServeTheTreesMatchRecords)
     ASSERT_TRUE(m.SetRequestId("abc"));
     ASSERT_TRUE(boom.MatchToevoegen(m, true));
 
-    OnlineDelen::InstalleerMatchOpslag();
-    const OnlineDelen::Online& delen = OnlineDelen::Onlinedelen();
+    OnlineDelen::Online delen;
+    OnlineDelen::InstalleerMatchOpslag(delen);
     ASSERT_TRUE(delen.openMatch && delen.resultaatHint && delen.matchesWissen);
     {
         ShellOpenRecorder shell;
@@ -361,7 +359,7 @@ TEST_F(OnlineTest, AnchorHoverShowsTheOnlineSummaryOnlyForPersonsWithMatches)
     delen.resultaatHint = [](Stamboom&, std::uint32_t persoon) {
         return persoon == 5 ? QStringLiteral("3 matches") : QString();
     };
-    OnlineDelen::ZetOnline(delen);
+    m_hoofdvensterDiensten->Online = delen;
     nsStirwenSettings::PreferencesScreenMain.ShowHint = true;
     TFrmPersoon& w = Venster();
     w.show();
@@ -407,7 +405,7 @@ TEST_F(OnlineTest, VersionManagementClosesTheOtherModeFirst)
         open[modus] = false;
     };
     beheer.bestaat = [&](int modus) { return open[modus]; };
-    OnlineDelen::ZetVersiebeheer(beheer);
+    m_hoofdvensterDiensten->Versiebeheer = beheer;
     open[2] = true;
     Venster().MitPluginBeheerClick();
     EXPECT_EQ(log, (QStringList{"sluit 2", "wacht 1", "toon 1"}));
@@ -424,7 +422,7 @@ TEST_F(OnlineTest, TestBuildCommandsOnTheTreeNeedAnOpenTree)
     int gewist = 0;
     OnlineDelen::Online delen;
     delen.matchesWissen = [&](Stamboom&) { ++gewist; };
-    OnlineDelen::ZetOnline(delen);
+    m_hoofdvensterDiensten->Online = delen;
     Actie("MitDropMatches")->trigger();
     EXPECT_EQ(gewist, 0);
     OpenBoom();

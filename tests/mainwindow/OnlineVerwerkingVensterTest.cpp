@@ -108,12 +108,12 @@ protected:
 
     void Vertrouw()
     {
-        m_venster->QuarnController().ZetOptiesMaker([] {
+        m_hoofdvensterDiensten->OnlineOpties = [] {
             Quarn::Opties o = Quarn::Opties::UitInstellingen();
             o.trustedCaPem = QByteArray::fromStdString(LoopbackHttpServer::CaPem());
             o.wachter = [](std::int64_t) { return true; };
             return o;
-        });
+        };
     }
 
     // The services answer as the real ones: a token, and for each queued

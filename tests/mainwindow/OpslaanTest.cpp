@@ -109,17 +109,12 @@ protected:
         ASSERT_TRUE(Venster().Boom()->HeeftWijzigingen());
         stand = Personen(*Venster().Boom());
     }
-    void TearDown() override
-    {
-        Opslaan::ZetLocatieVrager({});
-        BoomVensterFixture::TearDown();
-    }
     void Kies(std::optional<Opslaan::Locatie> keuze)
     {
-        Opslaan::ZetLocatieVrager([this, keuze](TFrmPersoon&, const Opslaan::Voorstel& v) {
+        m_hoofdvensterDiensten->VraagLocatie = [this, keuze](TFrmPersoon&, const Opslaan::Voorstel& v) {
             voorstel = v;
             return keuze;
-        });
+        };
     }
     QString OpenPad() const { return m_venster->Boom() ? m_venster->Boom()->Paden().Container() : QString(); }
 

@@ -84,8 +84,6 @@ protected:
     }
     void TearDown() override
     {
-        TFrmPersoon::ZetFeitDialoogRun({});
-        TFrmPersoon::ZetGroepDialoogRun({});
         nsStirwenSettings::PreferencesScreen = m_scherm;
         nsStirwenSettings::PreferencesScreenMain = m_hoofd;
         ZetStamboomDiensten(m_diensten);
@@ -279,13 +277,13 @@ TEST_F(PersoonTabbladenTest, AddingWithAllFourBoxesGivesEveryRelativeAFactOfItsO
     ASSERT_EQ(Model().Partners.size(), 1u);
     ASSERT_EQ(Model().Kinderen.size(), 2u);
     int rondes = 0;
-    TFrmPersoon::ZetFeitDialoogRun([&rondes](TDlgFeit& d) {
+    m_hoofdvensterDiensten->RunFeitDialoog = [&rondes](TDlgFeit& d) {
         ++rondes;
         d.CmbSoort->setCurrentIndex(TDlgFeit::Positie(1));
         d.EdtReligie->setText(QStringLiteral("Smid"));
         for (QCheckBox* box : {d.ChkOuders, d.ChkGezin, d.ChkPartner, d.ChkKinderen}) box->setChecked(true);
         return TDlgFeit::kOK;
-    });
+    };
     Venster().Feittoevoegen1Click();
     EXPECT_EQ(rondes, 1);
     std::set<std::int32_t> nummers;
@@ -312,7 +310,7 @@ TEST_F(PersoonTabbladenTest, NextAddsAgainWithTheRememberedKindAndCancelAddsNoth
     Venster().GaNaarPersoon(p, false);
     std::vector<int> soorten;
     int ronde = 0;
-    TFrmPersoon::ZetFeitDialoogRun([&](TDlgFeit& d) {
+    m_hoofdvensterDiensten->RunFeitDialoog = [&](TDlgFeit& d) {
         soorten.push_back(d.CmbSoort->currentIndex());
         if (++ronde == 1) {
             d.CmbSoort->setCurrentIndex(TDlgFeit::Positie(2));
@@ -320,7 +318,7 @@ TEST_F(PersoonTabbladenTest, NextAddsAgainWithTheRememberedKindAndCancelAddsNoth
             return TDlgFeit::kVolgende;
         }
         return TDlgFeit::kAnnuleer;
-    });
+    };
     Venster().Feittoevoegen1Click();
     ASSERT_EQ(soorten.size(), 2u);
     EXPECT_EQ(soorten[1], TDlgFeit::Positie(2)) << "the second round starts from the kind chosen";
@@ -383,22 +381,22 @@ TEST_F(PersoonTabbladenTest, ChangingRewritesTheSelectedFactAndQueuesNoSearch)
     ASSERT_NE(FeitVan(persoon, 1), 0u);
     Venster().GaNaarPersoon(persoon, false);
     p.Grid(QStringLiteral("GrdFeit"))->SetRow(1);
-    TFrmPersoon::ZetFeitDialoogRun([](TDlgFeit& d) {
+    m_hoofdvensterDiensten->RunFeitDialoog = [](TDlgFeit& d) {
         // The boxes are set, but a change never fans out.
         d.ChkKinderen->setChecked(true);
         d.EdtReligie->setText(QStringLiteral("Molenaar"));
         return TDlgFeit::kOK;
-    });
+    };
     Venster().FeitWijzigenClick();
     const std::vector<FEIT> feiten = Feiten(persoon);
     ASSERT_EQ(feiten.size(), 1u);
     EXPECT_EQ(QString(Boom().Tekstbestand(stwf::Beroep)->Tekst(feiten[0].Beroep)), QStringLiteral("Molenaar"));
     EXPECT_TRUE(m_zoeken.empty());
     // Cancelled: the fact stays as it is.
-    TFrmPersoon::ZetFeitDialoogRun([](TDlgFeit& d) {
+    m_hoofdvensterDiensten->RunFeitDialoog = [](TDlgFeit& d) {
         d.EdtReligie->setText(QStringLiteral("Bakker"));
         return TDlgFeit::kAnnuleer;
-    });
+    };
     Venster().FeitWijzigenClick();
     EXPECT_EQ(QString(Boom().Tekstbestand(stwf::Beroep)->Tekst(Feiten(persoon)[0].Beroep)), QStringLiteral("Molenaar"));
 }
@@ -642,13 +640,13 @@ TEST_F(GroepenTest, ChoosingAGroupAddsTheConditionAndShowsTheGroupsWindow)
     QAction* item = Submenu()->actions().value(0);
     ASSERT_NE(item, nullptr);
     // Cancelled: nothing changes.
-    TFrmPersoon::ZetGroepDialoogRun([](TDlgGroepSelectie&) { return mrCancel; });
+    m_hoofdvensterDiensten->RunGroepDialoog = [](TDlgGroepSelectie&) { return mrCancel; };
     item->trigger();
     std::vector<Conditie<char16_t>> condities;
     Boom().GetCondities(groep, condities);
     EXPECT_TRUE(condities.empty());
     EXPECT_EQ(m_groepen, nullptr);
-    TFrmPersoon::ZetGroepDialoogRun([](TDlgGroepSelectie&) { return mrOk; });
+    m_hoofdvensterDiensten->RunGroepDialoog = [](TDlgGroepSelectie&) { return mrOk; };
     item->trigger();
     Boom().GetCondities(groep, condities);
     ASSERT_EQ(condities.size(), 1u);

@@ -414,12 +414,10 @@ TEST_F(PersoonVerwijderen, MakingTheReferenceRestartsMaterialAndRelatives)
 {
     Open(9);
     int materiaal = 0, verwanten = 0;
-    const auto oudM = TFrmPersoon::ZetMateriaalKnoppenVerversen([&](TFrmPersoon&) { ++materiaal; });
-    const auto oudV = TFrmPersoon::ZetVerwantenHerstart([&](TFrmPersoon&) { ++verwanten; });
+    m_hoofdvensterDiensten->VerversMateriaalKnoppen = [&](TFrmPersoon&) { ++materiaal; };
+    m_hoofdvensterDiensten->HerstartVerwanten = [&](TFrmPersoon&) { ++verwanten; };
     Actie("ActPersoonReferentieSet")->trigger();
     Venster().HerlaadHuidigePersoon();
-    TFrmPersoon::ZetMateriaalKnoppenVerversen(oudM);
-    TFrmPersoon::ZetVerwantenHerstart(oudV);
     EXPECT_EQ(materiaal, 2);
     EXPECT_EQ(verwanten, 2);
 }

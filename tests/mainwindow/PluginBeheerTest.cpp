@@ -88,7 +88,6 @@ protected:
         Nsprogrammasettings::ProgramSettings.Main.ShowAutoUpdate = 0;
         PluginOmgeving::Zet({});
         PluginOmgeving::ZetVandaag({});
-        OnlineDelen::ZetVersiebeheer({});
         PluginOmgeving::ZetTaalmenu({});
         thrPlugin::ZetHelpSluiter({});
         MainWindowFixture::TearDown();
@@ -180,7 +179,7 @@ TEST_F(PluginBeheerTest, VersionManagementStopsTheStartUpScanBeforeItsWaitDialog
     const PluginLijst& lijst = PluginBeheer::Lijst(Venster());
     ASSERT_EQ(lijst.size(), 1);
     EXPECT_FALSE(lijst[0].NewestUnknown());
-    ASSERT_TRUE(OnlineDelen::Versiebeheerder().bestaat(2));
+    ASSERT_TRUE(m_hoofdvensterDiensten->Versiebeheer.bestaat(2));
     auto* dialoog = Venster().findChild<TDlgPluginNieuw*>();
     ASSERT_NE(dialoog, nullptr);
     EXPECT_TRUE(dialoog->isVisible());
@@ -188,8 +187,8 @@ TEST_F(PluginBeheerTest, VersionManagementStopsTheStartUpScanBeforeItsWaitDialog
 
     // The other mode closes this one.
     Venster().MitPluginBeheerClick();
-    EXPECT_FALSE(OnlineDelen::Versiebeheerder().bestaat(2));
-    EXPECT_TRUE(OnlineDelen::Versiebeheerder().bestaat(1));
+    EXPECT_FALSE(m_hoofdvensterDiensten->Versiebeheer.bestaat(2));
+    EXPECT_TRUE(m_hoofdvensterDiensten->Versiebeheer.bestaat(1));
     EXPECT_TRUE(PluginBeheer::Controller(Venster()).Gestopt());
 }
 

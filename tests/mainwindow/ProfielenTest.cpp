@@ -42,13 +42,7 @@ protected:
     void SetUp() override
     {
         BoomVensterFixture::SetUp();
-        TFrmPersoon::ZetHerstarter([this] { ++m_herstarts; });
-    }
-
-    void TearDown() override
-    {
-        TFrmPersoon::ZetHerstarter({});
-        BoomVensterFixture::TearDown();
+        m_hoofdvensterDiensten->Herstart = [this] { ++m_herstarts; };
     }
 
     void Profiel(const QString& naam,

@@ -47,7 +47,6 @@ protected:
     void TearDown() override
     {
         m_venster.reset();
-        OnlineDelen::ZetOnline({});
         nsStamboomSettings::Reset();
         nsStirwen::SetQuarnServerUrl(m_vorigAdres);
         nsStirwen::SetQuarnPublicUrl(m_vorigPubliek);

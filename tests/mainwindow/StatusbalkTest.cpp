@@ -114,7 +114,6 @@ protected:
     {
         nsStirwen::TestMode = false;
         nsStirwen::OnlineState = 0;
-        Statusbalk::ZetWachtrijVraag({});
         nsStamboomSettings::Settings().Reference = 0;
         BoomVensterFixture::TearDown();
     }
@@ -179,13 +178,13 @@ TEST_F(StatusbalkVenster, SevenPanelsShareTheBarInTheirRatioFilledForTheShownPer
     const std::uint32_t nummer = Venster().Persoon()->Nummer();
     EXPECT_EQ(Paneel(2)->text(), QStringLiteral("Intern#: ") + QLocale().toString(nummer));
     // Outside test mode no picture in the online panel, whatever the queue holds.
-    Statusbalk::ZetWachtrijVraag([](const Stamboom&) { return true; });
+    m_hoofdvensterDiensten->WachtrijVol = [](const Stamboom&) { return true; };
     Venster().VulStatusbalk();
     EXPECT_EQ(Paneel(6)->property("ImageIndex").toInt(), -1);
     nsStirwen::TestMode = true;
     Venster().VulStatusbalk();
     EXPECT_EQ(Paneel(6)->property("ImageIndex").toInt(), 10);
-    Statusbalk::ZetWachtrijVraag({});
+    m_hoofdvensterDiensten->WachtrijVol = {};
     nsStirwen::OnlineState = 0;
     Venster().VulStatusbalk();
     EXPECT_EQ(Paneel(6)->property("ImageIndex").toInt(), 12);

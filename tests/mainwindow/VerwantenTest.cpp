@@ -57,7 +57,10 @@ protected:
             m_meldingen.append(r.text);
             return QuestionAnswer{r.text.startsWith(QStringLiteral("Ook koppelen aan ")) ? 6 : 7, false};
         });
-        dlg = new TDlgRelatie(nullptr);
+        // The relation dialog as the program makes it (its list the person-list frame).
+        dlg = qobject_cast<TDlgRelatie*>(
+            m_hoofdvensterDiensten->Venster(QStringLiteral("TDlgRelatie"))(nullptr));
+        ASSERT_NE(dlg, nullptr);
         pad = m_dir.FilePath(QStringLiteral("Familie.stwf"));
         {
             Stamboom nieuw(nullptr, true);

@@ -10,10 +10,14 @@
 
 // The program's services (Programma::InstalleerHooks) without the restore's
 // steps (the location dialog), the GEDCOM export and import dialogs, the first
-// persons' entry (the relation dialog) and the report run (the report dialog).
+// persons' entry (the relation dialog), the report run (the report dialog), the
+// save-as target (the location dialog) and the restart after a change of the
+// font size (it would start the test program anew).
 inline std::shared_ptr<HoofdvensterDiensten> HoofdvensterDienstenVoorTest(HoofdvensterDiensten programma)
 {
     programma.Herstel = {};
+    programma.VraagLocatie = {};
+    programma.Herstart = {};
     programma.ExporteerGedcom = {};
     programma.ImporteerGedcom = {};
     programma.EerstePersonen = {};

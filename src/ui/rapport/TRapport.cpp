@@ -46,7 +46,6 @@ constexpr Formaat kFormaten[6] = {
 bool g_details = false;
 TRapport::Bewaarvrager g_bewaarvrager;
 TRapport::Vraagformulier g_vraagformulier;
-SjabExp::ExecutorMaker g_executorMaker;
 
 int Rond(double v)
 {
@@ -91,10 +90,11 @@ bool TRapport::DetailsGetoond() { return g_details; }
 void TRapport::ZetDetailsGetoond(bool on) { g_details = on; }
 void TRapport::ZetBewaarvrager(Bewaarvrager vrager) { g_bewaarvrager = std::move(vrager); }
 void TRapport::ZetVraagformulier(Vraagformulier formulier) { g_vraagformulier = std::move(formulier); }
-void TRapport::ZetExecutorMaker(SjabExp::ExecutorMaker maker) { g_executorMaker = std::move(maker); }
 
-TRapport::TRapport(QWidget* owner, bool privacy, int kind, const QString& libraryFolder, const Stamboom* tree)
-    : StirwenForm(owner), m_tree(tree), m_libraryFolder(libraryFolder), m_kind(kind), m_privacy(privacy)
+TRapport::TRapport(QWidget* owner, bool privacy, int kind, const QString& libraryFolder, const Stamboom* tree,
+                   SjabExp::ExecutorMaker executor)
+    : StirwenForm(owner), m_tree(tree), m_executor(std::move(executor)), m_libraryFolder(libraryFolder),
+      m_kind(kind), m_privacy(privacy)
 {
     setObjectName(QStringLiteral("Rapport"));
     setWindowTitle(QStringLiteral("Rapport"));
@@ -162,7 +162,7 @@ SjabExp* TRapport::MaakExport(const PERSOON_REC& person, const QString& template
     m_templatePath = templatePath;
     RapportJob().Prepare(templatePath, nsStirwenFolder::ReportOutputFolder(), m_tree, person, m_libraryFolder,
                          standardOnly, this);
-    m_worker = std::make_unique<SjabExp>(RapportJob(), this, g_executorMaker);
+    m_worker = std::make_unique<SjabExp>(RapportJob(), this, m_executor);
     return m_worker.get();
 }
 

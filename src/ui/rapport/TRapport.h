@@ -43,8 +43,10 @@ class TRapport : public StirwenForm, public SjabExpVenster
 
 public:
     // privacy: whether the privacy filter applies to the run; kind: the window
-    // kind handed to the preview; libraryFolder: the plug-in's library folder.
-    TRapport(QWidget* owner, bool privacy, int kind, const QString& libraryFolder, const Stamboom* tree);
+    // kind handed to the preview; libraryFolder: the plug-in's library folder;
+    // executor: the tag executor of the runs (none: the program's executor).
+    TRapport(QWidget* owner, bool privacy, int kind, const QString& libraryFolder, const Stamboom* tree,
+             SjabExp::ExecutorMaker executor = {});
     ~TRapport() override;
 
     // Prepares the job and shows the dialog modally; returns when it is closed.
@@ -87,8 +89,6 @@ public:
     // dialog); none: a question form is not shown and answers false.
     using Vraagformulier = std::function<bool(QWidget* owner, DSet& dialog)>;
     static void ZetVraagformulier(Vraagformulier formulier);
-    // The tag executor of the runs; none: the program's executor.
-    static void ZetExecutorMaker(SjabExp::ExecutorMaker maker);
 
     QLabel* Naam = nullptr;
     QProgressBar* Voortgang = nullptr;
@@ -121,6 +121,7 @@ private:
 
     const Stamboom* m_tree;
     std::unique_ptr<SjabExp> m_worker;
+    SjabExp::ExecutorMaker m_executor;
     QString m_libraryFolder;
     QString m_resultPath;
     QString m_templatePath;

@@ -19,6 +19,6 @@ public:
     std::uint32_t HuidigePersoon() const override;
     void WisSelectie() override;
 
-    // The maker for TDlgRelatie::ZetLijstMaker.
+    // The list maker a TDlgRelatie is made with.
     static QWidget* Maak(QWidget* eigenaar);
 };

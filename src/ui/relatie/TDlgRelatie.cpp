@@ -35,7 +35,6 @@
 namespace {
 
 QPointer<TDlgRelatie> s_instance;
-TDlgRelatie::LijstMaker s_lijstMaker;
 
 // The items of the kind list per role, with the code each position returns.
 struct Soortitem
@@ -167,16 +166,11 @@ TDlgRelatie* TDlgRelatie::Instance()
     return s_instance.data();
 }
 
-TDlgRelatie::LijstMaker TDlgRelatie::ZetLijstMaker(LijstMaker maker)
-{
-    return std::exchange(s_lijstMaker, std::move(maker));
-}
-
-TDlgRelatie::TDlgRelatie(QWidget* owner) : StirwenForm(owner)
+TDlgRelatie::TDlgRelatie(QWidget* owner, const LijstMaker& lijst) : StirwenForm(owner)
 {
     setObjectName(QStringLiteral("DlgRelatie"));
     setWindowTitle(QStringLiteral("Relatie"));
-    MaakControls();
+    MaakControls(lijst);
     s_instance = this;
     StyleForm();
 }
@@ -188,7 +182,7 @@ RelatieLijst* TDlgRelatie::Lijst() const
     return dynamic_cast<RelatieLijst*>(m_lijst.data());
 }
 
-void TDlgRelatie::MaakControls()
+void TDlgRelatie::MaakControls(const LijstMaker& lijst)
 {
     auto* hoofd = new QVBoxLayout(this);
     auto* boven = new QGridLayout();
@@ -281,7 +275,7 @@ void TDlgRelatie::MaakControls()
     midden->setObjectName(QStringLiteral("PnlMidden"));
     auto* middenLayout = new QVBoxLayout(midden);
     middenLayout->setContentsMargins(10, 0, 10, 10);
-    m_lijst = s_lijstMaker ? s_lijstMaker(midden) : nullptr;
+    m_lijst = lijst ? lijst(midden) : nullptr;
     if (!dynamic_cast<RelatieLijst*>(m_lijst.data())) {
         delete m_lijst.data();
         m_lijst = new EenvoudigeLijst(midden);

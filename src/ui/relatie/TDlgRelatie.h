@@ -10,8 +10,8 @@
 //
 // The lower half holds a person list in picking mode that follows what is
 // typed (it positions, it never filters); a double click or "Kies uit lijst"
-// takes the person of the current row. The list comes from the installed list
-// maker (ZetLijstMaker); without one a plain list of the tree's display order.
+// takes the person of the current row. The list comes from the list maker the
+// dialog is made with; without one a plain list of the tree's display order.
 // Both show the tree's display order, so persons left out of it (ZonderPersonen)
 // are left out of either list.
 
@@ -88,14 +88,13 @@ class TDlgRelatie : public StirwenForm
     Q_OBJECT
 
 public:
-    explicit TDlgRelatie(QWidget* owner = nullptr);
+    // The person list hosted in the dialog; none: the plain list.
+    using LijstMaker = std::function<QWidget*(QWidget* eigenaar)>;
+
+    explicit TDlgRelatie(QWidget* owner = nullptr, const LijstMaker& lijst = {});
     ~TDlgRelatie() override;
     // The application-wide instance (the last one made), none while there is none.
     static TDlgRelatie* Instance();
-
-    // The person list hosted in the dialog; none installed: the plain list.
-    using LijstMaker = std::function<QWidget*(QWidget* eigenaar)>;
-    static LijstMaker ZetLijstMaker(LijstMaker maker);
 
     Stamboom* Boom = nullptr;
 
@@ -173,7 +172,7 @@ private:
     };
     static Voorinstelling s_voorinstelling;
 
-    void MaakControls();
+    void MaakControls(const LijstMaker& lijst);
     void ZetGeslacht(std::uint8_t geslacht);
     void GeslachtGeklikt(QRadioButton* knop);
     void CmbSoortChange(int positie);

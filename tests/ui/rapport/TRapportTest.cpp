@@ -53,16 +53,17 @@ protected:
     {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TFrmPreview*>(w)) delete w;
-        TRapport::ZetExecutorMaker({});
         TRapport::ZetBewaarvrager({});
         nsStirwenSettings::PreferencesMain.FontSize = fontSize;
         RapportDialoogBoom::TearDown();
     }
 
+    // The tag executor of the dialogs Run makes.
     void Hooks(QHash<std::int32_t, Hook> hooks)
     {
-        TRapport::ZetExecutorMaker([hooks](const Stamboom* tree) { return std::make_unique<HookedExecutor>(tree, hooks); });
+        executor = [hooks](const Stamboom* tree) { return std::make_unique<HookedExecutor>(tree, hooks); };
     }
+    SjabExp::ExecutorMaker executor;
 
     // Runs the template in a dialog; steps run in turn, each once its condition holds.
     struct Step
@@ -73,7 +74,7 @@ protected:
     void Run(const QString& templ, bool stayOpen, QList<Step> steps = {})
     {
         const QString path = dir.WriteText(QStringLiteral("rapport.qsj"), templ);
-        dialog = std::make_unique<TRapport>(nullptr, false, 11, QString(), boom.get());
+        dialog = std::make_unique<TRapport>(nullptr, false, 11, QString(), boom.get(), executor);
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
         auto left = std::make_shared<QList<Step>>(std::move(steps));

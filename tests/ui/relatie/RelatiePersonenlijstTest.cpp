@@ -34,7 +34,6 @@ protected:
         m_lijst = ProgramSettings.PersonsList;
         Nsprogrammasettings::ResetPersonListColumns();
         m_vraag = SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
-        m_maker = TDlgRelatie::ZetLijstMaker(&RelatiePersonenlijst::Maak);
         const std::pair<std::uint32_t, const char*> namen[] = {
             {Jansen, "Jansen"}, {Bakker, "Bakker"}, {Visser, "Visser"}, {Zwart, "Zwart"}};
         for (const auto& [nummer, naam] : namen) {
@@ -42,13 +41,12 @@ protected:
             Persoon(nummer, GeslachtMan, [&](PERSOON& p) { p.Achternaam = std::int32_t(a); });
         }
         Laad();
-        dlg = std::make_unique<TDlgRelatie>();
+        dlg = std::make_unique<TDlgRelatie>(nullptr, &RelatiePersonenlijst::Maak);
         dlg->Boom = boom.get();
     }
     void TearDown() override
     {
         dlg.reset();
-        TDlgRelatie::ZetLijstMaker(m_maker);
         SetQuestionDialogHook(m_vraag);
         ProgramSettings.PersonsList = m_lijst;
         nsStirwen::ReadOnlyMode = false;
@@ -60,7 +58,6 @@ protected:
 private:
     Nsprogrammasettings::TPersonsList m_lijst;
     QuestionDialogHook m_vraag;
-    TDlgRelatie::LijstMaker m_maker;
 };
 
 TEST_F(RelatieLijstTest, TypedNamesPositionThePickingListAndPickingTakesTheRow)
