@@ -38,6 +38,7 @@
 #include "ProcesMeting.h"
 #include "tree/BoomFixture.h"
 #include "tree/BoomVoortgang.h"
+#include "tree/OpenenVooruit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -138,6 +139,7 @@ void BM_OpenBoom(benchmark::State& state)
             state.counters["rss_anon_klaar_mb"] = a(OpenFase::Klaar);
             state.counters["rss_bestand_klaar_mb"] = m(OpenFase::Klaar);
             state.counters["maxrss_mb"] = proces_meting::MaxRssMb();
+            state.counters["personen_in_kaart"] = boom.Personenlijst().InKaart() ? 1 : 0;
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -147,3 +149,19 @@ void BM_OpenBoom(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OpenBoom)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same opening with the person records copied out of the container, as
+// an opening whose person member does not stand on the records' alignment
+// reads them (and every opening did before they stayed in a map of it).
+void BM_OpenBoomPersonenGekopieerd(benchmark::State& state)
+{
+    openen_vooruit::PersonenInKaartToegestaan() = false;
+    BM_OpenBoom(state);
+    openen_vooruit::PersonenInKaartToegestaan() = true;
+}
+
+BENCHMARK(BM_OpenBoomPersonenGekopieerd)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

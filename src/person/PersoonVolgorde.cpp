@@ -590,18 +590,50 @@ bool OpEenRij(const std::vector<PERSOON*>& personen)
 // other (`OpEenRij`), so the place is all a slot needs: the order is checked
 // whole first and then written over the slots in place, no fresh block (on a
 // million persons a fresh 8 MB order cost more than the rest of the list).
-bool NeemVolgorde(const std::vector<std::uint32_t>& rij, std::vector<PERSOON*>& personen)
+// True when the places name each of n records exactly once.
+bool ElkEenKeer(const std::vector<std::uint32_t>& rij, std::size_t n)
 {
-    const std::size_t n = personen.size();
     if (rij.size() != n) return false;
     std::vector<bool> genomen(n, false);
     for (const std::uint32_t plaats : rij) {
         if (plaats >= n || genomen[plaats]) return false;
         genomen[plaats] = true;
     }
+    return true;
+}
+
+bool NeemVolgorde(const std::vector<std::uint32_t>& rij, std::vector<PERSOON*>& personen)
+{
+    const std::size_t n = personen.size();
+    if (!ElkEenKeer(rij, n)) return false;
     PERSOON* const eerste = personen[0];
     for (std::size_t i = 0; i < n; ++i)
         personen[i] = eerste + rij[i];
+    return true;
+}
+
+// The same for records in the load's order that do not lie one after the
+// other: the entry at i becomes the one at place rij[i], the permutation
+// followed cycle by cycle in place (no second list of a million entries).
+bool NeemVolgordeInLading(const std::vector<std::uint32_t>& rij, std::vector<PERSOON*>& personen)
+{
+    const std::size_t n = personen.size();
+    if (!ElkEenKeer(rij, n)) return false;
+    std::vector<bool> gedaan(n, false);
+    for (std::size_t begin = 0; begin < n; ++begin) {
+        if (gedaan[begin]) continue;
+        PERSOON* const eerste = personen[begin];
+        for (std::size_t i = begin;;) {
+            gedaan[i] = true;
+            const std::size_t van = rij[i];
+            if (van == begin) {
+                personen[i] = eerste;
+                break;
+            }
+            personen[i] = personen[van];
+            i = van;
+        }
+    }
     return true;
 }
 
@@ -628,6 +660,24 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
         aanbod->Gemaakt.reserve(personen.size());
         for (const PERSOON* p : personen)
             aanbod->Gemaakt.push_back(static_cast<std::uint32_t>(p - eerste));
+    }
+}
+
+void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
+                     std::vector<PERSOON*>& personen, const PlaatsInLading& plaatsVan)
+{
+    PersoonVolgordeAanbod* aanbod = t_aanbod;
+    t_aanbod = nullptr; // one sort uses it
+    const bool aangeboden = aanbod && !personen.empty();
+    if (aangeboden && aanbod->Rij && NeemVolgordeInLading(*aanbod->Rij, personen)) {
+        aanbod->Genomen = true;
+        return;
+    }
+    SorteerIntern(bron, tabel, personen, nullptr);
+    if (aangeboden) {
+        aanbod->Gemaakt.reserve(personen.size());
+        for (const PERSOON* p : personen)
+            aanbod->Gemaakt.push_back(plaatsVan(p));
     }
 }
 

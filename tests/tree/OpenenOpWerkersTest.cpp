@@ -12,9 +12,12 @@
 #include "tree/Stamboom.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomDiensten.h"
+#include "platform/FileStream.h"
+#include "tree/OpenenVooruit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,6 +26,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -215,6 +220,152 @@ TEST(OpenenOpWerkers, AContainerReplacedBeforeTheUnpackGivesTheUnpackedPersons)
     EXPECT_EQ(b.volgorde, verwacht.volgorde);
     EXPECT_EQ(b.namen, verwacht.namen);
     EXPECT_EQ(b.slots, verwacht.slots);
+}
+
+// A generated tree with one surname of so many letters more: each letter
+// moves the members behind the surname store, the person member among them,
+// by two bytes in the container.
+std::unique_ptr<Stamboom> MaakBoomMetNaam(const QString& container, std::uint32_t aantal, int letters)
+{
+    std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(container, aantal, 3);
+    if (!boom) return nullptr;
+    if (letters > 0 && boom->Tekstbestand(stwf::Achternaam)->SetText(QString(letters, u'Q'), true) == 0)
+        return nullptr;
+    return boom;
+}
+
+// Where the person member starts in the container.
+std::optional<StamboomContainer::LidPlaats> PersoonLidPlaats(const QString& container)
+{
+    const QString naam = QFileInfo(container).completeBaseName();
+    StwFileStream in(container, StwOpenMode::Read);
+    return StamboomContainer::ZoekLid(in, naam, naam + QStringLiteral("_sp.qdt"));
+}
+
+QByteArray PersoonLid(const QString& container)
+{
+    const QString naam = QFileInfo(container).completeBaseName();
+    const std::optional<StamboomContainer::LidPlaats> plaats = PersoonLidPlaats(container);
+    if (!plaats) return {};
+    return StamboomContainer::LeesLid(container, naam, naam + QStringLiteral("_sp.qdt"), 0, plaats->lengte)
+        .value_or(QByteArray());
+}
+
+QByteArray Bytes(const QString& pad)
+{
+    QFile f(pad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The person records an opening reads from the container stay where they lie,
+// in a private map of the container, wherever the person member starts in it
+// (the records are packed: they need no alignment), deleted slots among them;
+// the list is the one the unpacked person file gives.
+TEST(OpenenOpWerkers, PersonsReadInPlaceFromTheContainerGiveTheTreeTheUnpackedFileGives)
+{
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    std::set<qint64> begins; // the person member's offsets modulo 4
+    for (const int letters : {0, 1, 2, 3}) {
+        const QString pad = tmp.filePath(QStringLiteral("Kaart%1.stwf").arg(letters));
+        std::uint32_t weg = 0;
+        {
+            std::unique_ptr<Stamboom> boom = MaakBoomMetNaam(pad, 500, letters);
+            ASSERT_TRUE(boom);
+            for (std::uint32_t slot = 3; slot < boom->Personen.Count(); slot += 7, ++weg)
+                ASSERT_TRUE(boom->Personen.Delete(slot, true));
+            ASSERT_TRUE(boom->BoomBewaren());
+        }
+        const std::optional<StamboomContainer::LidPlaats> plaats = PersoonLidPlaats(pad);
+        ASSERT_TRUE(plaats);
+        begins.insert(plaats->offset % 4);
+        const Beeld stap = OpenEnNeem(pad, true);
+        Beeld werkers;
+        {
+            Stamboom boom(nullptr, true);
+            ASSERT_TRUE(boom.BoomOpenen(pad, false));
+            EXPECT_TRUE(boom.Personenlijst().InKaart()) << letters;
+            werkers = Neem(boom);
+            boom.BoomSluiten();
+        }
+        EXPECT_EQ(stap.volgorde.size(), 500u - weg);
+        EXPECT_EQ(werkers.volgorde, stap.volgorde) << letters;
+        EXPECT_EQ(werkers.namen, stap.namen) << letters;
+        EXPECT_EQ(werkers.slots, stap.slots) << letters;
+        EXPECT_EQ(werkers.relaties, stap.relaties) << letters;
+    }
+    EXPECT_EQ(begins, (std::set<qint64>{0, 2})) << "the member started on and off a 4-byte boundary";
+}
+
+// A change of a person read in place goes to the working file and the list,
+// never into the container it was read from, and the save that follows holds
+// the person member that the same changes of copied records give.
+TEST(OpenenOpWerkers, ChangesOfPersonsReadInPlaceNeverReachTheContainerTheyWereReadFrom)
+{
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString origineel = tmp.filePath(QStringLiteral("Wijzig.stwf"));
+    constexpr std::uint32_t kPersonen = 600;
+    {
+        std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(origineel, kPersonen, 3);
+        ASSERT_TRUE(boom && boom->BoomBewaren());
+    }
+    const QByteArray voor = Bytes(origineel);
+    // The same tree under the same name elsewhere, opened with its records copied.
+    const QString kopieMap = tmp.filePath(QStringLiteral("kopie"));
+    ASSERT_TRUE(QDir().mkpath(kopieMap));
+    const QString kopie = kopieMap + u'/' + QFileInfo(origineel).fileName();
+    ASSERT_TRUE(QFile::copy(origineel, kopie));
+    QFile::setPermissions(kopie, QFile::ReadOwner | QFile::WriteOwner);
+
+    const auto wijzig = [](Stamboom& boom, const QString& pad, bool inKaart) {
+        std::vector<std::uint32_t> volgorde;
+        objPersonenLijst& lijst = boom.Personenlijst();
+        EXPECT_EQ(lijst.InKaart(), inKaart);
+        for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i)
+            volgorde.push_back(lijst.SortedAt(i));
+        const QByteArray opDeSchijf = Bytes(pad);
+        for (std::size_t i = 0; i < volgorde.size(); i += 37) {
+            const PERSOON_REC oud = boom.GeefPersoon(volgorde[i]);
+            PERSOON_REC nieuw = oud;
+            nieuw.Persoon.Kleur = static_cast<std::int32_t>(1000 + i);
+            nieuw.Persoon.ZetVlag(PersoonVlag::KleurGebruiken, true);
+            EXPECT_TRUE(boom.PersoonSchrijven(oud, nieuw, false)) << volgorde[i];
+            EXPECT_EQ(boom.GeefPersoon(volgorde[i]).Persoon.Kleur, nieuw.Persoon.Kleur);
+        }
+        EXPECT_TRUE(boom.PersoonVerwijderen(boom.GeefPersoon(volgorde[5])));
+        EXPECT_FALSE(lijst.Bestaat(volgorde[5]));
+        EXPECT_EQ(Bytes(pad), opDeSchijf) << "the container is read, never written in place";
+        EXPECT_TRUE(boom.BoomBewaren());
+    };
+    {
+        Stamboom boom(nullptr, true);
+        ASSERT_TRUE(boom.BoomOpenen(origineel, false));
+        wijzig(boom, origineel, true);
+        boom.BoomSluiten();
+    }
+    openen_vooruit::PersonenInKaartToegestaan() = false;
+    {
+        Stamboom boom(nullptr, true);
+        EXPECT_TRUE(boom.BoomOpenen(kopie, false));
+        wijzig(boom, kopie, false);
+        boom.BoomSluiten();
+    }
+    openen_vooruit::PersonenInKaartToegestaan() = true;
+    const QByteArray gemapt = PersoonLid(origineel);
+    ASSERT_FALSE(gemapt.isEmpty());
+    EXPECT_NE(Bytes(origineel), voor) << "the save replaced the container";
+    EXPECT_EQ(gemapt, PersoonLid(kopie));
+    // Opened again, the changes are there.
+    Stamboom boom(nullptr, true);
+    ASSERT_TRUE(boom.BoomOpenen(origineel, false));
+    std::uint32_t gekleurd = 0;
+    for (std::uint32_t i = 0; i < boom.Personenlijst().SortedCount(); ++i)
+        gekleurd += boom.GeefPersoon(boom.Personenlijst().SortedAt(i)).Persoon.Kleur >= 1000 ? 1 : 0;
+    EXPECT_EQ(gekleurd, (kPersonen + 36u) / 37u);
+    boom.BoomSluiten();
 }
 
 } // namespace
