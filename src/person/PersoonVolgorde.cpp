@@ -613,27 +613,16 @@ bool NeemVolgorde(const std::vector<std::uint32_t>& rij, std::vector<PERSOON*>& 
 }
 
 // The same for records in the load's order that do not lie one after the
-// other: the entry at i becomes the one at place rij[i], the permutation
-// followed cycle by cycle in place (no second list of a million entries).
-bool NeemVolgordeInLading(const std::vector<std::uint32_t>& rij, std::vector<PERSOON*>& personen)
+// other: the entry at i becomes the record at place rij[i], as the load tells
+// it (a walk along the permutation's cycles over the list itself waited on
+// memory at every step).
+bool NeemVolgordeInLading(const std::vector<std::uint32_t>& rij, std::vector<PERSOON*>& personen,
+                          const std::function<PERSOON*(std::uint32_t)>& recordOp)
 {
     const std::size_t n = personen.size();
     if (!ElkEenKeer(rij, n)) return false;
-    std::vector<bool> gedaan(n, false);
-    for (std::size_t begin = 0; begin < n; ++begin) {
-        if (gedaan[begin]) continue;
-        PERSOON* const eerste = personen[begin];
-        for (std::size_t i = begin;;) {
-            gedaan[i] = true;
-            const std::size_t van = rij[i];
-            if (van == begin) {
-                personen[i] = eerste;
-                break;
-            }
-            personen[i] = personen[van];
-            i = van;
-        }
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        personen[i] = recordOp(rij[i]);
     return true;
 }
 
@@ -664,12 +653,12 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
 }
 
 void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
-                     std::vector<PERSOON*>& personen, const PlaatsInLading& plaatsVan)
+                     std::vector<PERSOON*>& personen, const LadingPlaatsen& lading)
 {
     PersoonVolgordeAanbod* aanbod = t_aanbod;
     t_aanbod = nullptr; // one sort uses it
     const bool aangeboden = aanbod && !personen.empty();
-    if (aangeboden && aanbod->Rij && NeemVolgordeInLading(*aanbod->Rij, personen)) {
+    if (aangeboden && aanbod->Rij && NeemVolgordeInLading(*aanbod->Rij, personen, lading.recordOp)) {
         aanbod->Genomen = true;
         return;
     }
@@ -677,7 +666,7 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
     if (aangeboden) {
         aanbod->Gemaakt.reserve(personen.size());
         for (const PERSOON* p : personen)
-            aanbod->Gemaakt.push_back(plaatsVan(p));
+            aanbod->Gemaakt.push_back(lading.plaatsVan(p));
     }
 }
 

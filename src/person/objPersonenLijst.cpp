@@ -397,7 +397,7 @@ objPersonenLijst::Geindexeerd objPersonenLijst::Indexeer(std::vector<PERSOON> pe
 }
 
 objPersonenLijst::Geindexeerd objPersonenLijst::IndexeerInPlaats(std::shared_ptr<void> houder,
-                                                                 const unsigned char* basis, std::size_t stap,
+                                                                 unsigned char* basis, std::size_t stap,
                                                                  std::size_t slots, std::vector<PERSOON*> records)
 {
     Geindexeerd uit;
@@ -417,9 +417,12 @@ objPersonenLijst::Geindexeerd objPersonenLijst::IndexeerInPlaats(std::shared_ptr
     }
     if (uit.alle.size() != slots) {
         uit.plaatsVanSlot.assign(slots, std::numeric_limits<std::uint32_t>::max());
-        for (std::size_t i = 0; i < uit.alle.size(); ++i)
-            uit.plaatsVanSlot[std::size_t(reinterpret_cast<const unsigned char*>(uit.alle[i]) - basis) / stap] =
-                static_cast<std::uint32_t>(i);
+        uit.slotVanPlaats.resize(uit.alle.size());
+        for (std::size_t i = 0; i < uit.alle.size(); ++i) {
+            const std::size_t slot = std::size_t(reinterpret_cast<const unsigned char*>(uit.alle[i]) - basis) / stap;
+            uit.plaatsVanSlot[slot] = static_cast<std::uint32_t>(i);
+            uit.slotVanPlaats[i] = static_cast<std::uint32_t>(slot);
+        }
     }
     return uit;
 }
@@ -438,7 +441,7 @@ std::size_t objPersonenLijst::LaadGeindexeerd(Geindexeerd geladen)
     m_hoogste = geladen.hoogste;
     const std::size_t genomen = m_alle.size();
     if (m_kaart)
-        SorteerInPlaats(geladen.plaatsVanSlot, geladen.basis, geladen.stap);
+        SorteerInPlaats(geladen);
     else
         SorteerAlles(true);
     return genomen;
@@ -706,16 +709,22 @@ void objPersonenLijst::Sort(bool kopie)
     SorteerAlles(kopie);
 }
 
-void objPersonenLijst::SorteerInPlaats(const std::vector<std::uint32_t>& plaatsVanSlot,
-                                       const unsigned char* basis, std::size_t stap)
+void objPersonenLijst::SorteerInPlaats(const Geindexeerd& geladen)
 {
     const PersoonSorteerTabel tabel = m_bron.SorteerTabel();
-    // A record's place in the load's order follows from its slot: the slot
-    // itself while every slot holds a listed record.
-    SorteerPersonen(m_bron, tabel, m_alle, [&](const PERSOON* p) {
-        const auto slot = std::size_t(reinterpret_cast<const unsigned char*>(p) - basis) / stap;
-        return plaatsVanSlot.empty() ? static_cast<std::uint32_t>(slot) : plaatsVanSlot[slot];
-    });
+    // A record's place in the load's order follows from its slot, and a
+    // place's record from the place: the slot itself while every slot holds a
+    // listed record.
+    LadingPlaatsen lading;
+    lading.plaatsVan = [&geladen](const PERSOON* p) {
+        const auto slot = std::size_t(reinterpret_cast<const unsigned char*>(p) - geladen.basis) / geladen.stap;
+        return geladen.plaatsVanSlot.empty() ? static_cast<std::uint32_t>(slot) : geladen.plaatsVanSlot[slot];
+    };
+    lading.recordOp = [&geladen](std::uint32_t plaats) {
+        const std::size_t slot = geladen.slotVanPlaats.empty() ? plaats : geladen.slotVanPlaats[plaats];
+        return reinterpret_cast<PERSOON*>(geladen.basis + slot * geladen.stap);
+    };
+    SorteerPersonen(m_bron, tabel, m_alle, lading);
     KopieerMetRuimte(m_alle, m_getoond);
 }
 

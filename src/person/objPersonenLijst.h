@@ -79,11 +79,13 @@ public:
         // Records that stay where they lie (IndexeerInPlaats): kept alive by
         // houder, the record of slot k at basis + k * stap; blok is empty.
         std::shared_ptr<void> houder;
-        const unsigned char* basis = nullptr;
+        unsigned char* basis = nullptr;
         std::size_t stap = 0;
-        // The place in the load's order of the record in each slot, made only
-        // when some slot holds no record taken (a free slot, a repeated number).
+        // The place in the load's order of the record in each slot and the slot
+        // of each place, made only when some slot holds no record taken (a free
+        // slot, a repeated number); else a place is its slot.
         std::vector<std::uint32_t> plaatsVanSlot;
+        std::vector<std::uint32_t> slotVanPlaats;
     };
     static Geindexeerd Indexeer(std::vector<PERSOON> personen);
     // The same for records the list does not copy: the slots of a private map
@@ -93,7 +95,7 @@ public:
     // follows from its place (basis + slot * stap, slots slots in all). The
     // list and order are those Indexeer and LaadGeindexeerd give for copies of
     // the same records; a repeated number's record stays in its slot, unlisted.
-    static Geindexeerd IndexeerInPlaats(std::shared_ptr<void> houder, const unsigned char* basis,
+    static Geindexeerd IndexeerInPlaats(std::shared_ptr<void> houder, unsigned char* basis,
                                         std::size_t stap, std::size_t slots, std::vector<PERSOON*> records);
     std::size_t LaadGeindexeerd(Geindexeerd geladen);
     // True when the loaded records lie where IndexeerInPlaats found them (a
@@ -211,8 +213,7 @@ private:
     void LeegAlles();
     void SorteerAlles(bool kopie);
     // SorteerAlles(true) of a load whose records lie in the slots of a map.
-    void SorteerInPlaats(const std::vector<std::uint32_t>& plaatsVanSlot, const unsigned char* basis,
-                         std::size_t stap);
+    void SorteerInPlaats(const Geindexeerd& geladen);
 
     const PersonenLijstBron& m_bron;
     mutable std::shared_mutex m_slot;

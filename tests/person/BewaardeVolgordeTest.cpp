@@ -165,9 +165,8 @@ TEST(BewaardeVolgorde, RecordsNotOneAfterTheOtherAreSortedWithoutAnOrderKept)
 
 // The records of a load may lie where the file's slots put them (a map of the
 // person file): in the load's order but not one after the other, their places
-// told by the caller. A kept order is taken (each cycle of it followed in place)
-// or, when it is not the records once, the sort tells the places it made, as
-// for records in one block.
+// and records told by the caller. A kept order is taken or, when it is not the
+// records once, the sort tells the places it made, as for records in one block.
 TEST(BewaardeVolgorde, RecordsOfALoadInSlotsTakeAnOrderOrTellThePlacesMade)
 {
     for (const auto& nummers : kNummers) {
@@ -178,9 +177,11 @@ TEST(BewaardeVolgorde, RecordsOfALoadInSlotsTakeAnOrderOrTellThePlacesMade)
         std::vector<PERSOON*> lading;
         for (std::size_t i = 0; i < slots.size(); ++i)
             lading.push_back(&slots[slots.size() - 1 - i]);
-        const PlaatsInLading plaatsVan = [&](const PERSOON* p) {
+        LadingPlaatsen plaatsen;
+        plaatsen.plaatsVan = [&](const PERSOON* p) {
             return static_cast<std::uint32_t>(slots.size() - 1 - std::size_t(p - slots.data()));
         };
+        plaatsen.recordOp = [&](std::uint32_t plaats) { return lading.at(plaats); };
         // Orders of one cycle, of several and of none (the load's order itself).
         std::vector<std::vector<std::uint32_t>> volgordes = {
             {gesorteerd.rbegin(), gesorteerd.rend()}, gesorteerd, nummers, {}};
@@ -194,7 +195,7 @@ TEST(BewaardeVolgorde, RecordsOfALoadInSlotsTakeAnOrderOrTellThePlacesMade)
             aanbod.Rij = volgorde.empty() ? nullptr : &rij;
             BiedPersoonVolgordeAan(&aanbod);
             std::vector<PERSOON*> w = lading;
-            SorteerPersonen(lijst.bron, StandaardSorteerTabel(), w, plaatsVan);
+            SorteerPersonen(lijst.bron, StandaardSorteerTabel(), w, plaatsen);
             if (volgorde.empty()) {
                 EXPECT_FALSE(aanbod.Genomen);
                 EXPECT_EQ(Lijst::Nummers(w), gesorteerd);
@@ -212,13 +213,13 @@ TEST(BewaardeVolgorde, RecordsOfALoadInSlotsTakeAnOrderOrTellThePlacesMade)
         aanbod.Rij = &dubbel;
         BiedPersoonVolgordeAan(&aanbod);
         std::vector<PERSOON*> w = lading;
-        SorteerPersonen(lijst.bron, StandaardSorteerTabel(), w, plaatsVan);
+        SorteerPersonen(lijst.bron, StandaardSorteerTabel(), w, plaatsen);
         EXPECT_FALSE(aanbod.Genomen);
         EXPECT_EQ(Lijst::Nummers(w), gesorteerd);
         EXPECT_EQ(aanbod.Gemaakt, Plaatsen(nummers, gesorteerd));
         // Without an offer the sort only sorts.
         w = lading;
-        SorteerPersonen(lijst.bron, StandaardSorteerTabel(), w, plaatsVan);
+        SorteerPersonen(lijst.bron, StandaardSorteerTabel(), w, plaatsen);
         EXPECT_EQ(Lijst::Nummers(w), gesorteerd);
     }
 }

@@ -616,7 +616,9 @@ TEST_F(Laden, RecordsIndexedInPlaceLoadAsCopiesOfThem)
         for (std::uint32_t n = 0; n <= 251; ++n) {
             const auto a = direct.Find(n), b = inPlaats.Find(n);
             ASSERT_EQ(a.has_value(), b.has_value()) << n;
-            if (a) EXPECT_EQ(std::memcmp(&a->Persoon, &b->Persoon, sizeof(PERSOON)), 0) << n;
+            if (a) {
+                EXPECT_EQ(std::memcmp(&a->Persoon, &b->Persoon, sizeof(PERSOON)), 0) << n;
+            }
         }
         // The kept order made by the copies' load is taken by a load in place.
         {
