@@ -8,12 +8,13 @@
 
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
+#include "platform/FileStream.h"
 #include "platform/StwThread.h"
+#include "tree/OpenenVooruit.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomDiensten.h"
-#include "platform/FileStream.h"
-#include "tree/OpenenVooruit.h"
+#include "tree/StamboomEigenschappen.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <vector>
@@ -366,6 +368,102 @@ TEST(OpenenOpWerkers, ChangesOfPersonsReadInPlaceNeverReachTheContainerTheyWereR
         gekleurd += boom.GeefPersoon(boom.Personenlijst().SortedAt(i)).Persoon.Kleur >= 1000 ? 1 : 0;
     EXPECT_EQ(gekleurd, (kPersonen + 36u) / 37u);
     boom.BoomSluiten();
+}
+
+// A copy of the container whose person member has extra bytes behind its last
+// whole slot (a member cut or grown by a damage): the entries are written
+// again with that member's length.
+bool MetStukSlot(const QString& van, const QString& naar, int extra)
+{
+    const QByteArray in = Bytes(van);
+    if (in.size() < qsizetype(sizeof(StamboomEigenschappen))) return false;
+    QByteArray uit = in.left(qsizetype(sizeof(StamboomEigenschappen)));
+    qsizetype pos = uit.size();
+    const auto u32 = [&in](qsizetype at) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, in.constData() + at, sizeof v);
+        return v;
+    };
+    bool gevonden = false;
+    while (pos + 4 <= in.size()) {
+        const std::uint32_t n = u32(pos);
+        const QByteArray naam = in.mid(pos + 4, qsizetype(n) * 2);
+        const std::uint32_t lengte = u32(pos + 4 + qsizetype(n) * 2);
+        const qsizetype data = pos + 8 + qsizetype(n) * 2;
+        QByteArray lid = in.mid(data, qsizetype(lengte));
+        if (QString::fromUtf16(reinterpret_cast<const char16_t*>(naam.constData()), n) ==
+            QStringLiteral("file_sp.qdt")) {
+            lid.append(QByteArray(extra, '\x5A'));
+            gevonden = true;
+        }
+        const std::uint32_t nieuw = static_cast<std::uint32_t>(lid.size());
+        uit.append(in.mid(pos, 4 + qsizetype(n) * 2));
+        uit.append(reinterpret_cast<const char*>(&nieuw), sizeof nieuw);
+        uit.append(lid);
+        pos = data + qsizetype(lengte);
+    }
+    QFile f(naar);
+    return gevonden && f.open(QIODevice::WriteOnly) && f.write(uit) == uit.size();
+}
+
+// A person member with a piece of a slot behind its whole slots opens as it
+// does with the records copied: the same result, list and lines in the tree's
+// log (the whole slots are read either way).
+TEST(OpenenOpWerkers, APersonMemberWithAPieceOfASlotOpensAsWithTheRecordsCopied)
+{
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString heel = tmp.filePath(QStringLiteral("Heel.stwf"));
+    {
+        std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(heel, 300, 4);
+        ASSERT_TRUE(boom && boom->BoomBewaren());
+    }
+    for (const int extra : {70, 147}) {
+        struct Uitkomst
+        {
+            bool open = false;
+            bool inKaart = false;
+            Beeld beeld;
+            QStringList log;
+        };
+        std::array<Uitkomst, 2> uitkomsten;
+        for (const bool kaart : {true, false}) {
+            // The same folder for both, so the log names the same paths.
+            const QString map = tmp.filePath(QStringLiteral("stuk"));
+            QDir(map).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(map));
+            const QString pad = map + QStringLiteral("/Stuk.stwf");
+            ASSERT_TRUE(MetStukSlot(heel, pad, extra));
+            openen_vooruit::PersonenInKaartToegestaan() = kaart;
+            Uitkomst& u = uitkomsten[kaart ? 0 : 1];
+            {
+                Stamboom boom(nullptr, true);
+                u.open = boom.BoomOpenen(pad, false);
+                u.inKaart = boom.Personenlijst().InKaart();
+                if (u.open) u.beeld = Neem(boom);
+                boom.BoomSluiten();
+            }
+            openen_vooruit::PersonenInKaartToegestaan() = true;
+            QFile log(map + QStringLiteral("/Stuk.log"));
+            if (log.open(QIODevice::ReadOnly)) {
+                const QByteArray b = log.readAll();
+                // Each line without its time stamp.
+                for (const QString& regel :
+                     QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData()), b.size() / 2)
+                         .split(u'\n'))
+                    u.log.push_back(regel.mid(regel.indexOf(QStringLiteral("->"))).trimmed());
+            }
+        }
+        EXPECT_EQ(uitkomsten[0].open, uitkomsten[1].open) << extra;
+        EXPECT_TRUE(uitkomsten[0].inKaart) << "the whole slots stay in the map";
+        EXPECT_FALSE(uitkomsten[1].inKaart);
+        EXPECT_EQ(uitkomsten[0].beeld.volgorde.size(), 300u) << "every whole slot is read";
+        EXPECT_EQ(uitkomsten[0].beeld.volgorde, uitkomsten[1].beeld.volgorde) << extra;
+        EXPECT_EQ(uitkomsten[0].beeld.slots, uitkomsten[1].beeld.slots) << extra;
+        EXPECT_EQ(uitkomsten[0].beeld.namen, uitkomsten[1].beeld.namen) << extra;
+        EXPECT_EQ(uitkomsten[0].log, uitkomsten[1].log) << extra;
+    }
 }
 
 } // namespace
