@@ -33,6 +33,13 @@
 // - not reading every page of a mapped index at opening: the index phase at a
 //   million persons went from about 0.3 s to about 10 ms, the peak memory from
 //   about 400 to 250 MB.
+// - the person records kept in a private map of the container instead of a
+//   copied block (BM_OpenBoomPersonenGekopieerd is the copy; five alternating
+//   fresh processes each, machine loaded about 21 on 8 cores): CPU time of the
+//   opening 785 -> 571 ms (median), wall 1145 -> 806 ms; the process's own
+//   memory when the opening ends 195 -> 59 MB, the mapped file pages 3 -> 145 MB
+//   (pages of the page cache, reclaimable without swap). 100,000 persons: CPU
+//   107 -> 74 ms, own memory 21 -> 8 MB.
 
 #include "GecachteBoom.h"
 #include "ProcesMeting.h"
