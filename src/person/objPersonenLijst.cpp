@@ -398,7 +398,8 @@ objPersonenLijst::Geindexeerd objPersonenLijst::Indexeer(std::vector<PERSOON> pe
 
 objPersonenLijst::Geindexeerd objPersonenLijst::IndexeerInPlaats(std::shared_ptr<void> houder,
                                                                  unsigned char* basis, std::size_t stap,
-                                                                 std::size_t slots, std::vector<PERSOON*> records)
+                                                                 std::size_t slots,
+                                                                 std::vector<PERSOON*> records)
 {
     Geindexeerd uit;
     if (records.empty()) return uit;
@@ -419,7 +420,8 @@ objPersonenLijst::Geindexeerd objPersonenLijst::IndexeerInPlaats(std::shared_ptr
         uit.plaatsVanSlot.assign(slots, std::numeric_limits<std::uint32_t>::max());
         uit.slotVanPlaats.resize(uit.alle.size());
         for (std::size_t i = 0; i < uit.alle.size(); ++i) {
-            const std::size_t slot = std::size_t(reinterpret_cast<const unsigned char*>(uit.alle[i]) - basis) / stap;
+            const std::size_t slot =
+                std::size_t(reinterpret_cast<const unsigned char*>(uit.alle[i]) - basis) / stap;
             uit.plaatsVanSlot[slot] = static_cast<std::uint32_t>(i);
             uit.slotVanPlaats[i] = static_cast<std::uint32_t>(slot);
         }
@@ -717,7 +719,8 @@ void objPersonenLijst::SorteerInPlaats(const Geindexeerd& geladen)
     // listed record.
     LadingPlaatsen lading;
     lading.plaatsVan = [&geladen](const PERSOON* p) {
-        const auto slot = std::size_t(reinterpret_cast<const unsigned char*>(p) - geladen.basis) / geladen.stap;
+        const auto slot =
+            std::size_t(reinterpret_cast<const unsigned char*>(p) - geladen.basis) / geladen.stap;
         return geladen.plaatsVanSlot.empty() ? static_cast<std::uint32_t>(slot) : geladen.plaatsVanSlot[slot];
     };
     lading.recordOp = [&geladen](std::uint32_t plaats) {

@@ -95,8 +95,8 @@ public:
     // follows from its place (basis + slot * stap, slots slots in all). The
     // list and order are those Indexeer and LaadGeindexeerd give for copies of
     // the same records; a repeated number's record stays in its slot, unlisted.
-    static Geindexeerd IndexeerInPlaats(std::shared_ptr<void> houder, unsigned char* basis,
-                                        std::size_t stap, std::size_t slots, std::vector<PERSOON*> records);
+    static Geindexeerd IndexeerInPlaats(std::shared_ptr<void> houder, unsigned char* basis, std::size_t stap,
+                                        std::size_t slots, std::vector<PERSOON*> records);
     std::size_t LaadGeindexeerd(Geindexeerd geladen);
     // True when the loaded records lie where IndexeerInPlaats found them (a
     // map of the person file), not in blocks of the list's own.

@@ -73,8 +73,8 @@ FileStretchMap FileStretchMap::Map(int descriptor, std::uint64_t offset, std::si
         at = ::mmap(nullptr, lengte, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, static_cast<off_t>(begin));
     // A file already shorter than the stretch would fault at once at its end:
     // no map for it (the caller reads it the ordinary way, which reports it).
-    const bool heel = at != MAP_FAILED && ::fstat(fd, &st) == 0 &&
-                      static_cast<std::uint64_t>(st.st_size) >= offset + bytes;
+    const bool heel =
+        at != MAP_FAILED && ::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= offset + bytes;
     ::close(fd);
     if (at == MAP_FAILED) return uit;
     uit.m_map = at;

@@ -112,8 +112,7 @@ std::optional<GelezenPersonen> LeesPersoonRecordsInKaart(int fd, qint64 begin, s
     gelezen.uitkomst = objDataFile::LeesOk;
     gelezen.aantal = records.size();
     gelezen.geindexeerd =
-        objPersonenLijst::IndexeerInPlaats(std::move(kaart), eerste, kSlot, aantal,
-                                           std::move(records));
+        objPersonenLijst::IndexeerInPlaats(std::move(kaart), eerste, kSlot, aantal, std::move(records));
     return gelezen;
 }
 

@@ -97,8 +97,9 @@ std::atomic<bool>& PersonenInKaartToegestaan();
 // DataFile::ReadAll reads the unpacked member: the whole slots after the
 // header, indexed in place in a private map of them (the list then holds the
 // map, and a change of a record copies its page only), or, where they cannot
-// be mapped, copied about a mebibyte per positioned read. Nothing when the container is not sound or holds no person
-// member; lengte is the member's length.
+// be mapped, copied about a mebibyte per positioned read. Nothing when the
+// container is not sound or holds no person member; lengte is the member's
+// length.
 std::optional<GelezenPersonen> LeesPersoonRecordsUitContainer(StwFileStream& in, const QString& baseName,
                                                               const QString& lidNaam, qint64& lengte);
 

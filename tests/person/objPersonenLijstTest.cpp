@@ -646,8 +646,9 @@ TEST_F(Laden, RecordsIndexedInPlaceLoadAsCopiesOfThem)
         EXPECT_EQ(inPlaats.Find(records[5].Persoon.Nummer)->Persoon.Kleur, 77);
         const std::shared_ptr<std::vector<std::uint32_t>> vast = geheugen.lock();
         ASSERT_TRUE(vast) << "the list holds the slots' memory";
-        const auto gewijzigd = std::find_if(slots.inGebruik.begin(), slots.inGebruik.end(),
-                                            [&](const PERSOON* p) { return p->Nummer == records[5].Persoon.Nummer; });
+        const auto gewijzigd =
+            std::find_if(slots.inGebruik.begin(), slots.inGebruik.end(),
+                         [&](const PERSOON* p) { return p->Nummer == records[5].Persoon.Nummer; });
         ASSERT_NE(gewijzigd, slots.inGebruik.end());
         EXPECT_EQ((*gewijzigd)->Kleur, 77) << "changed where it lies";
         inPlaats.LaadPersonen({});

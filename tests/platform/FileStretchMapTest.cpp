@@ -95,7 +95,8 @@ TEST(FileStretchMap, NoMapForAStretchTheFileDoesNotHoldWhole)
     EXPECT_FALSE(FileStretchMap::Map(in.NativeHandle(), 20000, 10)) << "wholly past the end";
     EXPECT_FALSE(FileStretchMap::Map(in.NativeHandle(), 0, 0)) << "nothing to map";
     EXPECT_FALSE(FileStretchMap::Map(-1, 0, 10)) << "no file";
-    EXPECT_FALSE(FileStretchMap::Map(in.NativeHandle(), ~std::uint64_t{0} - 5, 10)) << "an offset past any file";
+    EXPECT_FALSE(FileStretchMap::Map(in.NativeHandle(), ~std::uint64_t{0} - 5, 10))
+        << "an offset past any file";
 }
 
 // The map keeps no lock of the stream it was made through: once the stream is
