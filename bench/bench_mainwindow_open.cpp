@@ -23,6 +23,7 @@
 #include "settings/nsStirwenFolder.h"
 #include "tree/BoomFixture.h"
 #include "tree/BoomVoortgang.h"
+#include "tree/OpenenVooruit.h"
 #include "ui/TFrmLog.h"
 #include "ui/TdlgQuestion.h"
 
@@ -222,3 +223,18 @@ BENCHMARK(BM_OpenTotEerstePersoon)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaNaarAnderePersoon)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+// The same opening with the person records copied out of the container (as
+// every opening did before they stayed in a map of it), for comparison.
+void BM_OpenTotEerstePersoonGekopieerd(benchmark::State& state)
+{
+    openen_vooruit::PersonenInKaartToegestaan() = false;
+    BM_OpenTotEerstePersoon(state);
+    openen_vooruit::PersonenInKaartToegestaan() = true;
+}
+
+BENCHMARK(BM_OpenTotEerstePersoonGekopieerd)
+    ->Args({1'000'000, 1})
+    ->Args({1'000'000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

@@ -26,6 +26,7 @@
 #include "personmodel/PersonComplete.h"
 #include "tree/BoomFixture.h"
 #include "tree/BoomVoortgang.h"
+#include "tree/OpenenVooruit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,6 +77,7 @@ void BM_OpenEnEerstePersoon(benchmark::State& state)
             state.counters["rss_anon_persoon_mb"] = proces_meting::StatusMb("RssAnon:") - anonVoor;
             state.counters["rss_bestand_persoon_mb"] = proces_meting::StatusMb("RssFile:") - bestandVoor;
             state.counters["vmrss_persoon_mb"] = proces_meting::StatusMb("VmRSS:");
+            state.counters["personen_in_kaart"] = boom.Personenlijst().InKaart() ? 1 : 0;
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -85,3 +87,18 @@ void BM_OpenEnEerstePersoon(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OpenEnEerstePersoon)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same with the person records copied out of the container, as an opening
+// whose person member does not stand on the records' alignment reads them.
+void BM_OpenEnEerstePersoonGekopieerd(benchmark::State& state)
+{
+    openen_vooruit::PersonenInKaartToegestaan() = false;
+    BM_OpenEnEerstePersoon(state);
+    openen_vooruit::PersonenInKaartToegestaan() = true;
+}
+
+BENCHMARK(BM_OpenEnEerstePersoonGekopieerd)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

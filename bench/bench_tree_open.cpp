@@ -33,11 +33,19 @@
 // - not reading every page of a mapped index at opening: the index phase at a
 //   million persons went from about 0.3 s to about 10 ms, the peak memory from
 //   about 400 to 250 MB.
+// - the person records kept in a private map of the container instead of a
+//   copied block (BM_OpenBoomPersonenGekopieerd is the copy; five alternating
+//   fresh processes each, machine loaded about 21 on 8 cores): CPU time of the
+//   opening 785 -> 571 ms (median), wall 1145 -> 806 ms; the process's own
+//   memory when the opening ends 195 -> 59 MB, the mapped file pages 3 -> 145 MB
+//   (pages of the page cache, reclaimable without swap). 100,000 persons: CPU
+//   107 -> 74 ms, own memory 21 -> 8 MB.
 
 #include "GecachteBoom.h"
 #include "ProcesMeting.h"
 #include "tree/BoomFixture.h"
 #include "tree/BoomVoortgang.h"
+#include "tree/OpenenVooruit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -138,6 +146,7 @@ void BM_OpenBoom(benchmark::State& state)
             state.counters["rss_anon_klaar_mb"] = a(OpenFase::Klaar);
             state.counters["rss_bestand_klaar_mb"] = m(OpenFase::Klaar);
             state.counters["maxrss_mb"] = proces_meting::MaxRssMb();
+            state.counters["personen_in_kaart"] = boom.Personenlijst().InKaart() ? 1 : 0;
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -147,3 +156,19 @@ void BM_OpenBoom(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OpenBoom)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same opening with the person records copied out of the container, as
+// an opening whose person member does not stand on the records' alignment
+// reads them (and every opening did before they stayed in a map of it).
+void BM_OpenBoomPersonenGekopieerd(benchmark::State& state)
+{
+    openen_vooruit::PersonenInKaartToegestaan() = false;
+    BM_OpenBoom(state);
+    openen_vooruit::PersonenInKaartToegestaan() = true;
+}
+
+BENCHMARK(BM_OpenBoomPersonenGekopieerd)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

@@ -590,18 +590,39 @@ bool OpEenRij(const std::vector<PERSOON*>& personen)
 // other (`OpEenRij`), so the place is all a slot needs: the order is checked
 // whole first and then written over the slots in place, no fresh block (on a
 // million persons a fresh 8 MB order cost more than the rest of the list).
-bool NeemVolgorde(const std::vector<std::uint32_t>& rij, std::vector<PERSOON*>& personen)
+// True when the places name each of n records exactly once.
+bool ElkEenKeer(const std::vector<std::uint32_t>& rij, std::size_t n)
 {
-    const std::size_t n = personen.size();
     if (rij.size() != n) return false;
     std::vector<bool> genomen(n, false);
     for (const std::uint32_t plaats : rij) {
         if (plaats >= n || genomen[plaats]) return false;
         genomen[plaats] = true;
     }
+    return true;
+}
+
+bool NeemVolgorde(const std::vector<std::uint32_t>& rij, std::vector<PERSOON*>& personen)
+{
+    const std::size_t n = personen.size();
+    if (!ElkEenKeer(rij, n)) return false;
     PERSOON* const eerste = personen[0];
     for (std::size_t i = 0; i < n; ++i)
         personen[i] = eerste + rij[i];
+    return true;
+}
+
+// The same for records in the load's order that do not lie one after the
+// other: the entry at i becomes the record at place rij[i], as the load tells
+// it (a walk along the permutation's cycles over the list itself waited on
+// memory at every step).
+bool NeemVolgordeInLading(const std::vector<std::uint32_t>& rij, std::vector<PERSOON*>& personen,
+                          const std::function<PERSOON*(std::uint32_t)>& recordOp)
+{
+    const std::size_t n = personen.size();
+    if (!ElkEenKeer(rij, n)) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        personen[i] = recordOp(rij[i]);
     return true;
 }
 
@@ -628,6 +649,24 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
         aanbod->Gemaakt.reserve(personen.size());
         for (const PERSOON* p : personen)
             aanbod->Gemaakt.push_back(static_cast<std::uint32_t>(p - eerste));
+    }
+}
+
+void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
+                     std::vector<PERSOON*>& personen, const LadingPlaatsen& lading)
+{
+    PersoonVolgordeAanbod* aanbod = t_aanbod;
+    t_aanbod = nullptr; // one sort uses it
+    const bool aangeboden = aanbod && !personen.empty();
+    if (aangeboden && aanbod->Rij && NeemVolgordeInLading(*aanbod->Rij, personen, lading.recordOp)) {
+        aanbod->Genomen = true;
+        return;
+    }
+    SorteerIntern(bron, tabel, personen, nullptr);
+    if (aangeboden) {
+        aanbod->Gemaakt.reserve(personen.size());
+        for (const PERSOON* p : personen)
+            aanbod->Gemaakt.push_back(lading.plaatsVan(p));
     }
 }
 

@@ -52,6 +52,18 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
 // The same for stored records (the person list's own).
 void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
                      std::vector<PERSOON*>& personen);
+// The same for the records of a load that do not lie one after the other in
+// one block (the slots of a map of the person file): personen is in the load's
+// order, and lading tells each record's place in it and the record at each
+// place, for a kept order (person/BewaardeVolgorde.h), which is taken or made
+// as for records in a block.
+struct LadingPlaatsen
+{
+    std::function<std::uint32_t(const PERSOON*)> plaatsVan;
+    std::function<PERSOON*(std::uint32_t plaats)> recordOp;
+};
+void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
+                     std::vector<PERSOON*>& personen, const LadingPlaatsen& lading);
 
 // For a long ordering on a worker: told how many more persons were passed
 // (about every 1,024 of each of the two passes over the persons, 2n in all);

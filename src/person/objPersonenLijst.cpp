@@ -301,6 +301,7 @@ void objPersonenLijst::LeegAlles()
     m_perNummer.clear();
     m_vrij.clear();
     m_blokken.clear();
+    m_kaart.reset();
     m_werk.reset();
 }
 
@@ -362,15 +363,12 @@ std::size_t IndexeerBlok(std::vector<PERSOON>& blok, NummerIndex<PERSOON*, nullp
 
 } // namespace
 
-objPersonenLijst::Geindexeerd objPersonenLijst::Indexeer(std::vector<PERSOON> personen)
+namespace {
+
+// The shown list that a load of aantal records copies from the list of all
+// gets its block while they are indexed: a large one on a thread of its own.
+std::jthread MaakGetoondBlokKlaar(std::size_t aantal)
 {
-    Geindexeerd uit;
-    // The vector becomes the block as it is: its records do not move.
-    uit.blok = std::move(personen);
-    if (uit.blok.empty()) return uit;
-    // The shown list that the load copies from this one gets its block here,
-    // a large one on a thread of its own beside the indexing.
-    const std::size_t aantal = uit.blok.size();
     const std::size_t ruimte = MetRuimte(aantal);
     std::jthread klaar;
     if (ruimte >= kGetoondApartVanaf) {
@@ -382,7 +380,52 @@ objPersonenLijst::Geindexeerd objPersonenLijst::Indexeer(std::vector<PERSOON> pe
     } else {
         LegGetoondBlokKlaar(ruimte, aantal);
     }
+    return klaar;
+}
+
+} // namespace
+
+objPersonenLijst::Geindexeerd objPersonenLijst::Indexeer(std::vector<PERSOON> personen)
+{
+    Geindexeerd uit;
+    // The vector becomes the block as it is: its records do not move.
+    uit.blok = std::move(personen);
+    if (uit.blok.empty()) return uit;
+    const std::jthread klaar = MaakGetoondBlokKlaar(uit.blok.size());
     IndexeerBlok(uit.blok, uit.perNummer, uit.alle, uit.hoogste);
+    return uit;
+}
+
+objPersonenLijst::Geindexeerd objPersonenLijst::IndexeerInPlaats(std::shared_ptr<void> houder,
+                                                                 unsigned char* basis, std::size_t stap,
+                                                                 std::size_t slots,
+                                                                 std::vector<PERSOON*> records)
+{
+    Geindexeerd uit;
+    if (records.empty()) return uit;
+    uit.houder = std::move(houder);
+    uit.basis = basis;
+    uit.stap = stap;
+    const std::jthread klaar = MaakGetoondBlokKlaar(records.size());
+    // As IndexeerBlok, but a repeated number's record stays where it lies.
+    uit.perNummer.reserve(records.size());
+    uit.alle.reserve(MetRuimte(records.size()));
+    AdviseLargePages(uit.alle.data(), uit.alle.capacity() * sizeof(PERSOON*));
+    for (PERSOON* p : records) {
+        if (!uit.perNummer.Zet(p->Nummer, p).second) continue;
+        uit.hoogste = uit.alle.empty() ? p->Nummer : std::max(uit.hoogste, p->Nummer);
+        uit.alle.push_back(p);
+    }
+    if (uit.alle.size() != slots) {
+        uit.plaatsVanSlot.assign(slots, std::numeric_limits<std::uint32_t>::max());
+        uit.slotVanPlaats.resize(uit.alle.size());
+        for (std::size_t i = 0; i < uit.alle.size(); ++i) {
+            const std::size_t slot =
+                std::size_t(reinterpret_cast<const unsigned char*>(uit.alle[i]) - basis) / stap;
+            uit.plaatsVanSlot[slot] = static_cast<std::uint32_t>(i);
+            uit.slotVanPlaats[i] = static_cast<std::uint32_t>(slot);
+        }
+    }
     return uit;
 }
 
@@ -390,15 +433,26 @@ std::size_t objPersonenLijst::LaadGeindexeerd(Geindexeerd geladen)
 {
     std::unique_lock lock(m_slot);
     LeegAlles();
-    if (geladen.blok.empty()) return 0;
-    // The block moves in whole: the places the index holds stay where they are.
-    m_blokken.push_back(std::move(geladen.blok));
+    if (geladen.alle.empty()) return 0;
+    // The block (or the map) moves in whole: the places the index holds stay
+    // where they are.
+    if (!geladen.blok.empty()) m_blokken.push_back(std::move(geladen.blok));
+    m_kaart = std::move(geladen.houder);
     m_perNummer = std::move(geladen.perNummer);
     m_alle = std::move(geladen.alle);
     m_hoogste = geladen.hoogste;
     const std::size_t genomen = m_alle.size();
-    SorteerAlles(true);
+    if (m_kaart)
+        SorteerInPlaats(geladen);
+    else
+        SorteerAlles(true);
     return genomen;
+}
+
+bool objPersonenLijst::InKaart() const
+{
+    std::shared_lock lock(m_slot);
+    return m_kaart != nullptr;
 }
 
 std::size_t objPersonenLijst::IndexeerGeladen()
@@ -655,6 +709,26 @@ void objPersonenLijst::Sort(bool kopie)
 {
     std::unique_lock lock(m_slot);
     SorteerAlles(kopie);
+}
+
+void objPersonenLijst::SorteerInPlaats(const Geindexeerd& geladen)
+{
+    const PersoonSorteerTabel tabel = m_bron.SorteerTabel();
+    // A record's place in the load's order follows from its slot, and a
+    // place's record from the place: the slot itself while every slot holds a
+    // listed record.
+    LadingPlaatsen lading;
+    lading.plaatsVan = [&geladen](const PERSOON* p) {
+        const auto slot =
+            std::size_t(reinterpret_cast<const unsigned char*>(p) - geladen.basis) / geladen.stap;
+        return geladen.plaatsVanSlot.empty() ? static_cast<std::uint32_t>(slot) : geladen.plaatsVanSlot[slot];
+    };
+    lading.recordOp = [&geladen](std::uint32_t plaats) {
+        const std::size_t slot = geladen.slotVanPlaats.empty() ? plaats : geladen.slotVanPlaats[plaats];
+        return reinterpret_cast<PERSOON*>(geladen.basis + slot * geladen.stap);
+    };
+    SorteerPersonen(m_bron, tabel, m_alle, lading);
+    KopieerMetRuimte(m_alle, m_getoond);
 }
 
 void objPersonenLijst::SorteerAlles(bool kopie)

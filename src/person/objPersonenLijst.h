@@ -76,9 +76,31 @@ public:
         NummerIndex<PERSOON*, nullptr> perNummer;
         std::vector<PERSOON*> alle;
         std::uint32_t hoogste = 0;
+        // Records that stay where they lie (IndexeerInPlaats): kept alive by
+        // houder, the record of slot k at basis + k * stap; blok is empty.
+        std::shared_ptr<void> houder;
+        unsigned char* basis = nullptr;
+        std::size_t stap = 0;
+        // The place in the load's order of the record in each slot and the slot
+        // of each place, made only when some slot holds no record taken (a free
+        // slot, a repeated number); else a place is its slot.
+        std::vector<std::uint32_t> plaatsVanSlot;
+        std::vector<std::uint32_t> slotVanPlaats;
     };
     static Geindexeerd Indexeer(std::vector<PERSOON> personen);
+    // The same for records the list does not copy: the slots of a private map
+    // of the person file (a change of a record copies its page, never reaching
+    // the file), which houder keeps for as long as the list holds them.
+    // records are those of the slots in use, in slot order; the slot of each
+    // follows from its place (basis + slot * stap, slots slots in all). The
+    // list and order are those Indexeer and LaadGeindexeerd give for copies of
+    // the same records; a repeated number's record stays in its slot, unlisted.
+    static Geindexeerd IndexeerInPlaats(std::shared_ptr<void> houder, unsigned char* basis, std::size_t stap,
+                                        std::size_t slots, std::vector<PERSOON*> records);
     std::size_t LaadGeindexeerd(Geindexeerd geladen);
+    // True when the loaded records lie where IndexeerInPlaats found them (a
+    // map of the person file), not in blocks of the list's own.
+    bool InKaart() const;
     // Appends to the list of all persons, unsorted (loading; Sort follows). A
     // number already in the list replaces nothing: the record is refused (false).
     bool Add(const PERSOON_REC& record);
@@ -190,11 +212,16 @@ private:
     std::size_t IndexeerGeladen();
     void LeegAlles();
     void SorteerAlles(bool kopie);
+    // SorteerAlles(true) of a load whose records lie in the slots of a map.
+    void SorteerInPlaats(const Geindexeerd& geladen);
 
     const PersonenLijstBron& m_bron;
     mutable std::shared_mutex m_slot;
     // Own the records; a block never grows past its capacity.
     std::vector<std::vector<PERSOON>> m_blokken;
+    // The map the loaded records lie in when they were not copied (see
+    // IndexeerInPlaats); goes with the list's records.
+    std::shared_ptr<void> m_kaart;
     std::vector<PERSOON*> m_vrij; // places of removed persons, used again first
     NummerIndex<PERSOON*, nullptr> m_perNummer;
     std::uint32_t m_hoogste = 0; // the highest number in the list, when not empty

@@ -5,12 +5,14 @@
 #include "base/libMemory.h"
 #include "base/nsStirwen.h"
 #include "platform/DescriptorCalls.h"
+#include "platform/FileStretchMap.h"
 #include "store/OpgeslagenVolgorde.h"
 #include "tree/Stamboom.h"
 #include "tree/TekstenVooruit.h"
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -73,7 +75,54 @@ template <class Lees> GelezenPersonen LeesPersoonRecordsMet(std::size_t aantal, 
     return gelezen;
 }
 
+// The person records in place in a private map of the member's slots (which
+// start at begin of the container open at fd): no copy, and no fresh memory
+// the kernel must clear; a record changed later copies its page, which the
+// container never sees (the program never writes a container in place: it is
+// replaced whole). Each record in use is visited as the positioned reads visit
+// it: its slot set in Slot (written only where the file holds another, so
+// pages stay the file's own), hashed, and indexed by number on this worker.
+// Nothing when the slots cannot be mapped: the caller then reads them into
+// memory.
+std::optional<GelezenPersonen> LeesPersoonRecordsInKaart(int fd, qint64 begin, std::uint32_t aantal)
+{
+    constexpr std::uint32_t kSlot = DataFile<PERSOON>::SlotSize;
+    if (aantal == 0 || begin < 0 || !PersonenInKaartToegestaan().load()) return std::nullopt;
+    auto kaart = std::make_shared<FileStretchMap>(
+        FileStretchMap::Map(fd, static_cast<std::uint64_t>(begin), std::size_t{aantal} * kSlot));
+    if (!*kaart) return std::nullopt;
+    unsigned char* const slots = kaart->Data();
+    unsigned char* const eerste = slots + (kSlot - sizeof(PERSOON));
+    // A member starts anywhere in the container (after texts of any even
+    // length): the stored records are packed, so a record is one wherever it lies.
+    static_assert(alignof(PERSOON) == 1);
+    GelezenPersonen gelezen;
+    std::vector<PERSOON*> records;
+    records.reserve(aantal);
+    opgeslagen_volgorde::RecordHash hash;
+    for (std::uint32_t n = 0; n < aantal; ++n) {
+        const unsigned char* slot = slots + std::size_t{n} * kSlot;
+        if (slot[0] != 0 || slot[1] != 0 || slot[2] != 0 || slot[3] != 0) continue;
+        auto* persoon = std::launder(reinterpret_cast<PERSOON*>(eerste + std::size_t{n} * kSlot));
+        if (persoon->Slot != static_cast<std::int32_t>(n)) persoon->Slot = static_cast<std::int32_t>(n);
+        hash.Voeg(persoon, sizeof(PERSOON), n);
+        records.push_back(persoon);
+    }
+    gelezen.hash = hash.Waarde();
+    gelezen.uitkomst = objDataFile::LeesOk;
+    gelezen.aantal = records.size();
+    gelezen.geindexeerd =
+        objPersonenLijst::IndexeerInPlaats(std::move(kaart), eerste, kSlot, aantal, std::move(records));
+    return gelezen;
+}
+
 } // namespace
+
+std::atomic<bool>& PersonenInKaartToegestaan()
+{
+    static std::atomic<bool> toegestaan{true};
+    return toegestaan;
+}
 
 bool MetWerkers()
 {
@@ -101,6 +150,7 @@ std::optional<GelezenPersonen> LeesPersoonRecordsUitContainer(StwFileStream& in,
         static_cast<std::uint32_t>(std::min<qint64>(slots, std::numeric_limits<std::uint32_t>::max()));
     const int fd = in.NativeHandle();
     const qint64 begin = plaats->offset + objDataFile::HeaderSize;
+    if (std::optional<GelezenPersonen> inKaart = LeesPersoonRecordsInKaart(fd, begin, aantal)) return inKaart;
     return LeesPersoonRecordsMet(aantal, [&](auto&& bezoek) {
         constexpr std::uint32_t perBlok = (1u << 20) / kSlot;
         std::vector<unsigned char> blok(std::size_t{perBlok} * kSlot);

@@ -90,11 +90,17 @@ struct GelezenPersonen
 // The person records of bestand as the file holds them.
 GelezenPersonen LeesPersoonRecords(DataFile<PERSOON>& bestand);
 
+// Whether the person records read from the container may stay in a map of it
+// (on unless a test turns it off, to compare with the records copied).
+std::atomic<bool>& PersonenInKaartToegestaan();
+
 // The person member's bytes as the container holds them, read as
-// DataFile::ReadAll reads the unpacked member (a copy of those bytes): the
-// whole slots after the header, about a mebibyte per positioned read. Nothing
-// when the container is not sound or holds no person member; lengte is the
-// member's length.
+// DataFile::ReadAll reads the unpacked member: the whole slots after the
+// header, indexed in place in a private map of them (the list then holds the
+// map, and a change of a record copies its page only), or, where they cannot
+// be mapped, copied about a mebibyte per positioned read. Nothing when the
+// container is not sound or holds no person member; lengte is the member's
+// length.
 std::optional<GelezenPersonen> LeesPersoonRecordsUitContainer(StwFileStream& in, const QString& baseName,
                                                               const QString& lidNaam, qint64& lengte);
 
@@ -190,8 +196,9 @@ private:
             try {
                 if (std::optional<GelezenPersonen> gelezen = lees()) {
                     m_gelezen = std::move(*gelezen);
-                    // Indexed by number here too: the fill only orders them.
-                    if (m_gelezen.uitkomst == objDataFile::LeesOk) {
+                    // Indexed by number here too (a read in place already is):
+                    // the fill only orders them.
+                    if (m_gelezen.uitkomst == objDataFile::LeesOk && !m_gelezen.geindexeerd) {
                         m_gelezen.aantal = m_gelezen.personen.size();
                         m_gelezen.geindexeerd = objPersonenLijst::Indexeer(std::move(m_gelezen.personen));
                         m_gelezen.personen = {};

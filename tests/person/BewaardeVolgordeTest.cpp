@@ -163,4 +163,65 @@ TEST(BewaardeVolgorde, RecordsNotOneAfterTheOtherAreSortedWithoutAnOrderKept)
     EXPECT_EQ(Lijst::Nummers(w), gesorteerd);
 }
 
+// The records of a load may lie where the file's slots put them (a map of the
+// person file): in the load's order but not one after the other, their places
+// and records told by the caller. A kept order is taken or, when it is not the
+// records once, the sort tells the places it made, as for records in one block.
+TEST(BewaardeVolgorde, RecordsOfALoadInSlotsTakeAnOrderOrTellThePlacesMade)
+{
+    for (const auto& nummers : kNummers) {
+        Lijst lijst(nummers);
+        const std::vector<std::uint32_t> gesorteerd = lijst.Gesorteerd();
+        // The records in the load's order, lying in reverse in memory.
+        std::vector<PERSOON> slots(lijst.records.rbegin(), lijst.records.rend());
+        std::vector<PERSOON*> lading;
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            lading.push_back(&slots[slots.size() - 1 - i]);
+        LadingPlaatsen plaatsen;
+        plaatsen.plaatsVan = [&](const PERSOON* p) {
+            return static_cast<std::uint32_t>(slots.size() - 1 - std::size_t(p - slots.data()));
+        };
+        plaatsen.recordOp = [&](std::uint32_t plaats) { return lading.at(plaats); };
+        // Orders of one cycle, of several and of none (the load's order itself).
+        std::vector<std::vector<std::uint32_t>> volgordes = {
+            {gesorteerd.rbegin(), gesorteerd.rend()}, gesorteerd, nummers, {}};
+        std::vector<std::uint32_t> cycli = nummers;
+        std::swap(cycli[0], cycli[1]);
+        std::swap(cycli[2], cycli[4]);
+        volgordes.push_back(cycli);
+        for (const std::vector<std::uint32_t>& volgorde : volgordes) {
+            std::vector<std::uint32_t> rij = Plaatsen(nummers, volgorde);
+            PersoonVolgordeAanbod aanbod;
+            aanbod.Rij = volgorde.empty() ? nullptr : &rij;
+            BiedPersoonVolgordeAan(&aanbod);
+            std::vector<PERSOON*> w = lading;
+            SorteerPersonen(lijst.bron, StandaardSorteerTabel(), w, plaatsen);
+            if (volgorde.empty()) {
+                EXPECT_FALSE(aanbod.Genomen);
+                EXPECT_EQ(Lijst::Nummers(w), gesorteerd);
+                EXPECT_EQ(aanbod.Gemaakt, Plaatsen(nummers, gesorteerd));
+            } else {
+                EXPECT_TRUE(aanbod.Genomen);
+                EXPECT_EQ(Lijst::Nummers(w), volgorde);
+                EXPECT_TRUE(aanbod.Gemaakt.empty());
+            }
+        }
+        // An order that is not the records once: sorted, the places told.
+        std::vector<std::uint32_t> dubbel = Plaatsen(nummers, gesorteerd);
+        dubbel[1] = dubbel[0];
+        PersoonVolgordeAanbod aanbod;
+        aanbod.Rij = &dubbel;
+        BiedPersoonVolgordeAan(&aanbod);
+        std::vector<PERSOON*> w = lading;
+        SorteerPersonen(lijst.bron, StandaardSorteerTabel(), w, plaatsen);
+        EXPECT_FALSE(aanbod.Genomen);
+        EXPECT_EQ(Lijst::Nummers(w), gesorteerd);
+        EXPECT_EQ(aanbod.Gemaakt, Plaatsen(nummers, gesorteerd));
+        // Without an offer the sort only sorts.
+        w = lading;
+        SorteerPersonen(lijst.bron, StandaardSorteerTabel(), w, plaatsen);
+        EXPECT_EQ(Lijst::Nummers(w), gesorteerd);
+    }
+}
+
 } // namespace

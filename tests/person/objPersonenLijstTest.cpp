@@ -2,6 +2,7 @@
 
 #include "BronFixture.h"
 #include "base/nsStirwen.h"
+#include "person/BewaardeVolgorde.h"
 #include "dates/objDate.h"
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -530,6 +532,127 @@ TEST_F(Laden, ABlockMadeAheadForAnyLoadNeverChangesWhatAListShows)
         }
         EXPECT_EQ(l.SortedCount(), g.geladen + 9'000u) << g.wat;
         EXPECT_EQ(Getoond(l), Getoond(een)) << g.wat;
+    }
+}
+
+namespace {
+
+// Slots as a person file holds them (a 32-bit status, 0 in use, then the
+// record) in memory of their own, as a map of the file gives them.
+struct Slots
+{
+    static constexpr std::size_t kStap = 4 + sizeof(PERSOON);
+    std::shared_ptr<std::vector<std::uint32_t>> geheugen; // 4-byte aligned
+    std::vector<PERSOON*> inGebruik;
+    std::size_t aantal = 0;
+    unsigned char* Basis() const { return reinterpret_cast<unsigned char*>(geheugen->data()) + 4; }
+
+    // The records in slots, a free slot before every fifth; each record's
+    // Slot is its slot, as the opening sets it.
+    explicit Slots(const std::vector<PERSOON>& personen)
+    {
+        aantal = personen.size() + personen.size() / 5 + 1;
+        geheugen = std::make_shared<std::vector<std::uint32_t>>(aantal * kStap / 4, 0u);
+        std::size_t slot = 0;
+        for (std::size_t i = 0; i < personen.size(); ++i, ++slot) {
+            if (i % 5 == 0) {
+                std::memset(Basis() - 4 + slot * kStap, 0xFF, 4); // free
+                std::memset(Basis() + slot * kStap, 0xAB, sizeof(PERSOON));
+                ++slot;
+            }
+            PERSOON p = personen[i];
+            p.Slot = static_cast<std::int32_t>(slot);
+            std::memcpy(static_cast<void*>(Basis() + slot * kStap), &p, sizeof p);
+            inGebruik.push_back(reinterpret_cast<PERSOON*>(Basis() + slot * kStap));
+        }
+        aantal = slot;
+    }
+    std::vector<PERSOON> Kopieen() const
+    {
+        std::vector<PERSOON> uit;
+        for (const PERSOON* p : inGebruik)
+            uit.push_back(*p);
+        return uit;
+    }
+};
+
+} // namespace
+
+// Records indexed where they lie (the slots of a map of the person file, free
+// slots and repeated numbers among them) give the list, order and records that
+// copies of them give, and a kept order is taken or made with the places of
+// the copies' load; changes go into the slots' memory, and the list lets go of
+// that memory when it lets go of its records.
+TEST_F(Laden, RecordsIndexedInPlaceLoadAsCopiesOfThem)
+{
+    for (const PersoonSorteerTabel& tabel : {TabelVan({2, 3}), TabelVan({18, 2}), TabelVan({12, 2, 3})}) {
+        bron.tabel = tabel;
+        std::vector<PERSOON> personen;
+        for (const PERSOON_REC& r : records)
+            personen.push_back(r.Persoon);
+        Slots slots(personen);
+        objPersonenLijst direct{bron}, inPlaats{bron};
+        PersoonVolgordeAanbod gemaakt;
+        BiedPersoonVolgordeAan(&gemaakt);
+        const std::size_t genomen = direct.LaadPersonen(slots.Kopieen());
+        ASSERT_FALSE(gemaakt.Gemaakt.empty());
+        std::weak_ptr<std::vector<std::uint32_t>> geheugen = slots.geheugen;
+        objPersonenLijst::Geindexeerd geindexeerd;
+        std::thread([&] {
+            geindexeerd = objPersonenLijst::IndexeerInPlaats(slots.geheugen, slots.Basis(), Slots::kStap,
+                                                             slots.aantal, slots.inGebruik);
+        }).join();
+        slots.geheugen.reset();
+        inPlaats.Add(R(999, 0)); // what was there before goes
+        PersoonVolgordeAanbod aanbod;
+        BiedPersoonVolgordeAan(&aanbod);
+        EXPECT_EQ(inPlaats.LaadGeindexeerd(std::move(geindexeerd)), genomen);
+        EXPECT_FALSE(aanbod.Genomen);
+        EXPECT_EQ(aanbod.Gemaakt, gemaakt.Gemaakt) << "the places of the copies' load";
+        EXPECT_EQ(inPlaats.Count(), genomen);
+        EXPECT_EQ(Getoond(inPlaats), Getoond(direct)) << "table starting " << tabel[0];
+        EXPECT_EQ(inPlaats.NextFreeNumber(), direct.NextFreeNumber());
+        EXPECT_FALSE(inPlaats.Find(999));
+        for (std::uint32_t n = 0; n <= 251; ++n) {
+            const auto a = direct.Find(n), b = inPlaats.Find(n);
+            ASSERT_EQ(a.has_value(), b.has_value()) << n;
+            if (a) {
+                EXPECT_EQ(std::memcmp(&a->Persoon, &b->Persoon, sizeof(PERSOON)), 0) << n;
+            }
+        }
+        // The kept order made by the copies' load is taken by a load in place.
+        {
+            Slots opnieuw(personen);
+            objPersonenLijst tweede{bron};
+            PersoonVolgordeAanbod kept;
+            kept.Rij = &gemaakt.Gemaakt;
+            BiedPersoonVolgordeAan(&kept);
+            tweede.LaadGeindexeerd(objPersonenLijst::IndexeerInPlaats(
+                opnieuw.geheugen, opnieuw.Basis(), Slots::kStap, opnieuw.aantal, opnieuw.inGebruik));
+            EXPECT_TRUE(kept.Genomen);
+            EXPECT_EQ(Getoond(tweede), Getoond(direct));
+        }
+        // Changes as in any list; a changed record is the slot's memory.
+        for (objPersonenLijst* l : {&direct, &inPlaats}) {
+            EXPECT_FALSE(l->AddSorted(R(records[0].Persoon.Nummer, 1))) << "a loaded number is refused";
+            EXPECT_TRUE(l->AddSorted(R(260, 1)));
+            l->RemoveSorted(R(0xFFFFFFFFu, 2));
+            EXPECT_TRUE(l->Wijzig(records[5].Persoon.Nummer, [](PERSOON_REC& r) { r.Persoon.Kleur = 77; }));
+            EXPECT_TRUE(l->AddSorted(R(261, 3))); // may take the place 0xFFFFFFFF left
+        }
+        EXPECT_EQ(Getoond(inPlaats), Getoond(direct));
+        EXPECT_EQ(inPlaats.NextFreeNumber(), direct.NextFreeNumber());
+        EXPECT_FALSE(inPlaats.Find(0xFFFFFFFFu));
+        EXPECT_EQ(inPlaats.Find(records[5].Persoon.Nummer)->Persoon.Kleur, 77);
+        const std::shared_ptr<std::vector<std::uint32_t>> vast = geheugen.lock();
+        ASSERT_TRUE(vast) << "the list holds the slots' memory";
+        const auto gewijzigd =
+            std::find_if(slots.inGebruik.begin(), slots.inGebruik.end(),
+                         [&](const PERSOON* p) { return p->Nummer == records[5].Persoon.Nummer; });
+        ASSERT_NE(gewijzigd, slots.inGebruik.end());
+        EXPECT_EQ((*gewijzigd)->Kleur, 77) << "changed where it lies";
+        inPlaats.LaadPersonen({});
+        EXPECT_EQ(geheugen.use_count(), 1) << "only this test holds it now";
     }
 }
 

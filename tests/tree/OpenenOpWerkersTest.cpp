@@ -8,13 +8,17 @@
 
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
+#include "platform/FileStream.h"
 #include "platform/StwThread.h"
+#include "tree/OpenenVooruit.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomDiensten.h"
+#include "tree/StamboomEigenschappen.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,6 +27,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -215,6 +222,248 @@ TEST(OpenenOpWerkers, AContainerReplacedBeforeTheUnpackGivesTheUnpackedPersons)
     EXPECT_EQ(b.volgorde, verwacht.volgorde);
     EXPECT_EQ(b.namen, verwacht.namen);
     EXPECT_EQ(b.slots, verwacht.slots);
+}
+
+// A generated tree with one surname of so many letters more: each letter
+// moves the members behind the surname store, the person member among them,
+// by two bytes in the container.
+std::unique_ptr<Stamboom> MaakBoomMetNaam(const QString& container, std::uint32_t aantal, int letters)
+{
+    std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(container, aantal, 3);
+    if (!boom) return nullptr;
+    if (letters > 0 && boom->Tekstbestand(stwf::Achternaam)->SetText(QString(letters, u'Q'), true) == 0)
+        return nullptr;
+    return boom;
+}
+
+// Where the person member starts in the container.
+std::optional<StamboomContainer::LidPlaats> PersoonLidPlaats(const QString& container)
+{
+    const QString naam = QFileInfo(container).completeBaseName();
+    StwFileStream in(container, StwOpenMode::Read);
+    return StamboomContainer::ZoekLid(in, naam, naam + QStringLiteral("_sp.qdt"));
+}
+
+QByteArray PersoonLid(const QString& container)
+{
+    const QString naam = QFileInfo(container).completeBaseName();
+    const std::optional<StamboomContainer::LidPlaats> plaats = PersoonLidPlaats(container);
+    if (!plaats) return {};
+    return StamboomContainer::LeesLid(container, naam, naam + QStringLiteral("_sp.qdt"), 0, plaats->lengte)
+        .value_or(QByteArray());
+}
+
+QByteArray Bytes(const QString& pad)
+{
+    QFile f(pad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The person records an opening reads from the container stay where they lie,
+// in a private map of the container, wherever the person member starts in it
+// (the records are packed: they need no alignment), deleted slots among them;
+// the list is the one the unpacked person file gives.
+TEST(OpenenOpWerkers, PersonsReadInPlaceFromTheContainerGiveTheTreeTheUnpackedFileGives)
+{
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    std::set<qint64> begins; // the person member's offsets modulo 4
+    for (const int letters : {0, 1, 2, 3}) {
+        const QString pad = tmp.filePath(QStringLiteral("Kaart%1.stwf").arg(letters));
+        std::uint32_t weg = 0;
+        {
+            std::unique_ptr<Stamboom> boom = MaakBoomMetNaam(pad, 500, letters);
+            ASSERT_TRUE(boom);
+            for (std::uint32_t slot = 3; slot < boom->Personen.Count(); slot += 7, ++weg)
+                ASSERT_TRUE(boom->Personen.Delete(slot, true));
+            ASSERT_TRUE(boom->BoomBewaren());
+        }
+        const std::optional<StamboomContainer::LidPlaats> plaats = PersoonLidPlaats(pad);
+        ASSERT_TRUE(plaats);
+        begins.insert(plaats->offset % 4);
+        const Beeld stap = OpenEnNeem(pad, true);
+        Beeld werkers;
+        {
+            Stamboom boom(nullptr, true);
+            ASSERT_TRUE(boom.BoomOpenen(pad, false));
+            EXPECT_TRUE(boom.Personenlijst().InKaart()) << letters;
+            werkers = Neem(boom);
+            boom.BoomSluiten();
+        }
+        EXPECT_EQ(stap.volgorde.size(), 500u - weg);
+        EXPECT_EQ(werkers.volgorde, stap.volgorde) << letters;
+        EXPECT_EQ(werkers.namen, stap.namen) << letters;
+        EXPECT_EQ(werkers.slots, stap.slots) << letters;
+        EXPECT_EQ(werkers.relaties, stap.relaties) << letters;
+    }
+    EXPECT_EQ(begins, (std::set<qint64>{0, 2})) << "the member started on and off a 4-byte boundary";
+}
+
+// A change of a person read in place goes to the working file and the list,
+// never into the container it was read from, and the save that follows holds
+// the person member that the same changes of copied records give.
+TEST(OpenenOpWerkers, ChangesOfPersonsReadInPlaceNeverReachTheContainerTheyWereReadFrom)
+{
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString origineel = tmp.filePath(QStringLiteral("Wijzig.stwf"));
+    constexpr std::uint32_t kPersonen = 600;
+    {
+        std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(origineel, kPersonen, 3);
+        ASSERT_TRUE(boom && boom->BoomBewaren());
+    }
+    const QByteArray voor = Bytes(origineel);
+    // The same tree under the same name elsewhere, opened with its records copied.
+    const QString kopieMap = tmp.filePath(QStringLiteral("kopie"));
+    ASSERT_TRUE(QDir().mkpath(kopieMap));
+    const QString kopie = kopieMap + u'/' + QFileInfo(origineel).fileName();
+    ASSERT_TRUE(QFile::copy(origineel, kopie));
+    QFile::setPermissions(kopie, QFile::ReadOwner | QFile::WriteOwner);
+
+    const auto wijzig = [](Stamboom& boom, const QString& pad, bool inKaart) {
+        std::vector<std::uint32_t> volgorde;
+        objPersonenLijst& lijst = boom.Personenlijst();
+        EXPECT_EQ(lijst.InKaart(), inKaart);
+        for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i)
+            volgorde.push_back(lijst.SortedAt(i));
+        const QByteArray opDeSchijf = Bytes(pad);
+        for (std::size_t i = 0; i < volgorde.size(); i += 37) {
+            const PERSOON_REC oud = boom.GeefPersoon(volgorde[i]);
+            PERSOON_REC nieuw = oud;
+            nieuw.Persoon.Kleur = static_cast<std::int32_t>(1000 + i);
+            nieuw.Persoon.ZetVlag(PersoonVlag::KleurGebruiken, true);
+            EXPECT_TRUE(boom.PersoonSchrijven(oud, nieuw, false)) << volgorde[i];
+            EXPECT_EQ(boom.GeefPersoon(volgorde[i]).Persoon.Kleur, nieuw.Persoon.Kleur);
+        }
+        EXPECT_TRUE(boom.PersoonVerwijderen(boom.GeefPersoon(volgorde[5])));
+        EXPECT_FALSE(lijst.Bestaat(volgorde[5]));
+        EXPECT_EQ(Bytes(pad), opDeSchijf) << "the container is read, never written in place";
+        EXPECT_TRUE(boom.BoomBewaren());
+    };
+    {
+        Stamboom boom(nullptr, true);
+        ASSERT_TRUE(boom.BoomOpenen(origineel, false));
+        wijzig(boom, origineel, true);
+        boom.BoomSluiten();
+    }
+    openen_vooruit::PersonenInKaartToegestaan() = false;
+    {
+        Stamboom boom(nullptr, true);
+        EXPECT_TRUE(boom.BoomOpenen(kopie, false));
+        wijzig(boom, kopie, false);
+        boom.BoomSluiten();
+    }
+    openen_vooruit::PersonenInKaartToegestaan() = true;
+    const QByteArray gemapt = PersoonLid(origineel);
+    ASSERT_FALSE(gemapt.isEmpty());
+    EXPECT_NE(Bytes(origineel), voor) << "the save replaced the container";
+    EXPECT_EQ(gemapt, PersoonLid(kopie));
+    // Opened again, the changes are there.
+    Stamboom boom(nullptr, true);
+    ASSERT_TRUE(boom.BoomOpenen(origineel, false));
+    std::uint32_t gekleurd = 0;
+    for (std::uint32_t i = 0; i < boom.Personenlijst().SortedCount(); ++i)
+        gekleurd += boom.GeefPersoon(boom.Personenlijst().SortedAt(i)).Persoon.Kleur >= 1000 ? 1 : 0;
+    EXPECT_EQ(gekleurd, (kPersonen + 36u) / 37u);
+    boom.BoomSluiten();
+}
+
+// A copy of the container whose person member has extra bytes behind its last
+// whole slot (a member cut or grown by a damage): the entries are written
+// again with that member's length.
+bool MetStukSlot(const QString& van, const QString& naar, int extra)
+{
+    const QByteArray in = Bytes(van);
+    if (in.size() < qsizetype(sizeof(StamboomEigenschappen))) return false;
+    QByteArray uit = in.left(qsizetype(sizeof(StamboomEigenschappen)));
+    qsizetype pos = uit.size();
+    const auto u32 = [&in](qsizetype at) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, in.constData() + at, sizeof v);
+        return v;
+    };
+    bool gevonden = false;
+    while (pos + 4 <= in.size()) {
+        const std::uint32_t n = u32(pos);
+        const QByteArray naam = in.mid(pos + 4, qsizetype(n) * 2);
+        const std::uint32_t lengte = u32(pos + 4 + qsizetype(n) * 2);
+        const qsizetype data = pos + 8 + qsizetype(n) * 2;
+        QByteArray lid = in.mid(data, qsizetype(lengte));
+        if (QString::fromUtf16(reinterpret_cast<const char16_t*>(naam.constData()), n) ==
+            QStringLiteral("file_sp.qdt")) {
+            lid.append(QByteArray(extra, '\x5A'));
+            gevonden = true;
+        }
+        const std::uint32_t nieuw = static_cast<std::uint32_t>(lid.size());
+        uit.append(in.mid(pos, 4 + qsizetype(n) * 2));
+        uit.append(reinterpret_cast<const char*>(&nieuw), sizeof nieuw);
+        uit.append(lid);
+        pos = data + qsizetype(lengte);
+    }
+    QFile f(naar);
+    return gevonden && f.open(QIODevice::WriteOnly) && f.write(uit) == uit.size();
+}
+
+// A person member with a piece of a slot behind its whole slots opens as it
+// does with the records copied: the same result, list and lines in the tree's
+// log (the whole slots are read either way).
+TEST(OpenenOpWerkers, APersonMemberWithAPieceOfASlotOpensAsWithTheRecordsCopied)
+{
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString heel = tmp.filePath(QStringLiteral("Heel.stwf"));
+    {
+        std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(heel, 300, 4);
+        ASSERT_TRUE(boom && boom->BoomBewaren());
+    }
+    for (const int extra : {70, 147}) {
+        struct Uitkomst
+        {
+            bool open = false;
+            bool inKaart = false;
+            Beeld beeld;
+            QStringList log;
+        };
+        std::array<Uitkomst, 2> uitkomsten;
+        for (const bool kaart : {true, false}) {
+            // The same folder for both, so the log names the same paths.
+            const QString map = tmp.filePath(QStringLiteral("stuk"));
+            QDir(map).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(map));
+            const QString pad = map + QStringLiteral("/Stuk.stwf");
+            ASSERT_TRUE(MetStukSlot(heel, pad, extra));
+            openen_vooruit::PersonenInKaartToegestaan() = kaart;
+            Uitkomst& u = uitkomsten[kaart ? 0 : 1];
+            {
+                Stamboom boom(nullptr, true);
+                u.open = boom.BoomOpenen(pad, false);
+                u.inKaart = boom.Personenlijst().InKaart();
+                if (u.open) u.beeld = Neem(boom);
+                boom.BoomSluiten();
+            }
+            openen_vooruit::PersonenInKaartToegestaan() = true;
+            QFile log(map + QStringLiteral("/Stuk.log"));
+            if (log.open(QIODevice::ReadOnly)) {
+                const QByteArray b = log.readAll();
+                // Each line without its time stamp.
+                for (const QString& regel :
+                     QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData()), b.size() / 2)
+                         .split(u'\n'))
+                    u.log.push_back(regel.mid(regel.indexOf(QStringLiteral("->"))).trimmed());
+            }
+        }
+        EXPECT_EQ(uitkomsten[0].open, uitkomsten[1].open) << extra;
+        EXPECT_TRUE(uitkomsten[0].inKaart) << "the whole slots stay in the map";
+        EXPECT_FALSE(uitkomsten[1].inKaart);
+        EXPECT_EQ(uitkomsten[0].beeld.volgorde.size(), 300u) << "every whole slot is read";
+        EXPECT_EQ(uitkomsten[0].beeld.volgorde, uitkomsten[1].beeld.volgorde) << extra;
+        EXPECT_EQ(uitkomsten[0].beeld.slots, uitkomsten[1].beeld.slots) << extra;
+        EXPECT_EQ(uitkomsten[0].beeld.namen, uitkomsten[1].beeld.namen) << extra;
+        EXPECT_EQ(uitkomsten[0].log, uitkomsten[1].log) << extra;
+    }
 }
 
 } // namespace
