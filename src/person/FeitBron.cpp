@@ -209,13 +209,16 @@ public:
         std::vector<std::pair<QString, std::uint32_t>> teksten;
         m_rang.clear();
         for (std::size_t i = 0; i < m_paren.size(); ++i) {
-            if (stop && (i & 0xFFF) == 0 && stop->load(std::memory_order_relaxed)) throw FeitenSorterenGestopt{};
+            if (stop && (i & 0xFF) == 0 && stop->load(std::memory_order_relaxed)) throw FeitenSorterenGestopt{};
             if (i > 0 && m_paren[i].nummer == m_paren[i - 1].nummer) continue;
             QString t = bron->SorteerTekst(bestand, m_paren[i].nummer);
             if (!t.isNull()) teksten.emplace_back(std::move(t), static_cast<std::uint32_t>(m_rang.size()));
             m_rang.push_back(0);
         }
-        std::sort(teksten.begin(), teksten.end(), [](const auto& a, const auto& b) {
+        std::uint32_t vergeleken = 0;
+        std::sort(teksten.begin(), teksten.end(), [stop, &vergeleken](const auto& a, const auto& b) {
+            if (stop && (++vergeleken & 0xFFF) == 0 && stop->load(std::memory_order_relaxed))
+                throw FeitenSorterenGestopt{};
             return nsStringTool::CompareText(a.first, b.first, nsStringTool::CompareIgnoreCase) < 0;
         });
         std::uint32_t rang = 0;
@@ -263,10 +266,15 @@ void SorteerFeiten(const FeitContext& context, std::vector<FEIT*>& feiten, const
         std::int32_t slot;
         FEIT* feit;
     };
-    std::vector<Sleutel> sleutels(feiten.size());
+    // Made key by key (not cleared first), so the stop is polled while the
+    // hundred megabytes of a million persons' keys are first touched.
+    std::vector<Sleutel> sleutels;
+    sleutels.reserve(feiten.size());
     for (std::size_t i = 0; i < feiten.size(); ++i) {
+        if ((i & 0x3FFF) == 0) gestopt();
         const FEIT* f = feiten[i];
-        Sleutel& k = sleutels[i];
+        Sleutel& k = sleutels.emplace_back();
+        k = Sleutel{};
         k.soort = f->Soort;
         k.eerste = DateSortKey(f->BeginDatum != 0 ? f->BeginDatum : f->EindDatum);
         k.tweede = DateSortKey(f->EindDatum != 0 ? f->EindDatum : vandaag);
@@ -282,13 +290,16 @@ void SorteerFeiten(const FeitContext& context, std::vector<FEIT*>& feiten, const
         rangen.Bepaal(
             bron, bestand, [&](std::uint32_t feit, std::uint32_t rang) { sleutels[feit].rang[veld] = rang; }, stop);
     };
-    for (std::size_t i = 0; i < feiten.size(); ++i)
+    for (std::size_t i = 0; i < feiten.size(); ++i) {
+        if ((i & 0x3FFF) == 0) gestopt();
         rangen.Noem(feiten[i]->Bron, i);
+    }
     bepaal(TekstBestand::Bron, 0);
     // The main text in the store of each fact's kind: the kinds of one store
     // ranked together.
     std::vector<std::pair<TekstBestand, TekstRangen>> hoofd;
     for (std::size_t i = 0; i < feiten.size(); ++i) {
+        if ((i & 0x3FFF) == 0) gestopt();
         const auto bestand = HoofdtekstBestand(feiten[i]->Soort);
         if (!bestand) continue;
         auto it = std::find_if(hoofd.begin(), hoofd.end(), [&](const auto& h) { return h.first == *bestand; });
@@ -305,8 +316,10 @@ void SorteerFeiten(const FeitContext& context, std::vector<FEIT*>& feiten, const
     constexpr std::uint32_t FEIT::*kRestVelden[] = {&FEIT::Plaats, &FEIT::Land, &FEIT::Beroep, &FEIT::Religie,
                                                     &FEIT::Notitie};
     for (int r = 0; r < 5; ++r) {
-        for (std::size_t i = 0; i < feiten.size(); ++i)
+        for (std::size_t i = 0; i < feiten.size(); ++i) {
+            if ((i & 0x3FFF) == 0) gestopt();
             rangen.Noem(feiten[i]->*kRestVelden[r], i);
+        }
         bepaal(kRest[r], 2 + r);
     }
 

@@ -112,8 +112,12 @@ FEIT* Feitenlijst::Gelezen(std::vector<FEIT> blok)
     if (!std::is_sorted(blok.begin(), blok.end(), opNummer)) {
         posities.resize(blok.size());
         std::iota(posities.begin(), posities.end(), 0u);
-        std::stable_sort(posities.begin(), posities.end(),
-                         [&blok](std::uint32_t a, std::uint32_t b) { return Nummer(blok[a]) < Nummer(blok[b]); });
+        // The stop is polled once per many comparisons, as in the sort of the order.
+        std::uint32_t vergeleken = 0;
+        std::stable_sort(posities.begin(), posities.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if ((++vergeleken & 0xFFFF) == 0 && m_stop.load(std::memory_order_relaxed)) throw FeitenlijstGestopt{};
+            return Nummer(blok[a]) < Nummer(blok[b]);
+        });
         if (!posities.empty()) hoogste = Nummer(blok[posities.back()]);
     } else if (!blok.empty()) {
         hoogste = Nummer(blok.back());

@@ -866,8 +866,8 @@ bool Stamboom::LeesFeitRecords(std::vector<FEIT>& blok, const std::atomic<bool>*
 {
     blok.reserve(Feiten.Count());
     const int r = Feiten.ReadAll([&](const FEIT& record, std::uint32_t n, bool inUse) {
-        // Polled every 16,384 slots: about a mebibyte read.
-        if (stop && (n & 0x3FFF) == 0 && stop->load(std::memory_order_relaxed)) throw FeitenlijstGestopt{};
+        // Polled every 4,096 slots.
+        if (stop && (n & 0xFFF) == 0 && stop->load(std::memory_order_relaxed)) throw FeitenlijstGestopt{};
         if (!inUse) return;
         blok.push_back(record);
         blok.back().Slot = static_cast<std::int32_t>(n);
@@ -925,7 +925,7 @@ Feitenlijst::Staat Stamboom::VulFeitenlijstOpWerker(const std::atomic<bool>& sto
     SorteerFeiten(context, feiten, &stop);
     GenericList<FEIT>& lijst = FeitenLijst.Ongewacht();
     for (std::size_t i = 0; i < aantal; ++i) {
-        if ((i & 0xFFFF) == 0 && stop.load(std::memory_order_relaxed)) throw FeitenlijstGestopt{};
+        if ((i & 0x3FFF) == 0 && stop.load(std::memory_order_relaxed)) throw FeitenlijstGestopt{};
         lijst.Add(feiten[i]);
     }
     return Feitenlijst::Staat::Klaar;
