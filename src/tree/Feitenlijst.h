@@ -7,7 +7,7 @@
 //   its number (Find, Get, HighestNumber, Count): what showing a person needs.
 // - Ordered: the list itself, in FeitLess order. The calls that walk or change
 //   the order (operator[], AppendTo, Insert, remove, Add, Lijst) wait for it.
-// A call waits until its step is done, so no reader sees part of the list. A
+// A call waits until its step is done, so no reader sees an unfinished list. A
 // fill that was stopped before it ended (the tree switched its files' mode, or
 // a repair stopped the workers) is made again on the thread of the first call
 // that needs the list. A fill that failed leaves the list empty; the tree

@@ -1,5 +1,5 @@
 // The fact list filled on a worker: readers by number wait only for the records
-// read, readers of the order for the whole list, never seeing part of it; the
+// read, readers of the order for the whole list, never seeing it unfinished; the
 // fill stops within 100 ms when the tree's workers are stopped, and the first
 // call after a stop fills it; a failure is reported on the main thread once.
 
