@@ -178,7 +178,7 @@ void GedcomExportLezer::Feiten(const std::vector<FEIT_KOPPELING>& links, std::ve
     uit.reserve(links.size());
     std::shared_lock lock(m_boom.FeitenSlot);
     for (const FEIT_KOPPELING& link : links)
-        uit.push_back(Element(m_feiten, m_boom.FeitenLijst, link.Nummer2));
+        uit.push_back(Element(m_feiten, m_boom.FeitenLijst.Lijst(), link.Nummer2));
 }
 
 void GedcomExportLezer::Materiaal(const std::vector<ARCHIVE_KOPPELING>& links, std::vector<ARCHIVE>& uit)
@@ -246,7 +246,7 @@ void GedcomExportLezer::BlokVerbanden(Blok& b)
     b.materiaal.clear();
     {
         std::shared_lock lock(m_boom.FeitenSlot);
-        Elementen(m_feiten, m_boom.FeitenLijst, b.feitLinks.elementen, b.slots, b.feiten);
+        Elementen(m_feiten, m_boom.FeitenLijst.Lijst(), b.feitLinks.elementen, b.slots, b.feiten);
     }
     {
         std::shared_lock lock(m_boom.MateriaalSlot);
@@ -275,7 +275,7 @@ void GedcomExportLezer::TabellenBijwerken()
     m_overlijdens.Laad(m_boom.Overlijdens);
     {
         std::shared_lock lock(m_boom.FeitenSlot);
-        TabelBijwerken(m_feiten, m_boom.FeitenLijst);
+        TabelBijwerken(m_feiten, m_boom.FeitenLijst.Lijst());
     }
     {
         std::shared_lock lock(m_boom.MateriaalSlot);

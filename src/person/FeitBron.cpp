@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -198,7 +199,8 @@ public:
         if (nummer != 0) m_paren.push_back({nummer, static_cast<std::uint32_t>(feit)});
     }
     // Calls zet(feit, rang) for every fact named, with a rank above 0.
-    template <class Zet> void Bepaal(const PersonenLijstBron* bron, TekstBestand bestand, Zet&& zet)
+    template <class Zet>
+    void Bepaal(const PersonenLijstBron* bron, TekstBestand bestand, Zet&& zet, const std::atomic<bool>* stop = nullptr)
     {
         if (m_paren.empty()) return;
         SorteerOpNummer(m_paren, m_hulp);
@@ -207,12 +209,16 @@ public:
         std::vector<std::pair<QString, std::uint32_t>> teksten;
         m_rang.clear();
         for (std::size_t i = 0; i < m_paren.size(); ++i) {
+            if (stop && (i & 0xFF) == 0 && stop->load(std::memory_order_relaxed)) throw FeitenSorterenGestopt{};
             if (i > 0 && m_paren[i].nummer == m_paren[i - 1].nummer) continue;
             QString t = bron->SorteerTekst(bestand, m_paren[i].nummer);
             if (!t.isNull()) teksten.emplace_back(std::move(t), static_cast<std::uint32_t>(m_rang.size()));
             m_rang.push_back(0);
         }
-        std::sort(teksten.begin(), teksten.end(), [](const auto& a, const auto& b) {
+        std::uint32_t vergeleken = 0;
+        std::sort(teksten.begin(), teksten.end(), [stop, &vergeleken](const auto& a, const auto& b) {
+            if (stop && (++vergeleken & 0xFFF) == 0 && stop->load(std::memory_order_relaxed))
+                throw FeitenSorterenGestopt{};
             return nsStringTool::CompareText(a.first, b.first, nsStringTool::CompareIgnoreCase) < 0;
         });
         std::uint32_t rang = 0;
@@ -238,8 +244,11 @@ private:
 
 } // namespace
 
-void SorteerFeiten(const FeitContext& context, std::vector<FEIT*>& feiten)
+void SorteerFeiten(const FeitContext& context, std::vector<FEIT*>& feiten, const std::atomic<bool>* stop)
 {
+    const auto gestopt = [stop] {
+        if (stop && stop->load(std::memory_order_relaxed)) throw FeitenSorterenGestopt{};
+    };
     const PersonenLijstBron* bron = context.Bron;
     if (!bron) {
         std::sort(feiten.begin(), feiten.end(), [&](const FEIT* a, const FEIT* b) { return FeitLess(context, *a, *b); });
@@ -257,10 +266,15 @@ void SorteerFeiten(const FeitContext& context, std::vector<FEIT*>& feiten)
         std::int32_t slot;
         FEIT* feit;
     };
-    std::vector<Sleutel> sleutels(feiten.size());
+    // Made key by key (not cleared first), so the stop is polled while the
+    // hundred megabytes of a million persons' keys are first touched.
+    std::vector<Sleutel> sleutels;
+    sleutels.reserve(feiten.size());
     for (std::size_t i = 0; i < feiten.size(); ++i) {
+        if ((i & 0x3FFF) == 0) gestopt();
         const FEIT* f = feiten[i];
-        Sleutel& k = sleutels[i];
+        Sleutel& k = sleutels.emplace_back();
+        k = Sleutel{};
         k.soort = f->Soort;
         k.eerste = DateSortKey(f->BeginDatum != 0 ? f->BeginDatum : f->EindDatum);
         k.tweede = DateSortKey(f->EindDatum != 0 ? f->EindDatum : vandaag);
@@ -272,35 +286,50 @@ void SorteerFeiten(const FeitContext& context, std::vector<FEIT*>& feiten)
     // fact's kind, then the place, country, occupation, religion and note.
     TekstRangen rangen;
     const auto bepaal = [&](TekstBestand bestand, int veld) {
-        rangen.Bepaal(bron, bestand, [&](std::uint32_t feit, std::uint32_t rang) { sleutels[feit].rang[veld] = rang; });
+        gestopt();
+        rangen.Bepaal(
+            bron, bestand, [&](std::uint32_t feit, std::uint32_t rang) { sleutels[feit].rang[veld] = rang; }, stop);
     };
-    for (std::size_t i = 0; i < feiten.size(); ++i)
+    for (std::size_t i = 0; i < feiten.size(); ++i) {
+        if ((i & 0x3FFF) == 0) gestopt();
         rangen.Noem(feiten[i]->Bron, i);
+    }
     bepaal(TekstBestand::Bron, 0);
     // The main text in the store of each fact's kind: the kinds of one store
     // ranked together.
     std::vector<std::pair<TekstBestand, TekstRangen>> hoofd;
     for (std::size_t i = 0; i < feiten.size(); ++i) {
+        if ((i & 0x3FFF) == 0) gestopt();
         const auto bestand = HoofdtekstBestand(feiten[i]->Soort);
         if (!bestand) continue;
         auto it = std::find_if(hoofd.begin(), hoofd.end(), [&](const auto& h) { return h.first == *bestand; });
         if (it == hoofd.end()) it = hoofd.emplace(hoofd.end(), *bestand, TekstRangen());
         it->second.Noem(feiten[i]->Tekst, i);
     }
-    for (auto& [bestand, tabel] : hoofd)
-        tabel.Bepaal(bron, bestand, [&](std::uint32_t feit, std::uint32_t rang) { sleutels[feit].rang[1] = rang; });
+    for (auto& [bestand, tabel] : hoofd) {
+        gestopt();
+        tabel.Bepaal(
+            bron, bestand, [&](std::uint32_t feit, std::uint32_t rang) { sleutels[feit].rang[1] = rang; }, stop);
+    }
     constexpr TekstBestand kRest[] = {TekstBestand::Plaats, TekstBestand::Land, TekstBestand::Beroep,
                                       TekstBestand::Religie, TekstBestand::Notitie};
     constexpr std::uint32_t FEIT::*kRestVelden[] = {&FEIT::Plaats, &FEIT::Land, &FEIT::Beroep, &FEIT::Religie,
                                                     &FEIT::Notitie};
     for (int r = 0; r < 5; ++r) {
-        for (std::size_t i = 0; i < feiten.size(); ++i)
+        for (std::size_t i = 0; i < feiten.size(); ++i) {
+            if ((i & 0x3FFF) == 0) gestopt();
             rangen.Noem(feiten[i]->*kRestVelden[r], i);
+        }
         bepaal(kRest[r], 2 + r);
     }
 
     const bool slotBeslist = context.SlotBeslist;
-    std::sort(sleutels.begin(), sleutels.end(), [slotBeslist](const Sleutel& a, const Sleutel& b) {
+    // The stop is polled once per many comparisons; a throw leaves the keys
+    // in some order, and they are dropped.
+    std::uint32_t vergeleken = 0;
+    std::sort(sleutels.begin(), sleutels.end(), [slotBeslist, stop, &vergeleken](const Sleutel& a, const Sleutel& b) {
+        if (stop && (++vergeleken & 0xFFFF) == 0 && stop->load(std::memory_order_relaxed))
+            throw FeitenSorterenGestopt{};
         if (a.soort != b.soort) return a.soort < b.soort;
         // The category of kind 3 is its main text: the rank of the same store.
         if (a.soort == 3 && a.rang[1] != b.rang[1]) return a.rang[1] < b.rang[1];

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -34,10 +35,16 @@ struct FeitContext
     std::uint32_t Vandaag = 0; // the date that stands in for a missing end date; 0: today
 };
 bool FeitLess(const FeitContext& context, const FEIT& a, const FEIT& b);
+// Thrown by SorteerFeiten when its stop is set; the facts are then in no
+// particular order.
+struct FeitenSorterenGestopt
+{
+};
 // Orders many facts as FeitLess does, for a bulk path: every text is looked up
 // and compared once per distinct text number (its rank), then the facts are
-// sorted by numbers alone.
-void SorteerFeiten(const FeitContext& context, std::vector<FEIT*>& feiten);
+// sorted by numbers alone. With a stop, it is polled every few milliseconds.
+void SorteerFeiten(const FeitContext& context, std::vector<FEIT*>& feiten,
+                   const std::atomic<bool>* stop = nullptr);
 bool FeitDatumLess(const FEIT& a, const FEIT& b);
 // The translated kind name; for kind 3 the category text (empty without a source).
 QString FeitTypeNaam(const FEIT& feit, const PersonenLijstBron* bron);

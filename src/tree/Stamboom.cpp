@@ -432,6 +432,8 @@ Stamboom::SluitVensterMaker Stamboom::SetSluitVensterMaker(SluitVensterMaker mak
 
 bool Stamboom::BoomSluiten()
 {
+    // The fact list's fill stops before the files it reads close.
+    FeitenLijst.Stop();
     // The unpack's worker has the members on the disk before the close decides
     // about the folder.
     StamboomContainer::WachtOpUitpakken();

@@ -24,6 +24,7 @@
 #include "store/TxtFile.h"
 #include "person/PersonenLijstBron.h"
 #include "person/objPersonenLijst.h"
+#include "tree/Feitenlijst.h"
 #include "tree/StamboomEigenschappen.h"
 #include "tree/RelatieIndexBestand.h"
 #include "tree/StamboomIndexen.h"
@@ -344,6 +345,16 @@ private:
     [[nodiscard]] bool BindBestanden(QString& fout);
     bool LeesIndexen(QString& fout);
     bool VulLijsten(QString& fout);
+    // The fact list's fill: on a worker from the opening (the list answers by
+    // number once the records are read, and waits for its order), else here.
+    // Hier fills the list as it stands, which no one else touches meanwhile.
+    void StartFeitenVulling();
+    Feitenlijst::Staat VulFeitenlijstOpWerker(const std::atomic<bool>& stop);
+    bool VulFeitenlijstHier();
+    bool LeesFeitRecords(std::vector<FEIT>& blok, const std::atomic<bool>* stop);
+    // A fill after the opening failed: told as an opening's failure, and the
+    // tree is only read from then on.
+    void FeitenlijstMislukt();
     // The companions are settled by this session (it holds the lock).
     bool m_repareert = false;
 
@@ -1176,7 +1187,9 @@ public:
     std::int32_t DialoogVlag = 0;
     // Filled when the tree is opened; the tree owns their records.
     GenericList<BRON> Bronnen;
-    GenericList<FEIT> FeitenLijst;
+    // Filled on a worker after the opening; every call waits for what it needs
+    // (tree/Feitenlijst.h).
+    Feitenlijst FeitenLijst;
     GenericList<ARCHIVE> Materiaal;
 };
 

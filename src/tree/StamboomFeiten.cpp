@@ -62,6 +62,8 @@ std::uint32_t Stamboom::VolgendFeitId() const
 {
     std::shared_lock slot(FeitenSlot);
     const std::uint32_t hoogste = FeitenLijst.HighestNumber();
+    // A list whose fill failed would give numbers that facts in the file have.
+    if (FeitenLijst.Stand() == Feitenlijst::Staat::Mislukt) return 0;
     // A fact number is a signed 32-bit field.
     return hoogste >= 0x7FFFFFFFu ? 0 : hoogste + 1;
 }

@@ -678,26 +678,34 @@ bool Stamboom::VulLijsten(QString& fout)
         {&Stamboom::VulPersonenlijst, "Fout in vullen personenlijst"},
     };
     Fase(m_balk, OpenFase::Lijsten);
-    // The fact list (a record per fact, ordered by texts) is filled on a worker
-    // while this thread fills the others; none of them reads another.
-    std::atomic<bool> feitenGevuld{false};
-    std::unique_ptr<Opdracht> feiten; // waits for its worker when it goes
-    if (MetWerkers()) {
-        feiten = std::make_unique<Opdracht>([&] { feitenGevuld.store(VulFeitenlijst()); });
-        feiten->Start();
-    }
+    // The fact list (a record per fact, ordered by texts) fills on a worker of
+    // its own; the opening does not wait for it (tree/Feitenlijst.h).
+    const bool feitenOpWerker = MetWerkers();
+    if (feitenOpWerker) StartFeitenVulling();
     for (const auto& [vul, tekst] : lijsten) {
         bool gevuld = true;
-        if (feiten && vul == &Stamboom::VulFeitenlijst) {
-            feiten->WaitFor();
-            gevuld = feitenGevuld.load() && feiten->FatalException().isEmpty();
-        } else if (fout.isEmpty()) {
-            gevuld = (this->*vul)();
-        }
+        if (fout.isEmpty() && !(feitenOpWerker && vul == &Stamboom::VulFeitenlijst)) gevuld = (this->*vul)();
         if (fout.isEmpty() && !gevuld) fout = T(tekst);
         Stap(m_balk);
     }
     return fout.isEmpty();
+}
+
+void Stamboom::StartFeitenVulling()
+{
+    FeitenLijst.Start(
+        *this, [this](const std::atomic<bool>& stop) { return VulFeitenlijstOpWerker(stop); },
+        [this] { return VulFeitenlijstHier() ? Feitenlijst::Staat::Klaar : Feitenlijst::Staat::Mislukt; },
+        [this] { FeitenlijstMislukt(); });
+}
+
+void Stamboom::FeitenlijstMislukt()
+{
+    Fout(T("Bij het openen van de stamboom is de volgende fout opgetreden:") + kCrLf + T("Fout in vullen feitenlijst"));
+    // An edit would number facts from an empty list: the tree is only read
+    // (VolgendFeitId gives no number either).
+    nsStirwen::ReadOnlyMode = true;
+    LogRegel(QStringLiteral("Feitenlijst niet gevuld: de stamboom is alleen-lezen"));
 }
 
 bool Stamboom::BoomNieuwOpen()
@@ -852,34 +860,73 @@ bool Stamboom::VulMateriaallijst()
     return true;
 }
 
+bool Stamboom::LeesFeitRecords(std::vector<FEIT>& blok, const std::atomic<bool>* stop)
+{
+    blok.reserve(Feiten.Count());
+    const int r = Feiten.ReadAll([&](const FEIT& record, std::uint32_t n, bool inUse) {
+        // Polled every 4,096 slots.
+        if (stop && (n & 0xFFF) == 0 && stop->load(std::memory_order_relaxed)) throw FeitenlijstGestopt{};
+        if (!inUse) return;
+        blok.push_back(record);
+        blok.back().Slot = static_cast<std::int32_t>(n);
+    });
+    return r == objDataFile::LeesOk;
+}
+
 bool Stamboom::VulFeitenlijst()
 {
+    // A fill on a worker ends first; this one fills the list as it stands.
+    FeitenLijst.WachtOpWerker();
     std::unique_lock lock(FeitenSlot);
+    if (!VulFeitenlijstHier()) return false;
+    FeitenLijst.Heel();
+    return true;
+}
+
+bool Stamboom::VulFeitenlijstHier()
+{
+    GenericList<FEIT>& lijst = FeitenLijst.Ongewacht();
+    std::vector<FEIT> blok;
+    if (!LeesFeitRecords(blok, nullptr)) return false;
     // The facts gathered, ordered once by keys (SorteerFeiten: the order of
     // FeitLess without a text lookup per comparison) and listed in that order.
     std::vector<FEIT*> feiten;
-    feiten.reserve(FeitenLijst.Count() + Feiten.Count());
-    FeitenLijst.AppendTo(feiten);
-    const std::size_t bestaand = feiten.size();
-    const int r = Feiten.ReadAll([&](const FEIT& record, std::uint32_t n, bool inUse) {
-        if (!inUse) return;
-        auto* element = new FEIT(record);
-        element->Slot = static_cast<std::int32_t>(n);
-        feiten.push_back(element);
-    });
-    if (r != objDataFile::LeesOk) {
-        for (std::size_t i = bestaand; i < feiten.size(); ++i)
-            delete feiten[i];
-        return false;
-    }
+    feiten.reserve(lijst.Count() + blok.size());
+    lijst.AppendTo(feiten);
+    for (FEIT& f : blok)
+        feiten.push_back(&f);
     FeitContext context;
     context.Bron = this;
     context.SlotBeslist = true;
     SorteerFeiten(context, feiten);
-    FeitenLijst.Clear(false);
+    lijst.Clear(false);
     for (FEIT* f : feiten)
-        FeitenLijst.Add(f);
+        lijst.Add(f);
+    // The vector's storage moves with it: the listed facts stay where they are.
+    FeitenLijst.NeemBlok(std::move(blok));
     return true;
+}
+
+Feitenlijst::Staat Stamboom::VulFeitenlijstOpWerker(const std::atomic<bool>& stop)
+{
+    std::vector<FEIT> blok;
+    if (!LeesFeitRecords(blok, &stop)) return Feitenlijst::Staat::Mislukt;
+    const std::size_t aantal = blok.size();
+    // From here a fact is found by its number while the list is ordered.
+    FEIT* const begin = FeitenLijst.Gelezen(std::move(blok));
+    std::vector<FEIT*> feiten(aantal);
+    for (std::size_t i = 0; i < aantal; ++i)
+        feiten[i] = begin + i;
+    FeitContext context;
+    context.Bron = this;
+    context.SlotBeslist = true;
+    SorteerFeiten(context, feiten, &stop);
+    GenericList<FEIT>& lijst = FeitenLijst.Ongewacht();
+    for (std::size_t i = 0; i < aantal; ++i) {
+        if ((i & 0x3FFF) == 0 && stop.load(std::memory_order_relaxed)) throw FeitenlijstGestopt{};
+        lijst.Add(feiten[i]);
+    }
+    return Feitenlijst::Staat::Klaar;
 }
 
 bool Stamboom::VulBronnenlijst()

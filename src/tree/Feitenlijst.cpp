@@ -1,0 +1,237 @@
+// The fact list and its fill on a worker (tree/Feitenlijst.h).
+
+#include "tree/Feitenlijst.h"
+
+#include "base/DeveloperLog.h"
+
+#include <QString>
+
+#include <exception>
+#include <numeric>
+
+namespace {
+
+class FeitenWerker final : public StwThread
+{
+public:
+    explicit FeitenWerker(std::function<void()> werk) : m_werk(std::move(werk)) {}
+    ~FeitenWerker() override { WaitFor(); }
+
+protected:
+    void Execute() override { m_werk(); }
+
+private:
+    std::function<void()> m_werk;
+};
+
+std::uint32_t Nummer(const FEIT& f)
+{
+    return GenericListNumber(f);
+}
+
+} // namespace
+
+void Feitenlijst::Start(const Stamboom& boom, std::function<Staat(const std::atomic<bool>& stop)> werk,
+                        Vuller bijNood, std::function<void()> mislukt)
+{
+    Stop();
+    Clear(false);
+    {
+        std::lock_guard slot(m_slot);
+        m_bijNood = std::move(bijNood);
+        m_mislukt = std::move(mislukt);
+        m_geldig = std::make_shared<std::atomic<bool>>(true);
+        m_stop.store(false);
+        m_staat.store(Staat::Bezig);
+    }
+    m_werker = std::make_unique<FeitenWerker>([this, werk = std::move(werk)] {
+        StwThread::NameThreadForDebugging(QStringLiteral("Feiten lezen"));
+        Staat staat = Staat::Mislukt;
+        try {
+            staat = werk(m_stop);
+        } catch (const FeitenlijstGestopt&) {
+            staat = Staat::Onderbroken;
+        } catch (const std::exception& e) {
+            DeveloperLogException(QStringLiteral("Stamboom::VulFeitenlijst"), e);
+        }
+        Eind(staat);
+    });
+    // A reader of the tree like any other: it stops before the tree's files
+    // change mode and before the tree goes.
+    m_lezer = boom_lezers::Inschrijving(boom, boom_lezers::Soort::Werker, [this] { Stop(); });
+    m_werker->Start();
+}
+
+void Feitenlijst::Stop()
+{
+    // Before the wait: a wait on the main thread serves queued calls, a
+    // failure's report among them.
+    Ongeldig();
+    m_stop.store(true);
+    if (m_werker) {
+        m_werker->WaitFor();
+        m_werker.reset();
+    }
+    m_lezer.Los();
+}
+
+void Feitenlijst::Ongeldig()
+{
+    std::lock_guard slot(m_slot);
+    if (m_geldig) m_geldig->store(false);
+    m_geldig.reset();
+}
+
+void Feitenlijst::Eind(Staat staat)
+{
+    std::lock_guard slot(m_slot);
+    if (staat != Staat::Klaar) {
+        // What a stopped or failed fill made is dropped: the facts it added
+        // are all in its blocks.
+        m_lijst.Clear(false);
+        m_blokken.clear();
+    }
+    m_gelezenBegin = nullptr;
+    m_gelezenAantal = 0;
+    m_opNummer = {};
+    m_hoogste = 0;
+    m_staat.store(staat);
+    m_veranderd.notify_all();
+    if (staat == Staat::Mislukt && m_mislukt && m_geldig) {
+        StwThread::Queue([melding = m_mislukt, geldig = m_geldig] {
+            if (geldig->load()) melding();
+        });
+    }
+}
+
+FEIT* Feitenlijst::Gelezen(std::vector<FEIT> blok)
+{
+    const auto opNummer = [](const FEIT& a, const FEIT& b) { return Nummer(a) < Nummer(b); };
+    std::vector<std::uint32_t> posities;
+    std::uint32_t hoogste = 0;
+    if (!std::is_sorted(blok.begin(), blok.end(), opNummer)) {
+        posities.resize(blok.size());
+        std::iota(posities.begin(), posities.end(), 0u);
+        // The stop is polled once per many comparisons, as in the sort of the order.
+        std::uint32_t vergeleken = 0;
+        std::stable_sort(posities.begin(), posities.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if ((++vergeleken & 0xFFFF) == 0 && m_stop.load(std::memory_order_relaxed)) throw FeitenlijstGestopt{};
+            return Nummer(blok[a]) < Nummer(blok[b]);
+        });
+        if (!posities.empty()) hoogste = Nummer(blok[posities.back()]);
+    } else if (!blok.empty()) {
+        hoogste = Nummer(blok.back());
+    }
+    std::lock_guard slot(m_slot);
+    m_blokken.push_back(std::move(blok));
+    FEIT* begin = m_blokken.back().data();
+    m_gelezenBegin = begin;
+    m_gelezenAantal = m_blokken.back().size();
+    m_opNummer = std::move(posities);
+    m_hoogste = hoogste;
+    m_staat.store(Staat::Gelezen);
+    m_veranderd.notify_all();
+    return begin;
+}
+
+FEIT* Feitenlijst::ZoekGelezen(std::uint32_t nummer) const
+{
+    // Of records with one number (a damaged file) the last in the file.
+    FEIT* const begin = const_cast<FEIT*>(m_gelezenBegin);
+    if (m_opNummer.empty()) {
+        FEIT* const eind = begin + m_gelezenAantal;
+        FEIT* const na = std::upper_bound(begin, eind, nummer,
+                                          [](std::uint32_t n, const FEIT& f) { return n < Nummer(f); });
+        return na != begin && Nummer(*(na - 1)) == nummer ? na - 1 : nullptr;
+    }
+    const auto na = std::upper_bound(m_opNummer.begin(), m_opNummer.end(), nummer,
+                                     [begin](std::uint32_t n, std::uint32_t p) { return n < Nummer(begin[p]); });
+    return na != m_opNummer.begin() && Nummer(begin[*(na - 1)]) == nummer ? begin + *(na - 1) : nullptr;
+}
+
+bool Feitenlijst::UitBlok(const FEIT* f) const
+{
+    const std::less<const FEIT*> voor;
+    for (const std::vector<FEIT>& blok : m_blokken)
+        if (!voor(f, blok.data()) && voor(f, blok.data() + blok.size())) return true;
+    return false;
+}
+
+void Feitenlijst::Clear(bool deleteElements)
+{
+    WachtOpWerker();
+    if (deleteElements) {
+        std::vector<FEIT*> alle;
+        m_lijst.AppendTo(alle);
+        for (FEIT* f : alle)
+            if (!UitBlok(f)) delete f;
+        m_blokken.clear();
+    }
+    m_lijst.Clear(false);
+    Heel();
+    // A failure of a fill before no longer concerns the list.
+    if (deleteElements) Ongeldig();
+}
+
+void Feitenlijst::Heel()
+{
+    std::lock_guard slot(m_slot);
+    const Staat staat = m_staat.load();
+    if (staat == Staat::Onderbroken || staat == Staat::Mislukt) m_staat.store(Staat::Klaar);
+}
+
+void Feitenlijst::Wacht() const
+{
+    if (Stand() == Staat::Klaar) return;
+    std::unique_lock slot(m_slot);
+    WachtOp(slot, true);
+}
+
+void Feitenlijst::WachtOpWerker() const
+{
+    if (Stand() == Staat::Klaar) return;
+    std::unique_lock slot(m_slot);
+    for (Staat staat = m_staat.load(); staat == Staat::Bezig || staat == Staat::Gelezen; staat = m_staat.load()) {
+        if (IsMainThread() && m_werker && !m_werker->Finished()) {
+            // The worker's calls to the main thread are served meanwhile.
+            slot.unlock();
+            m_werker->WaitFor();
+            slot.lock();
+        } else {
+            m_veranderd.wait(slot);
+        }
+    }
+}
+
+void Feitenlijst::WachtOp(std::unique_lock<std::mutex>& slot, bool heel) const
+{
+    for (;;) {
+        const Staat staat = m_staat.load();
+        if (staat == Staat::Bezig || (heel && staat == Staat::Gelezen)) {
+            if (heel && IsMainThread() && m_werker && !m_werker->Finished()) {
+                slot.unlock();
+                m_werker->WaitFor();
+                slot.lock();
+            } else {
+                m_veranderd.wait(slot);
+            }
+            continue;
+        }
+        if (staat == Staat::Onderbroken && m_bijNood) {
+            // Filled here, by the first call that needs it; the others wait.
+            m_staat.store(Staat::Bezig);
+            const Vuller vul = m_bijNood;
+            slot.unlock();
+            Staat uit = Staat::Mislukt;
+            try {
+                uit = vul();
+            } catch (const std::exception& e) {
+                DeveloperLogException(QStringLiteral("Stamboom::VulFeitenlijst"), e);
+            }
+            const_cast<Feitenlijst*>(this)->Eind(uit);
+            slot.lock();
+            continue;
+        }
+        return;
+    }
+}

@@ -1,0 +1,186 @@
+#pragma once
+// The tree's list of facts (a GenericList<FEIT>, ordered by FeitLess) and its
+// fill on a worker. Opening a tree of millions of facts reads and orders them
+// in seconds; the opening does not wait for that: the list fills on a worker
+// of its own while the window is in use, in two steps.
+// - Read: the records in use, into one block. From then on a fact is found by
+//   its number (Find, Get, HighestNumber, Count): what showing a person needs.
+// - Ordered: the list itself, in FeitLess order. The calls that walk or change
+//   the order (operator[], AppendTo, Insert, remove, Add, Lijst) wait for it.
+// A call waits until its step is done, so no reader sees an unfinished list. A
+// fill that was stopped before it ended (the tree switched its files' mode, or
+// a repair stopped the workers) is made again on the thread of the first call
+// that needs the list. A fill that failed leaves the list empty; the tree
+// reports it.
+//
+// The facts a fill read are held in one block, not in a heap block each: a
+// million persons' facts took 80 bytes each plus a call of the allocator, now
+// 68. The list deletes only what was added to it one by one (Clear(true),
+// remove(..., true)); the blocks go with Clear.
+//
+// The list is changed, as before, on the window thread under the tree's
+// FeitenSlot; the fill takes no lock of the tree, so a reader that holds that
+// lock may wait for it.
+
+#include "person/FeitBron.h"
+#include "platform/StwThread.h"
+#include "store/GenericList.h"
+#include "store/StoredRecords.h"
+#include "tree/BoomLezers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class Stamboom;
+
+// Thrown inside a fill that was asked to stop (as the sort of the facts does);
+// caught by the fill itself.
+using FeitenlijstGestopt = FeitenSorterenGestopt;
+
+class Feitenlijst
+{
+public:
+    enum class Staat
+    {
+        Klaar,       // the list is whole (or was emptied on purpose)
+        Bezig,       // a fill reads the records
+        Gelezen,     // a fill has the records and orders them
+        Onderbroken, // a fill was stopped: the first call that needs it fills it
+        Mislukt,     // a fill failed: the list is empty
+    };
+    // The fill that a stopped one leaves to the first call: Klaar or Mislukt.
+    using Vuller = std::function<Staat()>;
+
+    Feitenlijst() = default;
+    Feitenlijst(const Feitenlijst&) = delete;
+    Feitenlijst& operator=(const Feitenlijst&) = delete;
+    ~Feitenlijst() { Stop(); }
+
+    // ---- GenericList's calls; each waits for the step it needs
+
+    std::uint32_t Count() const
+    {
+        return MetNummers<std::uint32_t>([this] { return static_cast<std::uint32_t>(m_gelezenAantal); },
+                          [this] { return m_lijst.Count(); });
+    }
+    std::uint32_t HighestNumber() const
+    {
+        return MetNummers<std::uint32_t>([this] { return m_hoogste; }, [this] { return m_lijst.HighestNumber(); });
+    }
+    FEIT* Find(std::uint32_t nummer) const
+    {
+        return MetNummers<FEIT*>([this, nummer] { return ZoekGelezen(nummer); },
+                          [this, nummer] { return m_lijst.Find(nummer); });
+    }
+    FEIT Get(std::uint32_t nummer) const
+    {
+        const FEIT* f = Find(nummer);
+        return f ? *f : FEIT(0);
+    }
+    FEIT* operator[](std::uint32_t positie) const { return Lijst()[positie]; }
+    void AppendTo(std::vector<FEIT*>& uit) const { Lijst().AppendTo(uit); }
+    template <class Less> void Insert(FEIT* element, Less less)
+    {
+        Wacht();
+        m_lijst.Insert(element, less);
+    }
+    void Add(FEIT* element)
+    {
+        Wacht();
+        m_lijst.Add(element);
+    }
+    // As GenericList's, but a fact of a block is left to its block.
+    template <class Less> void remove(const FEIT& key, Less less, bool deleteElement)
+    {
+        Wacht();
+        FEIT* const doel = m_lijst.Find(GenericListNumber(key));
+        m_lijst.remove(key, less, false);
+        if (deleteElement && doel && !UitBlok(doel)) delete doel;
+    }
+    // Empties the list (a fill on a worker ends first; a stopped one is not
+    // made): afterwards it is whole, and empty.
+    void Clear(bool deleteElements);
+    // The whole list, for code that takes a GenericList.
+    const GenericList<FEIT>& Lijst() const
+    {
+        Wacht();
+        return m_lijst;
+    }
+
+    // Waits until the list is whole (or its fill failed); a stopped fill is
+    // made first, on this thread.
+    void Wacht() const;
+    Staat Stand() const { return m_staat.load(std::memory_order_acquire); }
+
+    // ---- the fill (the tree's)
+
+    // Starts werk on a worker of its own, entered as a reader of boom: it
+    // fills Ongewacht (empty) through Gelezen and answers Klaar or Mislukt,
+    // polling the stop it is given (throwing FeitenlijstGestopt). bijNood is
+    // the fill of the first call after a stop. mislukt runs on the main
+    // thread, from its event loop, after a fill failed (this one or one of
+    // the first call), unless the list was stopped or emptied since. Callers
+    // wait from now on.
+    void Start(const Stamboom& boom, std::function<Staat(const std::atomic<bool>& stop)> werk, Vuller bijNood,
+               std::function<void()> mislukt);
+    // Stops a fill on a worker within a short while and waits for it; what it
+    // filled is dropped (Onderbroken). Nothing when none runs.
+    void Stop();
+    // The records read, from then on found by number while they are ordered;
+    // the block belongs to the list from now on. Answers the records' place.
+    FEIT* Gelezen(std::vector<FEIT> blok);
+    // Keeps a block whose facts were added to the list.
+    void NeemBlok(std::vector<FEIT> blok) { m_blokken.push_back(std::move(blok)); }
+    // The list, for the fill and for code that waited already.
+    GenericList<FEIT>& Ongewacht() { return m_lijst; }
+    // Waits for a fill on a worker only (a stopped one is left empty).
+    void WachtOpWerker() const;
+    // The list was filled by its owner (after a stop or a failure).
+    void Heel();
+
+private:
+    template <class R, class Gelezen, class Lijst> R MetNummers(Gelezen&& gelezen, Lijst&& lijst) const
+    {
+        if (Stand() != Staat::Klaar) {
+            std::unique_lock slot(m_slot);
+            WachtOp(slot, false);
+            // Found among the records read while they are ordered, under the
+            // lock the fill takes to hand over the list.
+            if (m_staat.load() == Staat::Gelezen) return gelezen();
+        }
+        return lijst();
+    }
+    // Waits under slot until the state is past Bezig (heel: also past Gelezen);
+    // Onderbroken is filled here.
+    void WachtOp(std::unique_lock<std::mutex>& slot, bool heel) const;
+    void Eind(Staat staat);
+    void Ongeldig();
+    FEIT* ZoekGelezen(std::uint32_t nummer) const;
+    bool UitBlok(const FEIT* f) const;
+
+    GenericList<FEIT> m_lijst;
+    std::vector<std::vector<FEIT>> m_blokken;
+    // While the records are ordered: the block read, and its positions by
+    // number when the block is not in number order already.
+    const FEIT* m_gelezenBegin = nullptr;
+    std::size_t m_gelezenAantal = 0;
+    std::vector<std::uint32_t> m_opNummer;
+    std::uint32_t m_hoogste = 0;
+
+    mutable std::mutex m_slot;
+    mutable std::condition_variable m_veranderd;
+    mutable std::atomic<Staat> m_staat{Staat::Klaar};
+    Vuller m_bijNood;
+    std::function<void()> m_mislukt;
+    // Whether a report of a failure still concerns this list's fill.
+    std::shared_ptr<std::atomic<bool>> m_geldig;
+    std::atomic<bool> m_stop{false};
+    std::unique_ptr<StwThread> m_werker;
+    boom_lezers::Inschrijving m_lezer;
+};
