@@ -93,6 +93,22 @@ void HoofdvensterLijst::ZetStamboom(Stamboom* boom)
     TcmpPersonenlijst::ZetStamboom(boom);
 }
 
+QSize HoofdvensterLijst::minimumSizeHint() const
+{
+    QSize minimum = TcmpPersonenlijst::minimumSizeHint();
+    if (ControlBar1 && ToolBar1 && !ControlBar1->isHidden())
+        minimum.setWidth(std::max(minimum.width(),
+                                  ControlBar1->mapTo(this, QPoint(0, 0)).x() + ToolBar1->sizeHint().width()));
+    return minimum;
+}
+
+QSize HoofdvensterLijst::sizeHint() const
+{
+    QSize wens = TcmpPersonenlijst::sizeHint();
+    wens.setWidth(std::max(minimumSizeHint().width(), StatusBar ? StatusBar->sizeHint().width() : 0));
+    return wens;
+}
+
 void HoofdvensterLijst::Vernieuw(std::uint32_t persoon)
 {
     if (!HuidigeStamboom) return;

@@ -57,11 +57,13 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSet>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -252,6 +254,23 @@ void ZetStand(QObject* control, const Scherm::Stand& stand)
     }
 }
 
+// The side panel as wide as asked and as the texts of the persons list in it
+// need at the font size; while it is shown never so wide that the window no
+// longer fits the screen beside the person pages, and never narrower than the
+// list's tool bar.
+void ZetZijpaneelBreedte(QWidget* links, int breedte)
+{
+    QLayout* lijn = links->layout();
+    if (lijn) breedte = std::max(breedte, lijn->sizeHint().width());
+    QWidget* venster = links->window();
+    if (const QScreen* scherm = venster->screen(); scherm && !links->isHidden()) {
+        const int kader = venster->frameGeometry().width() - venster->width();
+        const int rest = venster->minimumSizeHint().width() - links->width();
+        breedte = std::min(breedte, scherm->availableGeometry().width() - kader - rest);
+    }
+    links->setFixedWidth(std::max(breedte, lijn ? lijn->minimumSize().width() : 0));
+}
+
 QFrame* Paneel(QWidget* ouder, const char* naam)
 {
     auto* paneel = new QFrame(ouder);
@@ -306,6 +325,9 @@ TFrmPersoon::TFrmPersoon(std::shared_ptr<const HoofdvensterDiensten> diensten, Q
             PnlLinks->layout()->addWidget(m_kader);
         }
     }
+    // The side panel's width is the stored one from the start, as the window
+    // that start-up lays out has it.
+    ZetZijpaneelBreedte(PnlLinks, ProgramSettings.MainScreen.PanelLeftWidth);
     if (const auto& maker = m_diensten->MaakPaginas) m_paginas = maker(*this);
     VerbindVerwanten();
     if (const auto& maker = m_diensten->MaakZweef) m_zweef = maker(*this);
@@ -468,11 +490,15 @@ void TFrmPersoon::MaakPanelen()
     PnlInvisible->setFrameShape(QFrame::NoFrame);
     PnlInvisible->setAutoFillBackground(true);
     PnlAlignRechts = Paneel(midden, "PnlAlignRechts");
-    // The middle column; the person pages put the family panels beside it.
+    // The middle column; the person pages put the family panels beside it. The
+    // column scrolls up and down where its pages need more height than the
+    // screen leaves them, so that the window itself always fits the screen; in
+    // width the side panel gives way (ZetZijpaneelBreedte).
     auto* kolommen = new QHBoxLayout(PnlAlignRechts);
     kolommen->setContentsMargins(0, 0, 0, 0);
-    PnlMidden = Paneel(PnlAlignRechts, "PnlMidden");
-    kolommen->addWidget(PnlMidden, 1);
+    auto* rol = new VerticalScrollArea(PnlAlignRechts);
+    rol->setObjectName(QStringLiteral("RolMidden"));
+    PnlMidden = Paneel(rol, "PnlMidden");
     auto* rechts = new QVBoxLayout(PnlMidden);
     rechts->setContentsMargins(0, 0, 0, 0);
     pagTabPersoon = new BladwijzerStrook(PnlMidden);
@@ -481,6 +507,8 @@ void TFrmPersoon::MaakPanelen()
     PageMain = new QTabWidget(PnlMidden);
     PageMain->setObjectName(QStringLiteral("PageMain"));
     rechts->addWidget(PageMain, 1);
+    rol->setWidget(PnlMidden);
+    kolommen->addWidget(rol, 1);
     // The person pages add their own pages; these two belong to the window.
     for (const auto& [naam, tekst] :
          {std::pair{"TabDebug", "DEBUG"}, std::pair{"TabOnlineInformatie", "Online informatie"}}) {
@@ -619,7 +647,7 @@ bool TFrmPersoon::Opstarten(const QString& staart)
 void TFrmPersoon::LayoutUitInstellingen()
 {
     const auto& scherm = ProgramSettings.MainScreen;
-    PnlLinks->setFixedWidth(scherm.PanelLeftWidth);
+    ZetZijpaneelBreedte(PnlLinks, scherm.PanelLeftWidth);
     Werkbalken::Plaats(*Binnen, Werkbalken::VanVenster(*Binnen), Werkbalken::UitInstellingen(scherm));
     for (const Werkbalk& w : kWerkbalken)
         ZetStand(Control(QString::fromLatin1(w.naam)), {std::nullopt, scherm.*w.zichtbaar, std::nullopt});
@@ -899,6 +927,7 @@ void TFrmPersoon::VerversScherm()
     const Scherm::Panelen panelen = Scherm::PanelenVan(t);
     PnlInvisible->setVisible(panelen.leeg);
     PnlLinks->setVisible(panelen.links);
+    if (panelen.links) ZetZijpaneelBreedte(PnlLinks, ProgramSettings.MainScreen.PanelLeftWidth);
     PnlAlignRechts->setVisible(panelen.rechts);
     if (panelen.idleWeg) ClearIdleHandler(this);
     if (!m_boom) setWindowTitle(TitelZonderBoom());
@@ -995,6 +1024,14 @@ void TFrmPersoon::resizeEvent(QResizeEvent* event)
 {
     StirwenForm::resizeEvent(event);
     SchikIndeling();
+    // A layout that grows the window (a tree opened, the side panel shown)
+    // may push it over the screen's edge: it is brought back once the layout
+    // has settled.
+    const QScreen* scherm = screen();
+    if (isVisible() && scherm && !scherm->availableGeometry().contains(frameGeometry()))
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) objStyle::KeepOnScreen(this);
+        });
 }
 
 void TFrmPersoon::keyPressEvent(QKeyEvent* event)

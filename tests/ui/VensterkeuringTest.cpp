@@ -368,16 +368,11 @@ TEST_F(Vensterkeuring, Kind)
             QApplication::processEvents();
             EXPECT_TRUE(venster->isVisible());
             EXPECT_EQ(passen::Gebreken(*venster), QStringList());
-            // Every page of its page controls (a wizard's steps, a dialog's tabs).
-            for (QTabWidget* paginas : venster->findChildren<QTabWidget*>()) {
-                if (!paginas->isVisible()) continue;
-                for (int i = 0; i < paginas->count(); ++i) {
-                    paginas->setCurrentIndex(i);
-                    QApplication::processEvents();
-                    EXPECT_EQ(passen::Gebreken(*venster), QStringList())
-                        << paginas->objectName().toStdString() << " pagina " << i;
-                }
-            }
+            // Every page of its page controls (a wizard's steps, a dialog's tabs
+            // and stacked pages).
+            passen::ElkePagina(*venster, [&](const QString& pagina) {
+                EXPECT_EQ(passen::Gebreken(*venster), QStringList()) << pagina.toStdString();
+            });
             venster->hide();
         }
     }
