@@ -8,6 +8,8 @@
 #include "ui/StirwenForm.h"
 #include "ui/grid/TAdvStringGrid.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QPointer>
 
 namespace {
@@ -21,6 +23,21 @@ TFrmPersoon* Hoofdvenster()
 
 HoofdvensterLijst::HoofdvensterLijst(QWidget* eigenaar) : TcmpPersonenlijst(eigenaar, false, nullptr)
 {
+    // The side panel is a narrow column: the four status texts stand in two
+    // rows of two, each whole, and the rows are as high as the font needs.
+    if (StatusBar && Panelen.size() == 4) {
+        delete StatusBar->layout();
+        auto* rijen = new QGridLayout(StatusBar);
+        rijen->setContentsMargins(2, 0, 2, 0);
+        rijen->setHorizontalSpacing(8);
+        rijen->setVerticalSpacing(0);
+        for (int i = 0; i < 4; ++i)
+            rijen->addWidget(Panelen[i], i / 2, i % 2);
+        rijen->setColumnStretch(2, 1);
+        StatusBar->setMinimumHeight(0);
+        StatusBar->setMaximumHeight(QWIDGETSIZE_MAX);
+        StatusBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
     Haak.Toon = [this](std::uint32_t persoon) {
         TFrmPersoon* venster = Venster();
         if (!venster) return;

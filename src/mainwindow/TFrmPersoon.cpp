@@ -271,6 +271,29 @@ void ZetZijpaneelBreedte(QWidget* links, int breedte)
     links->setFixedWidth(std::max(breedte, lijn ? lijn->minimumSize().width() : 0));
 }
 
+// The middle column's scroll area: it asks the height its pages need as far as
+// the screen has room for it beside the window's menus, tool bars and status
+// bar, so that the pages scroll only where the screen is too low for them.
+class MiddenRol : public VerticalScrollArea
+{
+public:
+    using VerticalScrollArea::VerticalScrollArea;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize minimum = VerticalScrollArea::minimumSizeHint();
+        const QWidget* inhoud = widget();
+        const QWidget* venster = window();
+        const QScreen* scherm = venster->screen();
+        if (!inhoud || !scherm) return minimum;
+        const int kader = venster->frameGeometry().height() - venster->height();
+        const int rest = venster->height() - height();
+        const int ruimte = scherm->availableGeometry().height() - kader - rest;
+        minimum.setHeight(std::max(minimum.height(), std::min(inhoud->minimumSizeHint().height(), ruimte)));
+        return minimum;
+    }
+};
+
 QFrame* Paneel(QWidget* ouder, const char* naam)
 {
     auto* paneel = new QFrame(ouder);
@@ -496,7 +519,7 @@ void TFrmPersoon::MaakPanelen()
     // width the side panel gives way (ZetZijpaneelBreedte).
     auto* kolommen = new QHBoxLayout(PnlAlignRechts);
     kolommen->setContentsMargins(0, 0, 0, 0);
-    auto* rol = new VerticalScrollArea(PnlAlignRechts);
+    auto* rol = new MiddenRol(PnlAlignRechts);
     rol->setObjectName(QStringLiteral("RolMidden"));
     PnlMidden = Paneel(rol, "PnlMidden");
     auto* rechts = new QVBoxLayout(PnlMidden);
@@ -1024,14 +1047,34 @@ void TFrmPersoon::resizeEvent(QResizeEvent* event)
 {
     StirwenForm::resizeEvent(event);
     SchikIndeling();
-    // A layout that grows the window (a tree opened, the side panel shown)
-    // may push it over the screen's edge: it is brought back once the layout
-    // has settled.
+}
+
+bool TFrmPersoon::event(QEvent* event)
+{
+    const bool gedaan = StirwenForm::event(event);
+    // A layout that grows the window to its least size (a tree opened, the side
+    // panel shown) may push it over the screen's edge: it is brought back once
+    // the layout has settled. A larger size the window is given is its own
+    // affair.
     const QScreen* scherm = screen();
-    if (isVisible() && scherm && !scherm->availableGeometry().contains(frameGeometry()))
+    if (event->type() != QEvent::Resize || !isVisible() || !scherm) return gedaan;
+    const QRect vak = frameGeometry();
+    const QRect ruimte = scherm->availableGeometry();
+    const bool teBreed = vak.left() < ruimte.left() || vak.right() > ruimte.right();
+    const bool teHoog = vak.top() < ruimte.top() || vak.bottom() > ruimte.bottom();
+    if ((teBreed && width() <= minimumWidth()) || (teHoog && height() <= minimumHeight()))
         QTimer::singleShot(0, this, [this] {
-            if (isVisible()) objStyle::KeepOnScreen(this);
+            if (!isVisible()) return;
+            // The side panel gives way first, then the window is shrunk and moved.
+            if (PnlLinks->isVisible()) {
+                ZetZijpaneelBreedte(PnlLinks, PnlLinks->width());
+                // The window's least size follows the narrower panel before it shrinks.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                if (layout()) layout()->activate();
+            }
+            objStyle::KeepOnScreen(this);
         });
+    return gedaan;
 }
 
 void TFrmPersoon::keyPressEvent(QKeyEvent* event)

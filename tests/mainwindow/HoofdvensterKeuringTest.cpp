@@ -11,6 +11,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/nsStamboomSettings.h"
+#include "ui/personenlijst/TcmpPersonenlijst.h"
 #include "ui/VclColors.h"
 #include "support/ChildRun.h"
 #include "support/Passen.h"
@@ -19,6 +20,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -71,6 +74,53 @@ protected:
         return pad;
     }
 
+    // At the largest font size, a window stored larger than the screen and
+    // partly off it, a side panel stored wider than the screen leaves room for
+    // beside the person pages, and pages that need more height than the screen
+    // has: the window lies on the screen, the pages scroll up and down inside
+    // it, the side panel gives way down to its list's tool bar, and no control
+    // of the window's frame reaches outside its parent.
+    void KrappeRuimte()
+    {
+        const QString pad = BoomMetBladwijzers();
+        ASSERT_FALSE(pad.isEmpty());
+        nsStirwenSettings::PreferencesMain.FontSize = 16;
+        nsStirwenSettings::PreferencesScreenMain.ShowPersons = true;
+        auto& scherm = Nsprogrammasettings::ProgramSettings.MainScreen;
+        // Crosswise: ScreenTop holds the left edge, ScreenLeft the top edge.
+        scherm.ScreenTop = 700;
+        scherm.ScreenLeft = 400;
+        scherm.ScreenWidth = 1600;
+        scherm.ScreenHeight = 1000;
+        scherm.PanelLeftWidth = 700;
+        TFrmPersoon& w = Venster();
+        w.show();
+        ASSERT_TRUE(w.OpenBestand(pad, false));
+        ASSERT_TRUE(WachtOpVerwanten());
+        w.PageMain->setMinimumHeight(kLaptop.height());
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QRect vak = w.frameGeometry();
+        EXPECT_TRUE(w.screen()->availableGeometry().contains(vak))
+            << vak.x() << "," << vak.y() << " " << vak.width() << "x" << vak.height();
+        auto* rol = w.findChild<QScrollArea*>(QStringLiteral("RolMidden"));
+        ASSERT_NE(rol, nullptr);
+        EXPECT_TRUE(rol->verticalScrollBar()->isVisible());
+        EXPECT_GT(rol->verticalScrollBar()->maximum(), 0);
+        ASSERT_TRUE(w.PnlLinks->isVisible());
+        EXPECT_LT(w.PnlLinks->width(), 700);
+        auto* lijst = w.PnlLinks->findChild<TcmpPersonenlijst*>();
+        ASSERT_NE(lijst, nullptr);
+        EXPECT_GE(w.PnlLinks->width(), lijst->ToolBar1->width());
+        // The frame's own panels; the person pages inside them are theirs.
+        QStringList frame;
+        for (const QString& gebrek : passen::Buiten(w))
+            for (const char* naam : {"PnlMain", "PnlLinks", "PnlAlignRechts", "RolMidden", "PnlMidden",
+                                     "PageMain", "pagTabPersoon", "PnlFamilie", "StatusBar", "TcmpPersonenlijst"})
+                if (gebrek.startsWith(QLatin1String(naam) + QLatin1Char(':'))) frame.append(gebrek);
+        EXPECT_EQ(frame, QStringList());
+    }
+
     int m_grootte = nsStirwenSettings::PreferencesMain.FontSize;
     bool m_personen = nsStirwenSettings::PreferencesScreenMain.ShowPersons;
 };
@@ -84,6 +134,10 @@ TEST_F(HoofdvensterKeuring, Kind)
     ASSERT_EQ(QGuiApplication::primaryScreen()->size(), kLaptop);
     // The settings of a new user: the program's defaults.
     Nsprogrammasettings::ReadProgramSettings(m_dir.FilePath(QStringLiteral("Nieuw.ini")));
+    if (soort == QLatin1String("krap")) {
+        KrappeRuimte();
+        return;
+    }
     const bool metBoom = soort == QLatin1String("met");
     const QString pad = metBoom ? BoomMetBladwijzers() : QString();
     if (metBoom) ASSERT_FALSE(pad.isEmpty());
@@ -145,6 +199,11 @@ TEST_F(HoofdvensterKeuring, ZonderStamboomPastOpEenLaptopschermBijElkeLettergroo
 TEST_F(HoofdvensterKeuring, MetStamboomPastOpEenLaptopschermBijElkeLettergrootte)
 {
     KeurInKind("met");
+}
+
+TEST_F(HoofdvensterKeuring, BijKrappeRuimteSchuivenDePaginasEnBlijftHetVensterOpHetScherm)
+{
+    KeurInKind("krap");
 }
 
 } // namespace

@@ -144,7 +144,8 @@ inline QStringList Buiten(const QWidget& venster)
 }
 
 // Visible edits, combo boxes, labels, check boxes and radio buttons lower than
-// their font needs, so that the letters are cut ("Jan" reads "Ian").
+// their font needs, so that the letters are cut ("Jan" reads "Ian"); a box
+// without a text lower than its mark.
 inline QStringList TeLaag(const QWidget& venster)
 {
     QStringList uit;
@@ -155,8 +156,10 @@ inline QStringList TeLaag(const QWidget& venster)
             nodig = w->minimumSizeHint().height();
         else if (const auto* label = qobject_cast<const QLabel*>(w); label && !label->text().isEmpty())
             nodig = label->fontMetrics().height();
-        else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
-            nodig = w->fontMetrics().height();
+        else if (const auto* knop = qobject_cast<const QAbstractButton*>(w);
+                 knop && (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)))
+            // A box without a text has no letters to cut: its mark needs to be whole.
+            nodig = knop->text().isEmpty() ? knop->sizeHint().height() : knop->fontMetrics().height();
         if (w->height() < nodig)
             uit.append(Naam(w, QStringLiteral("hoogte %1, nodig %2").arg(w->height()).arg(nodig)));
     }
