@@ -1049,30 +1049,60 @@ void TFrmPersoon::resizeEvent(QResizeEvent* event)
     SchikIndeling();
 }
 
+namespace {
+
+// Whether the window lies over the screen's edge in width or in height at its
+// least size there (grown to it by its layout, not given a larger size).
+std::pair<bool, bool> OverDeRandOpMinimum(const QWidget& venster)
+{
+    const QScreen* scherm = venster.screen();
+    if (!venster.isVisible() || !scherm) return {false, false};
+    const QRect vak = venster.frameGeometry();
+    const QRect ruimte = scherm->availableGeometry();
+    return {(vak.left() < ruimte.left() || vak.right() > ruimte.right()) && venster.width() <= venster.minimumWidth(),
+            (vak.top() < ruimte.top() || vak.bottom() > ruimte.bottom()) &&
+                venster.height() <= venster.minimumHeight()};
+}
+
+} // namespace
+
 bool TFrmPersoon::event(QEvent* event)
 {
     const bool gedaan = StirwenForm::event(event);
     // A layout that grows the window to its least size (a tree opened, the side
     // panel shown) may push it over the screen's edge: it is brought back once
-    // the layout has settled. A larger size the window is given is its own
-    // affair.
-    const QScreen* scherm = screen();
-    if (event->type() != QEvent::Resize || !isVisible() || !scherm) return gedaan;
-    const QRect vak = frameGeometry();
-    const QRect ruimte = scherm->availableGeometry();
-    const bool teBreed = vak.left() < ruimte.left() || vak.right() > ruimte.right();
-    const bool teHoog = vak.top() < ruimte.top() || vak.bottom() > ruimte.bottom();
-    if ((teBreed && width() <= minimumWidth()) || (teHoog && height() <= minimumHeight()))
+    // the layout has settled, in the direction it was grown in. A larger size
+    // the window is given is its own affair.
+    if (event->type() != QEvent::Resize) return gedaan;
+    const auto [breed0, hoog0] = OverDeRandOpMinimum(*this);
+    if (breed0 || hoog0)
         QTimer::singleShot(0, this, [this] {
-            if (!isVisible()) return;
+            // As the window stands now: a size given meanwhile is left alone.
+            const auto [breed, hoog] = OverDeRandOpMinimum(*this);
+            if (!breed && !hoog) return;
             // The side panel gives way first, then the window is shrunk and moved.
-            if (PnlLinks->isVisible()) {
-                ZetZijpaneelBreedte(PnlLinks, PnlLinks->width());
-                // The window's least size follows the narrower panel before it shrinks.
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                if (layout()) layout()->activate();
+            if (breed && PnlLinks->isVisible()) ZetZijpaneelBreedte(PnlLinks, PnlLinks->width());
+            // The window's least size follows the narrower panel before it shrinks.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (layout()) layout()->activate();
+            const QRect ruimte = screen()->availableGeometry();
+            const QSize kader = frameGeometry().size() - size();
+            const QSize minimum = minimumSize().expandedTo(minimumSizeHint());
+            QSize maat = size();
+            QPoint plek = frameGeometry().topLeft();
+            if (breed) {
+                maat.setWidth(std::max(minimum.width(), std::min(maat.width(), ruimte.width() - kader.width())));
+                plek.setX(std::clamp(plek.x(), ruimte.left(),
+                                     std::max(ruimte.left(), ruimte.right() + 1 - maat.width() - kader.width())));
             }
-            objStyle::KeepOnScreen(this);
+            if (hoog) {
+                maat.setHeight(
+                    std::max(minimum.height(), std::min(maat.height(), ruimte.height() - kader.height())));
+                plek.setY(std::clamp(plek.y(), ruimte.top(),
+                                     std::max(ruimte.top(), ruimte.bottom() + 1 - maat.height() - kader.height())));
+            }
+            if (maat != size()) resize(maat);
+            if (plek != frameGeometry().topLeft()) move(plek);
         });
     return gedaan;
 }
