@@ -9,6 +9,8 @@
 #include "ui/StirwenForm.h"
 #include "ui/grid/TAdvStringGrid.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QPointer>
 
 namespace {
@@ -22,6 +24,21 @@ TFrmPersoon* Hoofdvenster()
 
 HoofdvensterLijst::HoofdvensterLijst(QWidget* eigenaar) : TcmpPersonenlijst(eigenaar, false, nullptr)
 {
+    // The side panel is a narrow column: the four status texts stand in two
+    // rows of two, each whole, and the rows are as high as the font needs.
+    if (StatusBar && Panelen.size() == 4) {
+        delete StatusBar->layout();
+        auto* rijen = new QGridLayout(StatusBar);
+        rijen->setContentsMargins(2, 0, 2, 0);
+        rijen->setHorizontalSpacing(8);
+        rijen->setVerticalSpacing(0);
+        for (int i = 0; i < 4; ++i)
+            rijen->addWidget(Panelen[i], i / 2, i % 2);
+        rijen->setColumnStretch(2, 1);
+        StatusBar->setMinimumHeight(0);
+        StatusBar->setMaximumHeight(QWIDGETSIZE_MAX);
+        StatusBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
     Haak.Toon = [this](std::uint32_t persoon) {
         TFrmPersoon* venster = Venster();
         if (!venster) return;
@@ -94,6 +111,22 @@ TFrmPersoon* HoofdvensterLijst::Venster() const
 void HoofdvensterLijst::ZetStamboom(Stamboom* boom)
 {
     TcmpPersonenlijst::ZetStamboom(boom);
+}
+
+QSize HoofdvensterLijst::minimumSizeHint() const
+{
+    QSize minimum = TcmpPersonenlijst::minimumSizeHint();
+    if (ControlBar1 && ToolBar1 && !ControlBar1->isHidden())
+        minimum.setWidth(std::max(minimum.width(),
+                                  ControlBar1->mapTo(this, QPoint(0, 0)).x() + ToolBar1->sizeHint().width()));
+    return minimum;
+}
+
+QSize HoofdvensterLijst::sizeHint() const
+{
+    QSize wens = TcmpPersonenlijst::sizeHint();
+    wens.setWidth(std::max(minimumSizeHint().width(), StatusBar ? StatusBar->sizeHint().width() : 0));
+    return wens;
 }
 
 void HoofdvensterLijst::Vernieuw(std::uint32_t persoon)

@@ -16,6 +16,11 @@ public:
 
     void ZetStamboom(Stamboom* boom) override;
     void Vernieuw(std::uint32_t persoon) override;
+    // The list's own least size, and the width of its tool bar, which is
+    // placed by hand above the grid.
+    QSize minimumSizeHint() const override;
+    // As wide as the texts of its status bar need, at the least.
+    QSize sizeHint() const override;
 
     // The maker installed by Programma::InstalleerHooks.
     static QWidget* Maak(QWidget* eigenaar);

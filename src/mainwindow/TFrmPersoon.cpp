@@ -57,11 +57,13 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSet>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -252,6 +254,46 @@ void ZetStand(QObject* control, const Scherm::Stand& stand)
     }
 }
 
+// The side panel as wide as asked and as the texts of the persons list in it
+// need at the font size; while it is shown never so wide that the window no
+// longer fits the screen beside the person pages, and never narrower than the
+// list's tool bar.
+void ZetZijpaneelBreedte(QWidget* links, int breedte)
+{
+    QLayout* lijn = links->layout();
+    if (lijn) breedte = std::max(breedte, lijn->sizeHint().width());
+    QWidget* venster = links->window();
+    if (const QScreen* scherm = venster->screen(); scherm && !links->isHidden()) {
+        const int kader = venster->frameGeometry().width() - venster->width();
+        const int rest = venster->minimumSizeHint().width() - links->width();
+        breedte = std::min(breedte, scherm->availableGeometry().width() - kader - rest);
+    }
+    links->setFixedWidth(std::max(breedte, lijn ? lijn->minimumSize().width() : 0));
+}
+
+// The middle column's scroll area: it asks the height its pages need as far as
+// the screen has room for it beside the window's menus, tool bars and status
+// bar, so that the pages scroll only where the screen is too low for them.
+class MiddenRol : public VerticalScrollArea
+{
+public:
+    using VerticalScrollArea::VerticalScrollArea;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize minimum = VerticalScrollArea::minimumSizeHint();
+        const QWidget* inhoud = widget();
+        const QWidget* venster = window();
+        const QScreen* scherm = venster->screen();
+        if (!inhoud || !scherm) return minimum;
+        const int kader = venster->frameGeometry().height() - venster->height();
+        const int rest = venster->height() - height();
+        const int ruimte = scherm->availableGeometry().height() - kader - rest;
+        minimum.setHeight(std::max(minimum.height(), std::min(inhoud->minimumSizeHint().height(), ruimte)));
+        return minimum;
+    }
+};
+
 QFrame* Paneel(QWidget* ouder, const char* naam)
 {
     auto* paneel = new QFrame(ouder);
@@ -309,6 +351,9 @@ TFrmPersoon::TFrmPersoon(std::shared_ptr<const HoofdvensterDiensten> diensten, Q
             PnlLinks->layout()->addWidget(m_kader);
         }
     }
+    // The side panel's width is the stored one from the start, as the window
+    // that start-up lays out has it.
+    ZetZijpaneelBreedte(PnlLinks, ProgramSettings.MainScreen.PanelLeftWidth);
     if (const auto& maker = m_diensten->MaakPaginas) m_paginas = maker(*this);
     VerbindVerwanten();
     if (const auto& maker = m_diensten->MaakZweef) m_zweef = maker(*this);
@@ -471,11 +516,15 @@ void TFrmPersoon::MaakPanelen()
     PnlInvisible->setFrameShape(QFrame::NoFrame);
     PnlInvisible->setAutoFillBackground(true);
     PnlAlignRechts = Paneel(midden, "PnlAlignRechts");
-    // The middle column; the person pages put the family panels beside it.
+    // The middle column; the person pages put the family panels beside it. The
+    // column scrolls up and down where its pages need more height than the
+    // screen leaves them, so that the window itself always fits the screen; in
+    // width the side panel gives way (ZetZijpaneelBreedte).
     auto* kolommen = new QHBoxLayout(PnlAlignRechts);
     kolommen->setContentsMargins(0, 0, 0, 0);
-    PnlMidden = Paneel(PnlAlignRechts, "PnlMidden");
-    kolommen->addWidget(PnlMidden, 1);
+    auto* rol = new MiddenRol(PnlAlignRechts);
+    rol->setObjectName(QStringLiteral("RolMidden"));
+    PnlMidden = Paneel(rol, "PnlMidden");
     auto* rechts = new QVBoxLayout(PnlMidden);
     rechts->setContentsMargins(0, 0, 0, 0);
     pagTabPersoon = new BladwijzerStrook(PnlMidden);
@@ -484,6 +533,8 @@ void TFrmPersoon::MaakPanelen()
     PageMain = new QTabWidget(PnlMidden);
     PageMain->setObjectName(QStringLiteral("PageMain"));
     rechts->addWidget(PageMain, 1);
+    rol->setWidget(PnlMidden);
+    kolommen->addWidget(rol, 1);
     // The person pages add their own pages; these two belong to the window.
     for (const auto& [naam, tekst] :
          {std::pair{"TabDebug", "DEBUG"}, std::pair{"TabOnlineInformatie", "Online informatie"}}) {
@@ -622,7 +673,7 @@ bool TFrmPersoon::Opstarten(const QString& staart)
 void TFrmPersoon::LayoutUitInstellingen()
 {
     const auto& scherm = ProgramSettings.MainScreen;
-    PnlLinks->setFixedWidth(scherm.PanelLeftWidth);
+    ZetZijpaneelBreedte(PnlLinks, scherm.PanelLeftWidth);
     Werkbalken::Plaats(*Binnen, Werkbalken::VanVenster(*Binnen), Werkbalken::UitInstellingen(scherm));
     for (const Werkbalk& w : kWerkbalken)
         ZetStand(Control(QString::fromLatin1(w.naam)), {std::nullopt, scherm.*w.zichtbaar, std::nullopt});
@@ -902,6 +953,7 @@ void TFrmPersoon::VerversScherm()
     const Scherm::Panelen panelen = Scherm::PanelenVan(t);
     PnlInvisible->setVisible(panelen.leeg);
     PnlLinks->setVisible(panelen.links);
+    if (panelen.links) ZetZijpaneelBreedte(PnlLinks, ProgramSettings.MainScreen.PanelLeftWidth);
     PnlAlignRechts->setVisible(panelen.rechts);
     if (panelen.idleWeg) ClearIdleHandler(this);
     if (!m_boom) setWindowTitle(TitelZonderBoom());
@@ -998,6 +1050,64 @@ void TFrmPersoon::resizeEvent(QResizeEvent* event)
 {
     StirwenForm::resizeEvent(event);
     SchikIndeling();
+}
+
+namespace {
+
+// Whether the window lies over the screen's edge in width or in height at its
+// least size there (grown to it by its layout, not given a larger size).
+std::pair<bool, bool> OverDeRandOpMinimum(const QWidget& venster)
+{
+    const QScreen* scherm = venster.screen();
+    if (!venster.isVisible() || !scherm) return {false, false};
+    const QRect vak = venster.frameGeometry();
+    const QRect ruimte = scherm->availableGeometry();
+    return {(vak.left() < ruimte.left() || vak.right() > ruimte.right()) && venster.width() <= venster.minimumWidth(),
+            (vak.top() < ruimte.top() || vak.bottom() > ruimte.bottom()) &&
+                venster.height() <= venster.minimumHeight()};
+}
+
+} // namespace
+
+bool TFrmPersoon::event(QEvent* event)
+{
+    const bool gedaan = StirwenForm::event(event);
+    // A layout that grows the window to its least size (a tree opened, the side
+    // panel shown) may push it over the screen's edge: it is brought back once
+    // the layout has settled, in the direction it was grown in. A larger size
+    // the window is given is its own affair.
+    if (event->type() != QEvent::Resize) return gedaan;
+    const auto [breed0, hoog0] = OverDeRandOpMinimum(*this);
+    if (breed0 || hoog0)
+        QTimer::singleShot(0, this, [this] {
+            // As the window stands now: a size given meanwhile is left alone.
+            const auto [breed, hoog] = OverDeRandOpMinimum(*this);
+            if (!breed && !hoog) return;
+            // The side panel gives way first, then the window is shrunk and moved.
+            if (breed && PnlLinks->isVisible()) ZetZijpaneelBreedte(PnlLinks, PnlLinks->width());
+            // The window's least size follows the narrower panel before it shrinks.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (layout()) layout()->activate();
+            const QRect ruimte = screen()->availableGeometry();
+            const QSize kader = frameGeometry().size() - size();
+            const QSize minimum = minimumSize().expandedTo(minimumSizeHint());
+            QSize maat = size();
+            QPoint plek = frameGeometry().topLeft();
+            if (breed) {
+                maat.setWidth(std::max(minimum.width(), std::min(maat.width(), ruimte.width() - kader.width())));
+                plek.setX(std::clamp(plek.x(), ruimte.left(),
+                                     std::max(ruimte.left(), ruimte.right() + 1 - maat.width() - kader.width())));
+            }
+            if (hoog) {
+                maat.setHeight(
+                    std::max(minimum.height(), std::min(maat.height(), ruimte.height() - kader.height())));
+                plek.setY(std::clamp(plek.y(), ruimte.top(),
+                                     std::max(ruimte.top(), ruimte.bottom() + 1 - maat.height() - kader.height())));
+            }
+            if (maat != size()) resize(maat);
+            if (plek != frameGeometry().topLeft()) move(plek);
+        });
+    return gedaan;
 }
 
 void TFrmPersoon::keyPressEvent(QKeyEvent* event)

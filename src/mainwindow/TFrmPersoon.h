@@ -256,6 +256,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape does not close the main window, as it closes a dialog.
     void keyPressEvent(QKeyEvent* event) override;

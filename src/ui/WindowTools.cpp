@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QCursor>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -60,6 +61,13 @@ QSize VerticalScrollArea::minimumSizeHint() const
         size.setWidth(std::max(contents->minimumSizeHint().width(), contents->minimumWidth()) +
                       verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
     return size;
+}
+
+bool VerticalScrollArea::eventFilter(QObject* watched, QEvent* event)
+{
+    // The layout around the area keeps the least width it asked before.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void FitTextToGeometry(QWidget* form)

@@ -40,10 +40,14 @@ void ApplyBigEditFont(QObject* component, bool big);
 bool SelectFolderDialog(QWidget* owner, QString& folder);
 
 // A scroll area that scrolls up and down only: as wide as its contents need, as
-// low as its window allows.
+// low as its window allows. Its least width follows the contents' as they
+// change (a page shown, a font size), so that its window makes room.
 class VerticalScrollArea : public QScrollArea
 {
 public:
     explicit VerticalScrollArea(QWidget* parent = nullptr);
     QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

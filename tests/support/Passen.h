@@ -13,10 +13,16 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QApplication>
+#include <QStackedWidget>
 #include <QStringList>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QWidget>
+
+#include <functional>
 
 namespace passen {
 
@@ -88,19 +94,47 @@ inline QStringList Afgesneden(const QWidget& venster)
     return uit;
 }
 
+// The scroll area whose contents w is, if it is one.
+inline const QScrollArea* RolVan(const QWidget* w)
+{
+    const QWidget* kijkvenster = w->parentWidget();
+    const auto* rol = kijkvenster ? qobject_cast<const QScrollArea*>(kijkvenster->parentWidget()) : nullptr;
+    return rol && rol->widget() == w ? rol : nullptr;
+}
+
 // Visible controls of the window that reach outside their parent (so the parent
-// cuts them off) or outside the window.
+// cuts them off) or outside the window. The contents of a scroll area may reach
+// beyond its view along the directions it scrolls, and what lies in them is
+// reached by scrolling: they are held to the contents' bounds instead.
 inline QStringList Buiten(const QWidget& venster)
 {
     QStringList uit;
     for (const QWidget* w : venster.findChildren<QWidget*>()) {
         if (!w->isVisible() || w->window() != venster.window() || !EigenControl(w)) continue;
         const QWidget* ouder = w->parentWidget();
-        const QRect inVenster(w->mapTo(&venster, QPoint(0, 0)), w->size());
-        if (!venster.rect().contains(inVenster) || (ouder && !ouder->rect().contains(w->geometry())))
+        if (const QScrollArea* rol = RolVan(w)) {
+            const QSize zicht = rol->viewport()->size();
+            const bool breed = rol->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && w->width() > zicht.width();
+            const bool hoog = rol->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && w->height() > zicht.height();
+            if (breed || hoog)
+                uit.append(Naam(w, QStringLiteral("%1x%2 in %3x%4 zonder schuifbalk")
+                                       .arg(w->width())
+                                       .arg(w->height())
+                                       .arg(zicht.width())
+                                       .arg(zicht.height())));
+            continue;
+        }
+        const QWidget* bereik = &venster;
+        for (const QWidget* o = ouder; o && o != &venster; o = o->parentWidget())
+            if (RolVan(o)) {
+                bereik = o;
+                break;
+            }
+        const QRect inBereik(w->mapTo(bereik, QPoint(0, 0)), w->size());
+        if (!bereik->rect().contains(inBereik) || (ouder && !ouder->rect().contains(w->geometry())))
             uit.append(Naam(w, QStringLiteral("%1,%2 %3x%4 in %5x%6")
-                                   .arg(inVenster.x())
-                                   .arg(inVenster.y())
+                                   .arg(inBereik.x())
+                                   .arg(inBereik.y())
                                    .arg(w->width())
                                    .arg(w->height())
                                    .arg(ouder ? ouder->width() : venster.width())
@@ -110,7 +144,8 @@ inline QStringList Buiten(const QWidget& venster)
 }
 
 // Visible edits, combo boxes, labels, check boxes and radio buttons lower than
-// their font needs, so that the letters are cut ("Jan" reads "Ian").
+// their font needs, so that the letters are cut ("Jan" reads "Ian"); a box
+// without a text lower than its mark.
 inline QStringList TeLaag(const QWidget& venster)
 {
     QStringList uit;
@@ -121,8 +156,10 @@ inline QStringList TeLaag(const QWidget& venster)
             nodig = w->minimumSizeHint().height();
         else if (const auto* label = qobject_cast<const QLabel*>(w); label && !label->text().isEmpty())
             nodig = label->fontMetrics().height();
-        else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
-            nodig = w->fontMetrics().height();
+        else if (const auto* knop = qobject_cast<const QAbstractButton*>(w);
+                 knop && (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)))
+            // A box without a text has no letters to cut: its mark needs to be whole.
+            nodig = knop->text().isEmpty() ? knop->sizeHint().height() : knop->fontMetrics().height();
         if (w->height() < nodig)
             uit.append(Naam(w, QStringLiteral("hoogte %1, nodig %2").arg(w->height()).arg(nodig)));
     }
@@ -197,6 +234,60 @@ inline QStringList Codes(const QWidget& venster)
         }
     }
     return uit;
+}
+
+// The page controls of the window a user can switch: visible tab widgets and
+// stacked widgets (the stack inside a tab widget is its tab widget's).
+inline bool IsPaginas(const QWidget* w)
+{
+    if (qobject_cast<const QTabWidget*>(w)) return true;
+    return qobject_cast<const QStackedWidget*>(w) && !qobject_cast<const QTabWidget*>(w->parentWidget());
+}
+
+// The page controls inside binnen that lie in no other page control inside it.
+inline QList<QWidget*> BovenstePaginas(QWidget& binnen)
+{
+    QList<QWidget*> uit;
+    for (QWidget* w : binnen.findChildren<QWidget*>()) {
+        if (!IsPaginas(w) || !w->isVisible()) continue;
+        bool genest = false;
+        for (QWidget* o = w->parentWidget(); o && o != &binnen && !genest; o = o->parentWidget())
+            genest = IsPaginas(o);
+        if (!genest) uit.append(w);
+    }
+    return uit;
+}
+
+// Shows every page of every visible page control inside binnen in turn, the
+// pages of the page controls on those pages included, and calls keur with the
+// page's name after each; each control gets its page back afterwards. Tabs the
+// window hides are no page a user can reach.
+inline void ElkePagina(QWidget& binnen, const std::function<void(const QString& pagina)>& keur)
+{
+    for (QWidget* paginas : BovenstePaginas(binnen)) {
+        auto* tabs = qobject_cast<QTabWidget*>(paginas);
+        auto* stapel = qobject_cast<QStackedWidget*>(paginas);
+        const int aantal = tabs ? tabs->count() : stapel->count();
+        const int was = tabs ? tabs->currentIndex() : stapel->currentIndex();
+        for (int i = 0; i < aantal; ++i) {
+            if (tabs && !tabs->isTabVisible(i)) continue;
+            if (tabs) tabs->setCurrentIndex(i);
+            else stapel->setCurrentIndex(i);
+            // The layouts settle over a few rounds of the event loop (a page's
+            // least size goes up to its window, which then grows).
+            for (int ronde = 0; ronde < 5; ++ronde)
+                QApplication::processEvents();
+            QWidget* pagina = tabs ? tabs->widget(i) : stapel->widget(i);
+            keur(paginas->objectName() + QStringLiteral(" pagina ") + QString::number(i) +
+                 (pagina && !pagina->objectName().isEmpty() ? QStringLiteral(" (") + pagina->objectName() +
+                                                                   QLatin1Char(')')
+                                                             : QString()));
+            if (pagina) ElkePagina(*pagina, keur);
+        }
+        if (tabs) tabs->setCurrentIndex(was);
+        else stapel->setCurrentIndex(was);
+        QApplication::processEvents();
+    }
 }
 
 } // namespace passen

@@ -3,8 +3,8 @@
 // screen with every visible control inside it, every text whole, no letters cut at
 // the bottom and no two labels over each other. The screen is the offscreen
 // platform's, set up for a child run of this binary; the list of windows checked,
-// with those still waiting for their layouts, is compared with the forms the
-// sources define.
+// with those still waiting for their layouts and those the main window's tests
+// check, is compared with the forms the sources define.
 
 #include "base/nsStirwen.h"
 #include "settings/SettingsFixture.h"
@@ -320,10 +320,26 @@ const std::vector<Vorm>& Vormen()
 // above once it does.
 const QStringList& Wachtend()
 {
-    static const QStringList wachtend{
-        QStringLiteral("TFrmPersoon"),
-    };
+    static const QStringList wachtend{};
     return wachtend;
+}
+
+// Forms checked by the window check of a layer above this one, which alone can
+// make them: the form, the test source that checks it and the test's name.
+struct EldersGekeurd
+{
+    const char* klasse;
+    const char* bron;
+    const char* test;
+};
+
+const std::vector<EldersGekeurd>& Elders()
+{
+    static const std::vector<EldersGekeurd> elders{
+        {"TFrmPersoon", "tests/mainwindow/HoofdvensterKeuringTest.cpp",
+         "MetStamboomPastOpEenLaptopschermBijElkeLettergrootte"},
+    };
+    return elders;
 }
 
 QString BronMap()
@@ -368,16 +384,11 @@ TEST_F(Vensterkeuring, Kind)
             QApplication::processEvents();
             EXPECT_TRUE(venster->isVisible());
             EXPECT_EQ(passen::Gebreken(*venster), QStringList());
-            // Every page of its page controls (a wizard's steps, a dialog's tabs).
-            for (QTabWidget* paginas : venster->findChildren<QTabWidget*>()) {
-                if (!paginas->isVisible()) continue;
-                for (int i = 0; i < paginas->count(); ++i) {
-                    paginas->setCurrentIndex(i);
-                    QApplication::processEvents();
-                    EXPECT_EQ(passen::Gebreken(*venster), QStringList())
-                        << paginas->objectName().toStdString() << " pagina " << i;
-                }
-            }
+            // Every page of its page controls (a wizard's steps, a dialog's tabs
+            // and stacked pages).
+            passen::ElkePagina(*venster, [&](const QString& pagina) {
+                EXPECT_EQ(passen::Gebreken(*venster), QStringList()) << pagina.toStdString();
+            });
             venster->hide();
         }
     }
@@ -425,6 +436,17 @@ TEST_F(Vensterkeuring, DeLijstNoemtElkVensterVanHetProgramma)
     for (const Vorm& vorm : Vormen()) {
         EXPECT_FALSE(lijst.contains(QString::fromLatin1(vorm.klasse))) << vorm.klasse << " staat twee keer";
         lijst.insert(QString::fromLatin1(vorm.klasse));
+    }
+    // A form checked elsewhere is made there, in the test that names it.
+    for (const EldersGekeurd& elders : Elders()) {
+        EXPECT_FALSE(lijst.contains(QString::fromLatin1(elders.klasse))) << elders.klasse << " staat twee keer";
+        lijst.insert(QString::fromLatin1(elders.klasse));
+        QFile bron(BronMap() + QLatin1Char('/') + QString::fromLatin1(elders.bron));
+        ASSERT_TRUE(bron.open(QIODevice::ReadOnly)) << elders.bron;
+        const QString tekst = QString::fromUtf8(bron.readAll());
+        EXPECT_TRUE(tekst.contains(QStringLiteral(", ") + QString::fromLatin1(elders.test) + QLatin1Char(')')))
+            << elders.bron << " " << elders.test;
+        EXPECT_TRUE(tekst.contains(QString::fromLatin1(elders.klasse))) << elders.bron << " " << elders.klasse;
     }
     QStringList ontbreekt, overbodig;
     for (const QString& k : bron)
