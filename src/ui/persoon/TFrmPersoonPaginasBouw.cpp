@@ -357,7 +357,14 @@ void TFrmPersoonPaginas::MaakVeldenPagina(QWidget* pagina, const PersoonPaginaBe
     splitter->addWidget(boven);
     boven->installEventFilter(new BijNieuweMaat(boven, [this, indelen] { (this->*indelen)(); }));
     MaakOnderdelen(boven, p.onderdelen);
-    if (p.boek) MaakSubPaginas(boven, p);
+    if (p.boek) {
+        MaakSubPaginas(boven, p);
+        // The lines of a sub-page follow its width, which its book gives it.
+        for (QWidget* ouder : m_pageHuwelijk->findChildren<QWidget*>())
+            if ((qobject_cast<QFrame*>(ouder) && !qobject_cast<QLabel*>(ouder)) ||
+                ouder->parentWidget()->inherits("QStackedWidget"))
+                ouder->installEventFilter(new BijNieuweMaat(ouder, [this, indelen] { (this->*indelen)(); }));
+    }
     GetuigenPaneel(p.getuigen, boven, m_controls);
     Veld(NotitiePaneel(splitter, p.notitie, p.notitieCode, m_controls));
     (this->*indelen)();
