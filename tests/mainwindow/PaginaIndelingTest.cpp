@@ -182,7 +182,10 @@ TEST_F(PaginaIndelingTest, MiscellaneousGroupsStandSideBySideAndTheNoteTakesTheR
     Venster().PageMain->setCurrentWidget(W("TabDiversen"));
     QApplication::processEvents();
     Venster().ApplyStyle();
-    QWidget* pagina = W("TabDiversen");
+    // The groups stand in the page's scrolled panel.
+    QWidget* pagina = W("pnlDiversen");
+    ASSERT_NE(pagina, nullptr);
+    EXPECT_TRUE(W("TabDiversen")->isAncestorOf(pagina));
     const double schaal = objStyle::FontScale();
     const PersoonIndeling::Diversen indeling =
         PersoonIndeling::DiversenIndeling(schaal, Regel(pagina), pagina->width(), pagina->height());

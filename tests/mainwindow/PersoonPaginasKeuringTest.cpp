@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSet>
 #include <QTabWidget>
 
 namespace {
@@ -40,7 +42,22 @@ protected:
         QApplication::processEvents();
         auto* kolom = Venster().findChild<QWidget*>(QStringLiteral("PnlAlignRechts"));
         if (!kolom || !kolom->isVisible()) return {QStringLiteral("PnlAlignRechts: niet getoond")};
-        return passen::Gebreken(*kolom);
+        QStringList uit = passen::Gebreken(*kolom);
+        // A panel that scrolls holds its controls in its scrolled area: they
+        // are checked inside that area, not against the column they scroll past.
+        for (const QScrollArea* rol : kolom->findChildren<QScrollArea*>()) {
+            const QWidget* inhoud = rol->widget();
+            if (!inhoud || !inhoud->isVisible() || inhoud->height() <= rol->viewport()->height()) continue;
+            QSet<QString> namen{inhoud->objectName()};
+            for (const QWidget* w : inhoud->findChildren<QWidget*>()) namen.insert(w->objectName());
+            uit.removeIf([&namen](const QString& gebrek) {
+                return namen.contains(gebrek.section(QStringLiteral(": "), 0, 0)) ||
+                       namen.contains(gebrek.section(QStringLiteral(" / "), 0, 0));
+            });
+            uit += passen::Gebreken(*inhoud);
+            m_gerold.insert(inhoud->objectName());
+        }
+        return uit;
     }
 
     // Every page of the person pages that shows a tab, and on the relation
@@ -74,7 +91,29 @@ protected:
         EXPECT_GE(getoond, 8);
     }
 
+    // The person pages' least heights leave the window on the laptop screen:
+    // the top panel, the tabs and the page fit in the screen's height less what
+    // the window puts around the column of the pages (menus, tool bars, status bar).
+    void KeurHoogten()
+    {
+        TFrmPersoon& w = Venster();
+        auto* kolom = w.findChild<QWidget*>(QStringLiteral("PnlAlignRechts"));
+        auto* boven = w.findChild<QWidget*>(QStringLiteral("PnlBoven"));
+        auto* paginas = w.findChild<QTabWidget*>(QStringLiteral("PageMain"));
+        ASSERT_TRUE(kolom && boven && paginas);
+        const int ruimte = w.screen()->availableGeometry().height() - (w.height() - kolom->height());
+        const int kop = paginas->height() - paginas->currentWidget()->height();
+        for (const char* naam : {"TabPersoon", "TabPersGeboorte", "TabPersHuwelijk", "TabPersOverlijden", "TabFeiten",
+                                 "TabVerwanten", "TabGroepen", "TabDiversen"}) {
+            auto* pagina = paginas->findChild<QWidget*>(QString::fromLatin1(naam));
+            ASSERT_NE(pagina, nullptr) << naam;
+            EXPECT_LE(boven->height() + kop + pagina->minimumSizeHint().height(), ruimte) << naam;
+        }
+    }
+
     int m_grootte = nsStirwenSettings::PreferencesMain.FontSize;
+    // The scrolled areas that scrolled during the check.
+    QSet<QString> m_gerold;
 };
 
 // The check itself, in a child whose screen is the laptop's.
@@ -98,7 +137,14 @@ TEST_F(PersoonPaginasKeuring, Kind)
                              m.CurrentRelation().Relatievorm == RelatievormHuwelijk;
                   }),
                   0u);
+        // At the window's own size, and at its least size, where the pages
+        // are lowest and their fields scroll.
         KeurPaginas();
+        w.resize(w.minimumSizeHint());
+        QApplication::processEvents();
+        KeurPaginas();
+        if (grootte == 16) EXPECT_TRUE(m_gerold.contains(QStringLiteral("pnlGeboorteTop")));
+        KeurHoogten();
         m_venster.reset();
     }
 }

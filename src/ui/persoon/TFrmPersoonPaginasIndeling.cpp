@@ -397,7 +397,7 @@ void TFrmPersoonPaginas::TitelBreedte()
 
 void TFrmPersoonPaginas::DiversenIndeling()
 {
-    auto* pagina = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("TabDiversen")));
+    auto* pagina = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlDiversen")));
     if (!pagina || Later(&TFrmPersoonPaginas::DiversenIndeling)) return;
     m_indelen = true;
     const double schaal = objStyle::FontScale();
