@@ -39,6 +39,14 @@ protected:
     bool m_tabNotitie = nsStirwenSettings::PreferencesScreen.ShowTabNote;
 };
 
+// The least height of a row in a panel: what its edit boxes need for their font.
+int Regel(const QWidget* paneel)
+{
+    int regel = 0;
+    for (const QLineEdit* e : paneel->findChildren<QLineEdit*>()) regel = std::max(regel, e->minimumSizeHint().height());
+    return regel;
+}
+
 std::optional<PersoonIndeling::Plek> PlekVan(const PersoonIndeling::Overlijden& indeling, const char* naam)
 {
     for (const PersoonIndeling::Plek& plek : indeling.plekken)
@@ -57,7 +65,7 @@ struct Gebeurtenispagina
     const char* grid;
     const char* bronLabel;
     const char* bron;
-    PersoonIndeling::Overlijden (*indeling)(double, int);
+    PersoonIndeling::Overlijden (*indeling)(double, int, int);
 };
 constexpr Gebeurtenispagina kGebeurtenispaginas[] = {
     {"TabPersOverlijden", "pnlOverlijdenTop", "pnlOverlijdenGetuigen", "GrdOvlGetuigen", "LblOvlBron", "_DEATSOUR",
@@ -77,7 +85,11 @@ TEST_F(PaginaIndelingTest, EventPagesStandWhereTheirLayoutsPutThem)
         Venster().ApplyStyle();
         QWidget* boven = W(g.boven);
         ASSERT_NE(boven, nullptr);
-        const PersoonIndeling::Overlijden indeling = g.indeling(objStyle::FontScale(), boven->width());
+        const PersoonIndeling::Overlijden indeling = g.indeling(objStyle::FontScale(), Regel(boven), boven->width());
+        // The rows are as high as the font's edit boxes need.
+        EXPECT_GE(W(g.bron)->height(), W(g.bron)->minimumSizeHint().height());
+        // The panel is never narrower than its lines.
+        EXPECT_GE(boven->minimumWidth(), W(g.bron)->x() + PersoonIndeling::Maal(objStyle::FontScale(), 242));
         // Each control on its line's top and height, not left of its place, never
         // over the next one of its line, and a caption never cut.
         for (const PersoonIndeling::Plek& plek : indeling.plekken) {
@@ -124,13 +136,16 @@ TEST_F(PaginaIndelingTest, BirthLinesFollowTheFontScaleAndGiveEditsTheRestOfTheW
     const struct
     {
         double schaal;
+        int regel; // the edit boxes' least height
         int breedte;
-    } gevallen[] = {{1.0, 600}, {1.0, 200}, {1.2, 600}, {0.8, 1000}};
+    } gevallen[] = {{1.0, 0, 600}, {1.0, 23, 200}, {1.2, 27, 600}, {0.8, 40, 1000}};
     for (const auto& g : gevallen) {
-        const PersoonIndeling::Geboorte indeling = PersoonIndeling::GeboorteIndeling(g.schaal, g.breedte);
-        const int b = PersoonIndeling::Rijhoogte(g.schaal);
+        const PersoonIndeling::Geboorte indeling = PersoonIndeling::GeboorteIndeling(g.schaal, g.regel, g.breedte);
+        const int b = PersoonIndeling::Rijhoogte(g.schaal, g.regel);
+        // A row is the designed 14 scaled, or what the edit boxes need when that is more.
+        EXPECT_EQ(b, std::max(PersoonIndeling::Maal(g.schaal, 14), g.regel));
         const auto plek = [&indeling](const char* naam) { return *PlekVan(indeling, naam); };
-        SCOPED_TRACE(testing::Message() << g.schaal << " x " << g.breedte);
+        SCOPED_TRACE(testing::Message() << g.schaal << " x " << g.breedte << ", rows of " << g.regel);
         // Headings and lines: rows of height b, the witnesses below the baptism source.
         EXPECT_EQ(plek("LblGeboorteGroep").boven, 3);
         EXPECT_EQ(plek("_BIRTTIME").boven, b + 6);
@@ -167,19 +182,28 @@ TEST_F(PaginaIndelingTest, MiscellaneousGroupsStandSideBySideAndTheNoteTakesTheR
     Venster().PageMain->setCurrentWidget(W("TabDiversen"));
     QApplication::processEvents();
     Venster().ApplyStyle();
-    QWidget* pagina = W("TabDiversen");
+    // The groups stand in the page's scrolled panel.
+    QWidget* pagina = W("pnlDiversen");
+    ASSERT_NE(pagina, nullptr);
+    EXPECT_TRUE(W("TabDiversen")->isAncestorOf(pagina));
     const double schaal = objStyle::FontScale();
     const PersoonIndeling::Diversen indeling =
-        PersoonIndeling::DiversenIndeling(schaal, pagina->width(), pagina->height());
+        PersoonIndeling::DiversenIndeling(schaal, Regel(pagina), pagina->width(), pagina->height());
     ASSERT_EQ(indeling.kaders.size(), 4u);
-    const int e = PersoonIndeling::Rijhoogte(schaal);
+    const int e = PersoonIndeling::Rijhoogte(schaal, Regel(pagina));
+    EXPECT_GE(W("_INQUVAR1CAT")->height(), W("_INQUVAR1CAT")->minimumSizeHint().height());
     for (const PersoonIndeling::Kader& k : indeling.kaders) {
         QWidget* kader = W(k.plek.naam);
         ASSERT_NE(kader, nullptr) << k.plek.naam;
         EXPECT_EQ(kader->parentWidget(), pagina);
         EXPECT_EQ(kader->y(), k.plek.boven) << k.plek.naam;
         EXPECT_EQ(kader->height(), k.plek.hoogte) << k.plek.naam;
-        EXPECT_GE(kader->width(), k.plek.breedte) << k.plek.naam;
+        // Inside the page; the group that fills the top row to the page's edge
+        // gives up what the groups before it grew, the others keep their width.
+        EXPECT_LE(kader->x() + kader->width(), pagina->width() - 3) << k.plek.naam;
+        if (QLatin1String(k.plek.naam) != QLatin1String("pnlControle")) {
+            EXPECT_GE(kader->width(), k.plek.breedte) << k.plek.naam;
+        }
         for (const PersoonIndeling::Plek& plek : k.inhoud) {
             QWidget* w = W(plek.naam);
             ASSERT_NE(w, nullptr) << plek.naam;
@@ -216,7 +240,7 @@ TEST_F(PaginaIndelingTest, TopPanelStandsWhereItsLayoutPutsItForItsWidth)
         Venster().StijlBovenpaneel();
         auto* leeftijd = qobject_cast<QLabel*>(W("_AGE"));
         const std::vector<PersoonIndeling::Plek> plekken = PersoonIndeling::Bovenpaneel(
-            objStyle::FontScale(), paneel->width(), static_cast<int>(leeftijd->text().size()),
+            objStyle::FontScale(), Regel(paneel), paneel->width(), static_cast<int>(leeftijd->text().size()),
             leeftijd->sizeHint().width());
         // The first row is then fitted to the surname box (no online-result button here).
         const auto plek = [&plekken](const char* naam) {
@@ -242,11 +266,26 @@ TEST_F(PaginaIndelingTest, TopPanelStandsWhereItsLayoutPutsItForItsWidth)
             if (p.boven != m.boven || QLatin1String(p.naam) == QLatin1String("LblCode"))
                 verwacht.push_back(p);
         }
+        // Every control on its line's top and height, not left of its place; a
+        // caption never cut, the controls after it moved along. Where the
+        // captions fit, each control stands exactly in its place.
         for (const PersoonIndeling::Plek& p : verwacht) {
             QWidget* w = W(p.naam);
             ASSERT_NE(w, nullptr) << p.naam;
-            EXPECT_EQ(w->geometry(), QRect(p.links, p.boven, p.breedte, p.hoogte))
-                << p.naam << " at width " << paneel->width();
+            EXPECT_EQ(w->y(), p.boven) << p.naam;
+            EXPECT_EQ(w->height(), p.hoogte) << p.naam;
+            EXPECT_GE(w->x(), p.links) << p.naam;
+            EXPECT_GE(w->height(), w->minimumSizeHint().height()) << p.naam;
+            if (qobject_cast<QLabel*>(w) && !qobject_cast<QLabel*>(w)->text().isEmpty())
+                EXPECT_GE(w->width(), w->sizeHint().width()) << p.naam;
+            bool gepast = true;
+            for (const PersoonIndeling::Plek& q : verwacht)
+                if (q.boven == p.boven && q.links <= p.links && qobject_cast<QLabel*>(W(q.naam)) &&
+                    W(q.naam)->sizeHint().width() > q.breedte)
+                    gepast = false;
+            if (gepast)
+                EXPECT_EQ(w->geometry(), QRect(p.links, p.boven, p.breedte, p.hoogte))
+                    << p.naam << " at width " << paneel->width();
         }
         EXPECT_LE(W("_CODE")->geometry().right(), W("_SURN")->geometry().right());
     }

@@ -518,6 +518,7 @@ struct IndelingGeval
 {
     const char* naam;
     double schaal;
+    int regel; // the least height of the font's edit boxes
     std::vector<RelatiePagina::Plek> plekken;
 };
 
@@ -528,7 +529,7 @@ class IndelingTabel : public ::testing::TestWithParam<IndelingGeval>
 TEST_P(IndelingTabel, ControlsStandWhereTheFontSizeAndThePanelWidthPutThem)
 {
     const IndelingGeval& g = GetParam();
-    const RelatiePagina::Indeling indeling = RelatiePagina::RelatieTabIndeling(g.schaal, 600, 400);
+    const RelatiePagina::Indeling indeling = RelatiePagina::RelatieTabIndeling(g.schaal, g.regel, 600, 400);
     for (const RelatiePagina::Plek& verwacht : g.plekken) {
         const std::optional<RelatiePagina::Plek> plek = PlekVan(indeling, verwacht.naam);
         ASSERT_TRUE(plek) << verwacht.naam;
@@ -542,61 +543,91 @@ TEST_P(IndelingTabel, ControlsStandWhereTheFontSizeAndThePanelWidthPutThem)
                             "_DIVPLAC", "_DIVSOUR", "_DIVREAS", "pnlHuwelijkGetuigen", "_RELANOTE"}));
 }
 
-// Font size 10: r 14, d 35, e 83, h 48, m 55, f 432, g 559, y1 20, y2 37, x2 41,
-// x3 130, x4 168. Font size 12: r 16, d 42, e 99, h 57, m 66, f 402, g 552,
-// y1 22, y2 41, x2 48, x3 153, x4 198.
+// Font size 10 with edit boxes of 23: r 23, d 35, e 83, h 48, m 55, f 432,
+// g 559, y1 29, y2 55, x2 41, x3 130, x4 168; the divorce kinds 29 high (r + 6
+// over 22), the divorce's lines 81 (y2 + r + 3 over 66), the book below the
+// panel's lines at 81 (over 66), 116 high, the witnesses at 200; the panel's
+// least height 200 + 3r = 269. Font size 12 with boxes of 27: r 27, d 42, e 99,
+// h 57, m 66, f 402, g 552, y1 33, y2 63, x2 48, x3 153, x4 198; kinds 33, lines
+// 93, book at 93 and 139 high, witnesses at 235, least height 316. Edit boxes
+// lower than the designed 14 x s leave the designed rows: font size 10 with
+// boxes of 12 gives rows of 14 and the book at 66.
 INSTANTIATE_TEST_SUITE_P(Lettergroottes, IndelingTabel,
                          ::testing::Values(IndelingGeval{"Tien",
                                                          1.0,
-                                                         {{"PnlTabHuwelijk", 0, 0, 184, 410},
-                                                          {"lblHuwelijk", 3, 3, 14, 48},
+                                                         23,
+                                                         {{"PnlTabHuwelijk", 0, 0, 269, 410},
+                                                          {"lblHuwelijk", 3, 3, 23, 48},
                                                           {"imgHuwelijk", 54, 3, 17, 17},
+                                                          {"PageHuwelijk", 2, 81, 116, 593},
+                                                          {"pnlBeeindiging", 0, 0, 29, 575},
+                                                          {"PnlScheiding", 0, 29, 81, 575},
+                                                          {"LblTHHDatum2", 3, 29, 23, 35},
+                                                          {"_MARLDATE", 41, 29, 23, 83},
+                                                          {"LblTHHPlaats3", 130, 29, 23, 35},
+                                                          {"_RELAPLAC", 168, 29, 23, 432},
+                                                          {"LblTHHBron1", 3, 55, 23, 35},
+                                                          {"_MARCSOUR", 41, 55, 23, 559},
+                                                          {"_DIVSPOK", 35, 3, 23, 89},
+                                                          {"_DIVREG", 130, 3, 23, 89},
+                                                          {"LblTHHDatum4", 3, 3, 23, 55},
+                                                          {"_DIVDATE", 61, 3, 23, 83},
+                                                          {"Label7", 150, 3, 23, 55},
+                                                          {"_DIVPLAC", 208, 3, 23, 432},
+                                                          {"LblTHHBron4", 3, 29, 23, 55},
+                                                          {"_DIVSOUR", 61, 29, 23, 559},
+                                                          {"LblTHOReden", 3, 55, 23, 55},
+                                                          {"_DIVREAS", 61, 55, 23, 559},
+                                                          {"pnlHuwelijkGetuigen", 0, 200, 200, 600}}},
+                                           IndelingGeval{"Twaalf",
+                                                         1.2,
+                                                         27,
+                                                         {{"PnlTabHuwelijk", 0, 0, 316, 492},
+                                                          {"lblHuwelijk", 3, 3, 27, 57},
+                                                          {"imgHuwelijk", 63, 3, 20, 20},
+                                                          {"PageHuwelijk", 2, 93, 139, 592},
+                                                          {"pnlBeeindiging", 0, 0, 33, 570},
+                                                          {"PnlScheiding", 0, 33, 93, 570},
+                                                          {"LblTHHDatum2", 3, 33, 27, 42},
+                                                          {"_MARLDATE", 48, 33, 27, 99},
+                                                          {"LblTHHPlaats3", 153, 33, 27, 42},
+                                                          {"_RELAPLAC", 198, 33, 27, 402},
+                                                          {"LblTHHBron1", 3, 63, 27, 42},
+                                                          {"_MARCSOUR", 48, 63, 27, 552},
+                                                          {"_DIVSPOK", 35, 3, 27, 106},
+                                                          {"_DIVREG", 147, 3, 27, 106},
+                                                          {"LblTHHDatum4", 3, 3, 27, 66},
+                                                          {"_DIVDATE", 72, 3, 27, 99},
+                                                          {"Label7", 177, 3, 27, 66},
+                                                          {"_DIVPLAC", 246, 3, 27, 402},
+                                                          {"LblTHHBron4", 3, 33, 27, 66},
+                                                          {"_DIVSOUR", 72, 33, 27, 552},
+                                                          {"LblTHOReden", 3, 63, 27, 66},
+                                                          {"_DIVREAS", 72, 63, 27, 552},
+                                                          {"pnlHuwelijkGetuigen", 0, 235, 165, 600}}},
+                                           IndelingGeval{"LageVakken",
+                                                         1.0,
+                                                         12,
+                                                         {{"lblHuwelijk", 3, 3, 14, 48},
                                                           {"PageHuwelijk", 2, 66, 116, 593},
                                                           {"pnlBeeindiging", 0, 0, 22, 575},
                                                           {"PnlScheiding", 0, 22, 66, 575},
-                                                          {"LblTHHDatum2", 3, 20, 14, 35},
                                                           {"_MARLDATE", 41, 20, 14, 83},
-                                                          {"LblTHHPlaats3", 130, 20, 14, 35},
-                                                          {"_RELAPLAC", 168, 20, 14, 432},
-                                                          {"LblTHHBron1", 3, 37, 14, 35},
                                                           {"_MARCSOUR", 41, 37, 14, 559},
-                                                          {"_DIVSPOK", 35, 3, 14, 89},
-                                                          {"_DIVREG", 130, 3, 14, 89},
-                                                          {"LblTHHDatum4", 3, 3, 14, 55},
-                                                          {"_DIVDATE", 61, 3, 14, 83},
-                                                          {"Label7", 150, 3, 14, 55},
-                                                          {"_DIVPLAC", 208, 3, 14, 432},
-                                                          {"LblTHHBron4", 3, 20, 14, 55},
-                                                          {"_DIVSOUR", 61, 20, 14, 559},
-                                                          {"LblTHOReden", 3, 37, 14, 55},
-                                                          {"_DIVREAS", 61, 37, 14, 559},
-                                                          {"pnlHuwelijkGetuigen", 0, 185, 215, 600}}},
-                                           IndelingGeval{"Twaalf",
-                                                         1.2,
-                                                         {{"PnlTabHuwelijk", 0, 0, 220, 492},
-                                                          {"lblHuwelijk", 3, 3, 16, 57},
-                                                          {"imgHuwelijk", 63, 3, 20, 20},
-                                                          {"PageHuwelijk", 2, 79, 139, 592},
-                                                          {"pnlBeeindiging", 0, 0, 26, 570},
-                                                          {"PnlScheiding", 0, 26, 79, 570},
-                                                          {"LblTHHDatum2", 3, 22, 16, 42},
-                                                          {"_MARLDATE", 48, 22, 16, 99},
-                                                          {"LblTHHPlaats3", 153, 22, 16, 42},
-                                                          {"_RELAPLAC", 198, 22, 16, 402},
-                                                          {"LblTHHBron1", 3, 41, 16, 42},
-                                                          {"_MARCSOUR", 48, 41, 16, 552},
-                                                          {"_DIVSPOK", 35, 3, 16, 106},
-                                                          {"_DIVREG", 147, 3, 16, 106},
-                                                          {"LblTHHDatum4", 3, 3, 16, 66},
-                                                          {"_DIVDATE", 72, 3, 16, 99},
-                                                          {"Label7", 177, 3, 16, 66},
-                                                          {"_DIVPLAC", 246, 3, 16, 402},
-                                                          {"LblTHHBron4", 3, 22, 16, 66},
-                                                          {"_DIVSOUR", 72, 22, 16, 552},
-                                                          {"LblTHOReden", 3, 41, 16, 66},
-                                                          {"_DIVREAS", 72, 41, 16, 552},
-                                                          {"pnlHuwelijkGetuigen", 0, 221, 179, 600}}}),
+                                                          {"pnlHuwelijkGetuigen", 0, 185, 215, 600}}}),
                          [](const auto& info) { return std::string(info.param.naam); });
+
+// A book that needs more than its designed height for its tabs and sub-pages
+// gets it; the witnesses move down below it.
+TEST(RelatiePaginaIndeling, TheBookIsAsHighAsItsSubPagesNeed)
+{
+    const RelatiePagina::Indeling indeling = RelatiePagina::RelatieTabIndeling(1.0, 23, 600, 400, 150);
+    EXPECT_EQ(PlekVan(indeling, "PageHuwelijk")->hoogte, 150);
+    EXPECT_EQ(PlekVan(indeling, "pnlHuwelijkGetuigen")->boven, 81 + 150 + 3);
+    EXPECT_EQ(PlekVan(indeling, "PnlTabHuwelijk")->hoogte, 81 + 150 + 3 + 3 * 23);
+    // A smaller need keeps the designed height.
+    EXPECT_EQ(PlekVan(RelatiePagina::RelatieTabIndeling(1.0, 23, 600, 400, 90), "PageHuwelijk")->hoogte, 116);
+}
 
 TEST_F(RelatiePaginaTest, TheWindowLaysThePageOutForTheConfiguredFontSize)
 {
@@ -608,14 +639,33 @@ TEST_F(RelatiePaginaTest, TheWindowLaysThePageOutForTheConfiguredFontSize)
     p.RelatieTabIndeling();
     QApplication::processEvents();
     QWidget* paneel = Widget(p, "PnlTabHuwelijk");
-    const RelatiePagina::Indeling indeling =
-        RelatiePagina::RelatieTabIndeling(1.2, paneel->width(), paneel->height());
-    for (const char* naam : {"_MARCPLAC", "_DIVREAS", "PageHuwelijk", "_DIVSPOK"}) {
+    auto* boek = qobject_cast<QTabWidget*>(Widget(p, "PageHuwelijk"));
+    ASSERT_NE(boek, nullptr);
+    const int regel = Widget(p, "_RELASTAR")->minimumSizeHint().height();
+    const RelatiePagina::Indeling indeling = RelatiePagina::RelatieTabIndeling(
+        1.2, regel, paneel->width(), paneel->height(), boek->minimumSizeHint().height());
+    const std::optional<RelatiePagina::Plek> boekPlek = PlekVan(indeling, "PageHuwelijk");
+    ASSERT_TRUE(boekPlek);
+    EXPECT_EQ(boek->geometry(), QRect(boekPlek->links, boekPlek->boven, boekPlek->breedte, boekPlek->hoogte));
+    // The lines of a sub-page stand on the layout's rows, as high as their edit
+    // boxes need, and end 3 pixels inside the sub-page (or the divorce's panel).
+    for (const char* naam : {"_MARCPLAC", "_MARCSOUR", "_DIVREAS", "_DIVPLAC", "_DIVSPOK", "_DIVREG"}) {
         const std::optional<RelatiePagina::Plek> plek = PlekVan(indeling, naam);
         ASSERT_TRUE(plek) << naam;
-        EXPECT_EQ(Widget(p, naam)->geometry(), QRect(plek->links, plek->boven, plek->breedte, plek->hoogte))
-            << naam;
+        QWidget* w = Widget(p, naam);
+        EXPECT_EQ(w->y(), plek->boven) << naam;
+        EXPECT_EQ(w->height(), plek->hoogte) << naam;
+        EXPECT_GE(w->height(), regel) << naam;
+        EXPECT_LE(w->geometry().right() + 1, w->parentWidget()->width() - 3) << naam;
     }
+    for (const char* naam : {"_MARCPLAC", "_MARCSOUR", "_DIVREAS"}) {
+        QWidget* w = Widget(p, naam);
+        if (w->parentWidget()->width() > w->parentWidget()->minimumWidth())
+            EXPECT_EQ(w->geometry().right() + 1, w->parentWidget()->width() - 3) << naam;
+    }
+    // The divorce kinds are never cut.
+    for (const char* naam : {"_DIVSPOK", "_DIVREG"})
+        EXPECT_GE(Widget(p, naam)->width(), Widget(p, naam)->sizeHint().width()) << naam;
     EXPECT_GE(paneel->minimumWidth(), 492);
     // The title grows with the form's name; the picture stands right of it.
     QWidget* titel = Widget(p, "lblHuwelijk");

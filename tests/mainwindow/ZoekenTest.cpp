@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QCursor>
 #include <QPointer>
 
@@ -177,8 +178,8 @@ TEST_F(ZoekenTest, TheMainWindowsHoverFollowsOpensOneWindowWithShiftAndHidesOnRe
     EXPECT_TRUE(gedeeld.isVisible());
     EXPECT_EQ(gedeeld.Persoon(), ouder2);
     // Beside the pointer, pulled back only as far as needed to stay inside the main window (the
-    // family panels sit at its right edge).
-    const QRect hoofd = w.frameGeometry();
+    // family panels sit at its right edge) where it lies on the screen.
+    const QRect hoofd = w.frameGeometry().intersected(w.screen()->availableGeometry());
     const QPoint bij = rij(2) + QPoint(10, 10);
     EXPECT_TRUE(hoofd.contains(gedeeld.frameGeometry().bottomRight()));
     EXPECT_LE(gedeeld.x(), bij.x());

@@ -11,9 +11,9 @@ int Maal(double schaal, int n)
     return static_cast<int>(n * schaal + 1e-9);
 }
 
-int Rijhoogte(double schaal)
+int Rijhoogte(double schaal, int regel)
 {
-    return Maal(schaal, 14);
+    return std::max(Maal(schaal, 14), regel);
 }
 
 namespace {
@@ -30,11 +30,11 @@ void Rij(std::vector<Plek>& uit, int links, int boven, int hoogte,
 
 } // namespace
 
-std::vector<Plek> Bovenpaneel(double schaal, int breedte, int leeftijdLengte, int leeftijdNodig)
+std::vector<Plek> Bovenpaneel(double schaal, int regel, int breedte, int leeftijdLengte, int leeftijdNodig)
 {
     const auto x = [schaal](int n) { return Maal(schaal, n); };
     const int W = breedte;
-    const int b = Rijhoogte(schaal);
+    const int b = Rijhoogte(schaal, regel);
     const int A = std::max(leeftijdLengte < 5 ? x(21) : x(60), leeftijdNodig);
     const int links = x(8);
     const int label = x(42);
@@ -80,19 +80,20 @@ std::vector<Plek> EersteRij(const EersteRijMaten& m)
     return uit;
 }
 
-Overlijden OverlijdenIndeling(double schaal, int breedte)
+Overlijden OverlijdenIndeling(double schaal, int regel, int breedte)
 {
     const auto x = [schaal](int n) { return Maal(schaal, n); };
     const int U = breedte;
-    const int b = Rijhoogte(schaal);
+    const int b = Rijhoogte(schaal, regel);
     const int L = std::max(x(237), U - x(37) - x(96) - x(33) - 27);
     const int M = std::max(x(364), U - x(32) - 9);
-    const int O = std::max(x(242), U - x(64) - x(83) - 12);
+    // The edits right of a date end 3 pixels inside the page, as the others do.
+    const int O = std::max(x(242), U - x(64) - x(83) - 18);
 
     Overlijden uit;
     uit.plekken = {
         {"LblOverlijdenGroep", 3, 3, b, x(70)},
-        {"_DEAT", 3, b + 3, x(19), x(37)},
+        {"_DEAT", 3, b + 3, std::max(x(19), b), x(37)},
         {"LblOvlTijd", x(37) + 15, b + 6, b, x(32)},
         {"_DEATTIME", x(32) + x(37) + 18, b + 6, b, x(33)},
         {"LblOvlOorzaak", x(32) + x(33) + x(37) + 24, b + 6, b, x(64)},
@@ -121,11 +122,11 @@ Overlijden OverlijdenIndeling(double schaal, int breedte)
     return uit;
 }
 
-Geboorte GeboorteIndeling(double schaal, int breedte)
+Geboorte GeboorteIndeling(double schaal, int regel, int breedte)
 {
     const auto x = [schaal](int n) { return Maal(schaal, n); };
     const int U = breedte;
-    const int b = Rijhoogte(schaal);
+    const int b = Rijhoogte(schaal, regel);
     const int lbl = x(35);
     // A source over its whole line, and the edit right of a date and its label.
     const int bron = std::max(x(242), U - lbl - 9);
@@ -170,10 +171,10 @@ Geboorte GeboorteIndeling(double schaal, int breedte)
     return uit;
 }
 
-Diversen DiversenIndeling(double schaal, int breedte, int hoogte)
+Diversen DiversenIndeling(double schaal, int regel, int breedte, int hoogte)
 {
     const auto x = [schaal](int n) { return Maal(schaal, n); };
-    const int e = Rijhoogte(schaal);
+    const int e = Rijhoogte(schaal, regel);
     // The top of row i inside a group; row 0 is the heading.
     const auto rij = [e](int i) { return 3 + i * (e + 5); };
     const auto hoogteVan = [&rij](int rijen) { return rij(rijen) + 3; };

@@ -3,8 +3,11 @@
 // person's names, dates and places, the page "Overlijden", and the least heights
 // of the four family panels. Every size that follows the font size is the
 // designed number times the font scale (the font size divided by 10), cut to
-// whole pixels; widths that follow the panel never go below 1. The window
-// applies the answers with objStyle::SetBounds.
+// whole pixels; widths that follow the panel never go below 1. A row is as high
+// as the designed 14 pixels scaled, or as the font's edit box needs (regel, the
+// box's least height for its font) when that is more, so that no letter is cut
+// at the bottom; every row below moves down with it. The window applies the
+// answers with objStyle::SetBounds.
 
 #include "ui/persoon/RelatiePagina.h"
 
@@ -17,15 +20,16 @@ using Plek = RelatiePagina::Plek;
 
 // A designed size times the scale, cut to whole pixels.
 int Maal(double schaal, int n);
-// The row height of the scale: 14 designed pixels.
-int Rijhoogte(double schaal);
+// The row height of the scale: 14 designed pixels, or the edit box's least
+// height for its font (regel) when that is more.
+int Rijhoogte(double schaal, int regel);
 
 // The top panel for a panel width breedte; the age label is 21 wide for an age
 // text of fewer than 5 characters, else 60, and never narrower than its text
 // needs (leeftijdNodig, in pixels); the code box gives up what it takes. Seven
 // rows: code, sex and age; surname and prefix; first names and call name;
 // birth, baptism, death and burial with their places.
-std::vector<Plek> Bovenpaneel(double schaal, int breedte, int leeftijdLengte, int leeftijdNodig = 0);
+std::vector<Plek> Bovenpaneel(double schaal, int regel, int breedte, int leeftijdLengte, int leeftijdNodig = 0);
 
 // The first row of the top panel as it stands: the online-result button (knop
 // its width, 0 when it is not shown) ends where the prefix box ends; the code
@@ -48,7 +52,8 @@ struct EersteRijMaten
 };
 std::vector<Plek> EersteRij(const EersteRijMaten& m);
 
-// The page "Overlijden" for a page width breedte: every label and field with its
+// The page "Overlijden" for a page width breedte (the fields right of a date end
+// 3 pixels inside it, as the full lines do): every label and field with its
 // place, the fields in tab order, and the top and width of the witness panel
 // (its left edge and height stay as they are).
 struct Overlijden
@@ -58,7 +63,7 @@ struct Overlijden
     int getuigenBoven = 0;
     int getuigenBreedte = 0;
 };
-Overlijden OverlijdenIndeling(double schaal, int breedte);
+Overlijden OverlijdenIndeling(double schaal, int regel, int breedte);
 
 // The page "Geboorte" for a page width breedte, in the same form: the headings
 // "Geboorte", "Aangifte" and "Doop" with their lines, labels 35 designed pixels
@@ -66,7 +71,7 @@ Overlijden OverlijdenIndeling(double schaal, int breedte);
 // right of a label pair over the rest of theirs (at least 169), and the witness
 // panel below the last line.
 using Geboorte = Overlijden;
-Geboorte GeboorteIndeling(double schaal, int breedte);
+Geboorte GeboorteIndeling(double schaal, int regel, int breedte);
 
 // The page "Diversen" for a page of breedte x hoogte: framed groups, each with
 // its place on the page and its controls placed inside it. Three groups side by
@@ -84,7 +89,7 @@ struct Diversen
     std::vector<Kader> kaders;
     std::vector<const char*> tabvolgorde;
 };
-Diversen DiversenIndeling(double schaal, int breedte, int hoogte);
+Diversen DiversenIndeling(double schaal, int regel, int breedte, int hoogte);
 
 // The least height of each family panel.
 inline constexpr int kMinimumFamilie = 32;

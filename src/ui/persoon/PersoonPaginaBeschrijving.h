@@ -73,9 +73,9 @@ struct VeldenPagina
     const char* getuigen = nullptr;
     const char* notitie = nullptr;
     const char* notitieCode = nullptr;
-    // The places of the fields for the font scale and the panel's width; none
-    // for a page with a rule of its own (RelatieTabIndeling).
-    PersoonIndeling::Overlijden (*indeling)(double schaal, int breedte) = nullptr;
+    // The places of the fields for the font scale, the rows' least height and
+    // the panel's width; none for a page with a rule of its own (RelatieTabIndeling).
+    PersoonIndeling::Overlijden (*indeling)(double schaal, int regel, int breedte) = nullptr;
 };
 
 const VeldenPagina& Geboorte();

@@ -7,13 +7,13 @@
 
 namespace RelatiePagina {
 
-Indeling RelatieTabIndeling(double schaal, int breedte, int hoogte)
+Indeling RelatieTabIndeling(double schaal, int regel, int breedte, int hoogte, int boekNodig)
 {
     // A scaled size cut to whole pixels; the small margin keeps a product such
     // as 35 x 1.2 from landing just below its whole value.
     const auto maal = [schaal](int n) { return static_cast<int>(n * schaal + 1e-9); };
     const int W = breedte;
-    const int r = maal(14);
+    const int r = std::max(maal(14), regel);
     const int d = maal(35);
     const int e = maal(83);
     const int h = maal(48);
@@ -25,18 +25,21 @@ Indeling RelatieTabIndeling(double schaal, int breedte, int hoogte)
     const int x2 = d + 6;
     const int x3 = e + x2 + 6;
     const int x4 = d + x3 + 3;
-    const int boekBoven = maal(66);
-    const int boekHoogte = maal(116);
+    // The divorce kinds above the divorce's lines, each part at least a row and its margins high.
+    const int soort = std::max(maal(22), r + 6);
+    const int scheiding = std::max(maal(66), y2 + r + 3);
+    const int boekBoven = std::max(maal(66), y2 + r + 3);
+    const int boekHoogte = std::max(maal(116), boekNodig);
     const int getuigenBoven = boekBoven + boekHoogte + 3;
 
     Indeling uit;
     uit.plekken = {
-        {"PnlTabHuwelijk", 0, 0, maal(184), maal(410)},
+        {"PnlTabHuwelijk", 0, 0, std::max(maal(184), getuigenBoven + 3 * r), maal(410)},
         {"lblHuwelijk", 3, 3, r, h},
         {"imgHuwelijk", h + 6, 3, maal(17), maal(17)},
         {"PageHuwelijk", 2, boekBoven, boekHoogte, W - maal(7)},
-        {"pnlBeeindiging", 0, 0, maal(22), W - maal(25)},
-        {"PnlScheiding", 0, maal(22), maal(66), W - maal(25)},
+        {"pnlBeeindiging", 0, 0, soort, W - maal(25)},
+        {"PnlScheiding", 0, soort, scheiding, W - maal(25)},
         {"LblTHHDatum1", 3, y1, r, d},
         {"LblTHHDatum2", 3, y1, r, d},
         {"LblTHHDatum3", 3, y1, r, d},

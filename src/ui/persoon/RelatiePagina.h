@@ -31,9 +31,14 @@ struct Indeling
 
 // The places for font scale schaal (the font size divided by 10) and the width
 // breedte and height hoogte of the panel PnlTabHuwelijk before the layout; every
-// product of the scale is cut to whole pixels. The witness panel stands 3
-// pixels below the sub-pages and takes the rest of the panel's height.
-Indeling RelatieTabIndeling(double schaal, int breedte, int hoogte);
+// product of the scale is cut to whole pixels. A row is 14 designed pixels high,
+// or as high as the font's edit box needs (regel) when that is more; the book of
+// sub-pages starts below the panel's own rows and is at least boekNodig high
+// (what its tabs and the sub-pages' rows take). The witness panel stands 3
+// pixels below the sub-pages and takes the rest of the panel's height; the
+// panel's own place is its least size, room for the witnesses' caption and two
+// rows included.
+Indeling RelatieTabIndeling(double schaal, int regel, int breedte, int hoogte, int boekNodig = 0);
 
 // The page for one relation form; none for "Geen relatie" (the page is left as it was).
 struct Vorm

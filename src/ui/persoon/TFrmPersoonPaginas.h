@@ -291,6 +291,15 @@ private:
     // Places controls by their places, captions grown to their text; gives the
     // right edge of the rightmost.
     int PlaatsRegels(std::vector<RelatiePagina::Plek> plekken);
+    // The places with captions grown to their text (the controls after a
+    // caption on its line move along), and the right edge of the rightmost.
+    std::vector<RelatiePagina::Plek> Gegroeid(std::vector<RelatiePagina::Plek> plekken) const;
+    static int Rechts(const std::vector<RelatiePagina::Plek>& plekken);
+    // The least height of a row in ouder: what its edit boxes need for their
+    // font (0 without edit boxes).
+    static int Regel(const QWidget* ouder);
+    // True while another layout runs: the layout indelen then runs after it.
+    bool Later(void (TFrmPersoonPaginas::*indelen)());
     void ZetTabvolgorde(const std::vector<const char*>& volgorde);
     void MaakPersoonPagina(QWidget* pagina);
     void MaakGetuigenPopups(const std::function<QAction*(QMenu*, const char*, const char*, int)>& item);

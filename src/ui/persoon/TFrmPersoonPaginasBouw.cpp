@@ -353,11 +353,23 @@ void TFrmPersoonPaginas::MaakVeldenPagina(QWidget* pagina, const PersoonPaginaBe
                                           void (TFrmPersoonPaginas::*indelen)())
 {
     QSplitter* splitter = PaginaSplitter(pagina, p.splitter, m_controls);
-    QFrame* boven = Paneel(p.boven, splitter, m_controls);
-    splitter->addWidget(boven);
+    // The fields scroll when the page is lower than they need (a large font on
+    // a low screen); the panel is as wide as its lines.
+    auto* rol = new VerticalScrollArea(splitter);
+    rol->setObjectName(QString::fromLatin1(p.boven) + QStringLiteral("Rol"));
+    QFrame* boven = Paneel(p.boven, nullptr, m_controls);
+    rol->setWidget(boven);
+    splitter->addWidget(rol);
     boven->installEventFilter(new BijNieuweMaat(boven, [this, indelen] { (this->*indelen)(); }));
     MaakOnderdelen(boven, p.onderdelen);
-    if (p.boek) MaakSubPaginas(boven, p);
+    if (p.boek) {
+        MaakSubPaginas(boven, p);
+        // The lines of a sub-page follow its width, which its book gives it.
+        for (QWidget* ouder : m_pageHuwelijk->findChildren<QWidget*>())
+            if ((qobject_cast<QFrame*>(ouder) && !qobject_cast<QLabel*>(ouder)) ||
+                ouder->parentWidget()->inherits("QStackedWidget"))
+                ouder->installEventFilter(new BijNieuweMaat(ouder, [this, indelen] { (this->*indelen)(); }));
+    }
     GetuigenPaneel(p.getuigen, boven, m_controls);
     Veld(NotitiePaneel(splitter, p.notitie, p.notitieCode, m_controls));
     (this->*indelen)();
@@ -465,8 +477,16 @@ QLineEdit* TFrmPersoonPaginas::PaginaEdit(const char* code, int tag, int lengte,
 }
 // ---- the page "Diversen"
 
-void TFrmPersoonPaginas::MaakDiversenPagina(QWidget* pagina)
+void TFrmPersoonPaginas::MaakDiversenPagina(QWidget* tab)
 {
+    // The groups scroll when the page is lower than they need.
+    auto* rand = new QVBoxLayout(tab);
+    rand->setContentsMargins(0, 0, 0, 0);
+    auto* rol = new VerticalScrollArea(tab);
+    rol->setObjectName(QStringLiteral("TabDiversenRol"));
+    rand->addWidget(rol);
+    QFrame* pagina = Paneel("pnlDiversen", nullptr, m_controls);
+    rol->setWidget(pagina);
     pagina->installEventFilter(new BijNieuweMaat(pagina, [this] { DiversenIndeling(); }));
     // A framed group with its heading (bold) as its first row.
     const auto kader = [this, pagina](const char* naam, const char* kop, const char* code) {

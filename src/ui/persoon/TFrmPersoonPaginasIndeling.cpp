@@ -18,11 +18,14 @@
 #include "ui/persoon/RelatiePagina.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSplitter>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -58,29 +61,40 @@ void FamilieKolomBreedte(TAdvStringGrid* grid)
 void TFrmPersoonPaginas::BovenpaneelIndeling()
 {
     auto* paneel = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("PnlBoven")));
-    if (!paneel || m_indelen) return;
+    if (!paneel || Later(&TFrmPersoonPaginas::BovenpaneelIndeling)) return;
     m_indelen = true;
     const double schaal = objStyle::FontScale();
+    const int regel = Regel(paneel);
     const auto* leeftijd = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("_AGE")));
     // The age label is never narrower than its text.
-    const std::vector<PersoonIndeling::Plek> plekken = PersoonIndeling::Bovenpaneel(
-        schaal, paneel->width(), leeftijd ? static_cast<int>(leeftijd->text().size()) : 0,
+    std::vector<PersoonIndeling::Plek> plekken = PersoonIndeling::Bovenpaneel(
+        schaal, regel, paneel->width(), leeftijd ? static_cast<int>(leeftijd->text().size()) : 0,
         leeftijd ? leeftijd->sizeHint().width() : 0);
     // A hidden baptism line moves the death and burial lines up by its height
     // and the 3 pixels above it.
     const auto* doop = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("_BAPTDATE")));
-    const int omhoog = doop && doop->isHidden() ? PersoonIndeling::Rijhoogte(schaal) + 3 : 0;
+    const int omhoog = doop && doop->isHidden() ? PersoonIndeling::Rijhoogte(schaal, regel) + 3 : 0;
     int overlijden = 0;
     for (const PersoonIndeling::Plek& plek : plekken)
         if (QLatin1String(plek.naam) == QLatin1String("_DEATDATE")) overlijden = plek.boven;
+    // The lines shown are placed with their captions grown to their text; a
+    // hidden line keeps its places.
+    std::vector<PersoonIndeling::Plek> getoond;
+    std::vector<PersoonIndeling::Plek> verborgen;
     int onderste = 0;
-    for (const PersoonIndeling::Plek& plek : plekken) {
+    for (PersoonIndeling::Plek& plek : plekken) {
         auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(plek.naam)));
         if (!w) continue;
-        const int boven = plek.boven >= overlijden ? plek.boven - omhoog : plek.boven;
-        objStyle::SetBounds(w, plek.links, boven, plek.hoogte, plek.breedte);
-        if (!w->isHidden()) onderste = std::max(onderste, boven + plek.hoogte);
+        if (plek.boven >= overlijden) plek.boven -= omhoog;
+        if (w->isHidden()) {
+            verborgen.push_back(plek);
+            continue;
+        }
+        getoond.push_back(plek);
+        onderste = std::max(onderste, plek.boven + plek.hoogte);
     }
+    PlaatsRegels(getoond);
+    PlaatsRegels(verborgen);
     // The panel ends 10 pixels below the last line shown.
     paneel->setFixedHeight(onderste + 10);
     // The column of family panels follows the same font scale.
@@ -165,9 +179,16 @@ void TFrmPersoonPaginas::GezinResize()
 void TFrmPersoonPaginas::PlaatsVeldenPagina(const PersoonPaginaBeschrijving::VeldenPagina& p)
 {
     auto* boven = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(p.boven)));
-    if (!boven || m_indelen) return;
+    if (!boven || Later(p.pagina == PersoonPaginaBeschrijving::Geboorte().pagina ? &TFrmPersoonPaginas::GeboorteIndeling
+                                                                          : &TFrmPersoonPaginas::OverlijdenIndeling))
+        return;
     m_indelen = true;
-    PlaatsPagina(boven, p.indeling(objStyle::FontScale(), boven->width()), p.getuigen);
+    const double schaal = objStyle::FontScale();
+    const int regel = Regel(boven);
+    // The panel is never narrower than its lines at their least widths, the
+    // captions grown to their text.
+    boven->setMinimumWidth(Rechts(Gegroeid(p.indeling(schaal, regel, 0).plekken)) + 3);
+    PlaatsPagina(boven, p.indeling(schaal, regel, boven->width()), p.getuigen);
     m_indelen = false;
 }
 
@@ -188,7 +209,7 @@ void TFrmPersoonPaginas::PlaatsPagina(QWidget* boven, const PersoonIndeling::Ove
     PlaatsRegels(indeling.plekken);
     // The fields stand in the upper panel's designed size at least; the
     // witnesses take the rest of the panel below them.
-    const int b = PersoonIndeling::Rijhoogte(schaal);
+    const int b = PersoonIndeling::Rijhoogte(schaal, Regel(boven));
     boven->setMinimumHeight(std::max(boven->minimumHeight(), indeling.getuigenBoven + 3 * b));
     if (auto* getuigen = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(getuigenPaneel))))
         objStyle::SetBounds(getuigen, getuigen->x(), indeling.getuigenBoven,
@@ -198,15 +219,24 @@ void TFrmPersoonPaginas::PlaatsPagina(QWidget* boven, const PersoonIndeling::Ove
 
 int TFrmPersoonPaginas::PlaatsRegels(std::vector<PersoonIndeling::Plek> plekken)
 {
+    plekken = Gegroeid(std::move(plekken));
+    for (const PersoonIndeling::Plek& plek : plekken)
+        if (auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(plek.naam))))
+            objStyle::SetBounds(w, plek.links, plek.boven, plek.hoogte, plek.breedte);
+    return Rechts(plekken);
+}
+
+std::vector<PersoonIndeling::Plek> TFrmPersoonPaginas::Gegroeid(std::vector<PersoonIndeling::Plek> plekken) const
+{
     // A caption wider than its place grows to its text; the controls after it on
     // its line move along, and the last one gives the room back at the panel's edge.
     std::stable_sort(plekken.begin(), plekken.end(), [](const auto& a, const auto& b) {
         return a.boven != b.boven ? a.boven < b.boven : a.links < b.links;
     });
+    std::vector<PersoonIndeling::Plek> uit;
     int verschuiving = 0;
-    int rechts = 0;
     for (std::size_t i = 0; i < plekken.size(); ++i) {
-        PersoonIndeling::Plek& plek = plekken[i];
+        PersoonIndeling::Plek plek = plekken[i];
         if (i == 0 || plekken[i - 1].boven != plek.boven) verschuiving = 0;
         auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(plek.naam)));
         if (!w) continue;
@@ -220,10 +250,35 @@ int TFrmPersoonPaginas::PlaatsRegels(std::vector<PersoonIndeling::Plek> plekken)
         }
         const bool laatste = i + 1 == plekken.size() || plekken[i + 1].boven != plek.boven;
         if (laatste && voor > 0) plek.breedte = std::max(std::max(1, nodig), plek.breedte - voor);
-        objStyle::SetBounds(w, plek.links, plek.boven, plek.hoogte, plek.breedte);
-        rechts = std::max(rechts, plek.links + plek.breedte);
+        uit.push_back(plek);
     }
+    return uit;
+}
+
+int TFrmPersoonPaginas::Rechts(const std::vector<PersoonIndeling::Plek>& plekken)
+{
+    int rechts = 0;
+    for (const PersoonIndeling::Plek& plek : plekken) rechts = std::max(rechts, plek.links + plek.breedte);
     return rechts;
+}
+
+bool TFrmPersoonPaginas::Later(void (TFrmPersoonPaginas::*indelen)())
+{
+    if (!m_indelen) return false;
+    // A size change while another layout runs (a least size set there moves
+    // the panels) is laid out once that one is done.
+    QMetaObject::invokeMethod(
+        this, [this, indelen] { (this->*indelen)(); }, Qt::QueuedConnection);
+    return true;
+}
+
+int TFrmPersoonPaginas::Regel(const QWidget* ouder)
+{
+    int regel = 0;
+    if (ouder)
+        for (const QLineEdit* e : ouder->findChildren<QLineEdit*>())
+            regel = std::max(regel, e->minimumSizeHint().height());
+    return regel;
 }
 
 void TFrmPersoonPaginas::ZetTabvolgorde(const std::vector<const char*>& volgorde)
@@ -238,24 +293,86 @@ void TFrmPersoonPaginas::ZetTabvolgorde(const std::vector<const char*>& volgorde
 }
 // ---- the relation page
 
+namespace {
+
+// The parents of the relation page's lines below the panel itself, outer ones
+// first: the sub-pages, then the divorce's two panels on the last sub-page.
+constexpr const char* kRelatieOuders[] = {"TabTHHOndertrouw", "TabTHHKHuwelijk", "TabTHHOntbintenis",
+                                          "pnlBeeindiging", "PnlScheiding"};
+
+} // namespace
+
 void TFrmPersoonPaginas::RelatieTabIndeling()
 {
     auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("PnlTabHuwelijk")));
-    if (!boven || m_indelen) return;
+    if (!boven || Later(&TFrmPersoonPaginas::RelatieTabIndeling)) return;
     m_indelen = true;
     const double schaal = objStyle::FontScale();
-    const RelatiePagina::Indeling indeling =
-        RelatiePagina::RelatieTabIndeling(schaal, boven->width(), boven->height());
-    for (const RelatiePagina::Plek& plek : indeling.plekken) {
-        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(plek.naam)));
-        if (!w) continue;
-        if (w == boven) {
-            // The splitter gives the panel its place; the designed size is its least.
-            boven->setMinimumSize(plek.breedte, plek.hoogte);
-            continue;
+    const int regel = Regel(boven);
+    const auto widget = [this](const char* naam) {
+        return qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)));
+    };
+    // The places of the controls in one parent.
+    const auto in = [&widget](const std::vector<RelatiePagina::Plek>& plekken, const QWidget* ouder) {
+        std::vector<RelatiePagina::Plek> uit;
+        for (const RelatiePagina::Plek& plek : plekken)
+            if (QWidget* w = widget(plek.naam); w && w != ouder && w->parentWidget() == ouder) uit.push_back(plek);
+        return uit;
+    };
+    // The lines of a parent below the panel, captions grown to their text, for
+    // a width of the layout at which they end 3 pixels inside the parent (or
+    // at their least widths when the parent is narrower).
+    const auto passend = [&](QWidget* ouder, int doel, int boekNodig) {
+        const auto regels = [&](int breedte) {
+            return Gegroeid(in(RelatiePagina::RelatieTabIndeling(schaal, regel, breedte, boven->height(), boekNodig)
+                                   .plekken,
+                               ouder));
+        };
+        // A line's right edge follows the layout's width one for one above its
+        // least widths, each line with its own offset: every line is laid out
+        // for the width at which it ends where it should.
+        const std::vector<RelatiePagina::Plek> eerst = regels(doel);
+        std::map<int, int> rechts;
+        for (const RelatiePagina::Plek& plek : eerst)
+            rechts[plek.boven] = std::max(rechts[plek.boven], plek.links + plek.breedte);
+        std::vector<RelatiePagina::Plek> uit;
+        for (const auto& [boven, rand] : rechts)
+            for (const RelatiePagina::Plek& plek : rand == doel ? eerst : regels(std::max(0, 2 * doel - rand)))
+                if (plek.boven == boven) uit.push_back(plek);
+        return uit;
+    };
+    // The least sizes: every parent holds its lines at their least widths; the
+    // book holds its sub-pages below its tabs.
+    for (const char* naam : {"PnlScheiding", "pnlBeeindiging", "TabTHHOntbintenis", "TabTHHOndertrouw",
+                             "TabTHHKHuwelijk"}) {
+        QWidget* ouder = widget(naam);
+        if (!ouder) continue;
+        std::vector<RelatiePagina::Plek> regels = passend(ouder, 0, 0);
+        QSize nodig;
+        for (const RelatiePagina::Plek& plek : regels) {
+            QWidget* w = widget(plek.naam);
+            nodig = nodig.expandedTo(QSize(plek.links + std::max(plek.breedte, w->minimumWidth()) + 3,
+                                           plek.boven + std::max(plek.hoogte, w->minimumHeight()) + 3));
         }
-        objStyle::SetBounds(w, plek.links, plek.boven, plek.hoogte, plek.breedte);
+        ouder->setMinimumSize(nodig);
     }
+    const int boekNodig = m_pageHuwelijk ? m_pageHuwelijk->minimumSizeHint().height() : 0;
+    const RelatiePagina::Indeling indeling =
+        RelatiePagina::RelatieTabIndeling(schaal, regel, boven->width(), boven->height(), boekNodig);
+    for (const RelatiePagina::Plek& plek : indeling.plekken) {
+        if (QLatin1String(plek.naam) != QLatin1String("PnlTabHuwelijk")) continue;
+        // The splitter gives the panel its place; the designed size is its
+        // least, or what its own lines and the book need when that is more.
+        const int eigen = Rechts(Gegroeid(in(RelatiePagina::RelatieTabIndeling(schaal, regel, 0, 0).plekken, boven)));
+        const int boek =
+            m_pageHuwelijk ? m_pageHuwelijk->minimumSizeHint().width() + PersoonIndeling::Maal(schaal, 7) : 0;
+        boven->setMinimumSize(std::max({plek.breedte, eigen + 3, boek}), plek.hoogte);
+    }
+    // The panel's own controls (the book and the witnesses among them), then
+    // the lines of each parent inside it for the width that parent has now.
+    PlaatsRegels(in(indeling.plekken, boven));
+    for (const char* naam : kRelatieOuders)
+        if (QWidget* ouder = widget(naam)) PlaatsRegels(passend(ouder, ouder->width() - 3, boekNodig));
     TitelBreedte();
     QWidget* vorige = nullptr;
     for (const char* naam : indeling.tabvolgorde) {
@@ -280,34 +397,52 @@ void TFrmPersoonPaginas::TitelBreedte()
 
 void TFrmPersoonPaginas::DiversenIndeling()
 {
-    auto* pagina = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("TabDiversen")));
-    if (!pagina || m_indelen) return;
+    auto* pagina = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlDiversen")));
+    if (!pagina || Later(&TFrmPersoonPaginas::DiversenIndeling)) return;
     m_indelen = true;
-    const PersoonIndeling::Diversen indeling =
-        PersoonIndeling::DiversenIndeling(objStyle::FontScale(), pagina->width(), pagina->height());
-    // A group whose captions need more room than designed grows; the groups
-    // right of it on the top row move along.
-    int verschuiving = 0;
-    int bovenRechts = 0;
-    for (const PersoonIndeling::Kader& k : indeling.kaders) {
-        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(k.plek.naam)));
-        if (!w) continue;
-        const bool bovenaan = k.plek.boven == indeling.kaders.front().plek.boven;
-        const int rechts = PlaatsRegels(k.inhoud);
-        int breedte = std::max(k.plek.breedte, rechts + 8);
-        int links = k.plek.links;
-        if (bovenaan) {
-            links += verschuiving;
-            verschuiving += breedte - k.plek.breedte;
-            bovenRechts = links + breedte;
-        } else {
-            breedte = std::max(breedte, bovenRechts - links);
+    const double schaal = objStyle::FontScale();
+    const int regel = Regel(pagina);
+    // The groups' places: a group whose captions need more room than designed
+    // grows; the groups right of it on the top row move along. Placed when
+    // plaatsen is set; gives the right and bottom edge of the groups.
+    const auto groepen = [this](const PersoonIndeling::Diversen& indeling, bool plaatsen) {
+        int verschuiving = 0;
+        int bovenRechts = 0;
+        QSize rand;
+        const auto& kaders = indeling.kaders;
+        for (std::size_t i = 0; i < kaders.size(); ++i) {
+            const PersoonIndeling::Kader& k = kaders[i];
+            auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(k.plek.naam)));
+            if (!w) continue;
+            const bool bovenaan = k.plek.boven == kaders.front().plek.boven;
+            const int rechts = plaatsen ? PlaatsRegels(k.inhoud) : Rechts(Gegroeid(k.inhoud));
+            int breedte = std::max(k.plek.breedte, rechts + 8);
+            int links = k.plek.links;
+            // The last group of the top row fills the page to its edge: moved
+            // along, it gives up what it moved (never its captions' room).
+            if (bovenaan && (i + 1 == kaders.size() || kaders[i + 1].plek.boven != k.plek.boven))
+                breedte = std::max(k.plek.breedte - verschuiving, rechts + 8);
+            if (bovenaan) {
+                links += verschuiving;
+                verschuiving += breedte - k.plek.breedte;
+                bovenRechts = links + breedte;
+            } else {
+                breedte = std::max(breedte, bovenRechts - links);
+            }
+            if (plaatsen) objStyle::SetBounds(w, links, k.plek.boven, k.plek.hoogte, breedte);
+            rand = rand.expandedTo(QSize(links + breedte, k.plek.boven + k.plek.hoogte));
         }
-        objStyle::SetBounds(w, links, k.plek.boven, k.plek.hoogte, breedte);
-    }
+        return rand;
+    };
+    // The page is never smaller than its groups at their least sizes.
+    pagina->setMinimumSize(groepen(PersoonIndeling::DiversenIndeling(schaal, regel, 0, 0), false) + QSize(3, 3));
+    const PersoonIndeling::Diversen indeling =
+        PersoonIndeling::DiversenIndeling(schaal, regel, pagina->width(), pagina->height());
+    groepen(indeling, true);
     ZetTabvolgorde(indeling.tabvolgorde);
     m_indelen = false;
 }
+
 // ---- the relatives page and the columns of the grids
 
 void TFrmPersoonPaginas::SplitVerwantschapMoved()
