@@ -12,6 +12,7 @@
 #include "person/Generaties.h"
 #include "platform/CodePage.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 #include <climits>

@@ -29,6 +29,7 @@
 #include "tree/BoomLezers.h"
 #include "tree/GewijzigdePersonen.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/TFrmLog.h"
 #include "ui/TFrmVensters.h"

@@ -20,6 +20,7 @@
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/FotoVlak.h"

@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "base/Translate.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/BoomVenster.h"
 #include "ui/TdlgQuestion.h"

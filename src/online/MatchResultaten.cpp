@@ -9,6 +9,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "tree/MatchAdres.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QUrl>
 

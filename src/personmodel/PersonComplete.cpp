@@ -7,6 +7,7 @@
 #include "platform/StwThread.h"
 #include "tags/TagTokenNumbers.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 #include <iterator>

@@ -10,6 +10,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "tags/TagTokenNumbers.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 

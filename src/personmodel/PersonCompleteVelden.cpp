@@ -15,6 +15,7 @@
 #include "platform/StwError.h"
 #include "tags/TagTable.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <cstring>
 #include <mutex>

@@ -5,6 +5,7 @@
 #include "personmodel/PersonComplete.h"
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <set>
 

@@ -6,6 +6,7 @@
 #include "personmodel/PersonComplete.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 namespace PersoonDiagnose {
 

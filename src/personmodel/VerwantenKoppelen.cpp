@@ -2,6 +2,7 @@
 
 #include "base/Translate.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QStringList>
 

@@ -6,6 +6,7 @@
 #include "base/nsStirwen.h"
 #include "store/OpgeslagenVolgorde.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/TekstenVooruit.h"
 
 #include <cerrno>

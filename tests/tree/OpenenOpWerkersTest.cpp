@@ -10,6 +10,7 @@
 #include "dates/objDate.h"
 #include "platform/StwThread.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomDiensten.h"
 

@@ -9,6 +9,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "tree/BronZoeken.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/StirwenForm.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TxtFileAutoComplete.h"

@@ -8,6 +8,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "tree/BronZoeken.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/KoppelKnoppen.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/WindowTools.h"

@@ -2,6 +2,7 @@
 
 #include "store/JoinFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 #include <iterator>

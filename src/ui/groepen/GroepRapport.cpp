@@ -6,6 +6,7 @@
 #include "store/JoinFile.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 namespace groep_rapport {
 

@@ -10,6 +10,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomCondities.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/VclColors.h"

@@ -16,6 +16,7 @@
 #include "store/JoinFile.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/ProgressBalk.h"
 #include "ui/SymboolPlaatjes.h"
 #include "ui/TDlgPrivacyfilter.h"

@@ -4,6 +4,7 @@
 #include "media/MateriaalOrde.h"
 #include "settings/Nsprogrammasettings.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/ModaleVoortgang.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/materiaal/TFrmMateriaal.h"

@@ -14,6 +14,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/FotoVlak.h"
 #include "ui/SymboolPlaatjes.h"

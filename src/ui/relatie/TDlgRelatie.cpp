@@ -7,6 +7,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/KoppelKnoppen.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TxtFileAutoComplete.h"
