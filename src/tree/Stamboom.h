@@ -751,6 +751,57 @@ public:
     // The first item with the link's publish bit, a picture named .jpg or .jpeg.
     bool EersteJpegMateriaal(std::uint32_t persoon, ARCHIVE& uit) const;
 
+    // ---- what the windows and later libraries read of the lists, the links
+    //      and the texts (StamboomLijsten.cpp)
+    //
+    // Copies, each taken under the list's guard where the list has one, so that
+    // no caller keeps a pointer into a list or works with a store itself.
+
+    // The number of items in the material list.
+    std::uint32_t AantalMateriaal() const;
+    // A copy of the item at a place of the material list; none beyond its end.
+    std::optional<ARCHIVE> MateriaalOpPositie(std::uint32_t positie) const;
+    // A copy of the listed item with the number; none when it is not listed.
+    std::optional<ARCHIVE> ZoekMateriaal(std::uint32_t nummer) const;
+    // The place in the material list of the item with the number, looked for at
+    // vermoedelijk first and then along the list; -1 when it is not listed.
+    std::int32_t MateriaalPositie(std::uint32_t nummer, std::int32_t vermoedelijk) const;
+    // The number of sources in the source list.
+    std::uint32_t AantalBronnen() const;
+    // A copy of the source at a place of the source list; none beyond its end.
+    std::optional<BRON> BronOpPositie(std::uint32_t positie) const;
+    // A copy of the listed source with the number; an empty record when it is not listed.
+    BRON LeesBron(std::uint32_t nummer) const;
+    // The number of links of the group to its members.
+    std::uint32_t AantalGroepsleden(std::uint32_t groep) const;
+    // The persons linked to the group, in link order.
+    std::vector<std::uint32_t> Groepsleden(std::uint32_t groep) const;
+    // The text of a number in the text store of the key (with alias: the text
+    // of its alias when that is live), and the text it sorts by; empty while the
+    // tree has no such store.
+    QString TekstVan(stwf sleutel, std::uint32_t nummer, bool alias = false) const;
+    QString SorteerTekstVan(stwf sleutel, std::uint32_t nummer) const;
+    // The number of the text in the text store of the key, the text added (and
+    // the store marked changed) when it is new; 0 when the store refused it or
+    // the tree has no such store.
+    std::uint32_t TekstToevoegen(stwf sleutel, const QString& tekst);
+    // The relation index and the relation-event index, each for the one
+    // question a caller has: the order numbers of the entries written into the
+    // equal stored entries as one change (RelatieIndexBestand::ZetVolgnummers);
+    // whether a relation event of the code is stored; how many are; whether
+    // any relation entry carries the code.
+    [[nodiscard]] bool RelatieVolgnummersZetten(const std::vector<RELATIE_IDX>& entries);
+    bool HeeftRelatieGebeurtenis(std::uint32_t code) const;
+    std::uint32_t AantalRelatieGebeurtenissen() const;
+    bool RelatiecodeGekoppeld(std::uint32_t code) const;
+    // The links of a material item to persons, from the item's side; one such
+    // link; how many there are. A link changed in both directions (its order,
+    // description and publish bit); false when it is not there or not written.
+    std::vector<ARCHIVE_KOPPELING> MateriaalKoppelingenVan(std::uint32_t materiaal) const;
+    bool ZoekMateriaalKoppeling(std::uint32_t materiaal, std::uint32_t persoon, ARCHIVE_KOPPELING& uit) const;
+    std::uint32_t AantalMateriaalKoppelingen(std::uint32_t materiaal) const;
+    [[nodiscard]] bool MateriaalKoppelingWijzigen(const ARCHIVE_KOPPELING& link);
+
     // ---- person texts (StamboomPersoonTeksten.cpp; the ages are in
     // person/Leeftijd.h)
 
