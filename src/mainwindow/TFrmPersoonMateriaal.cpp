@@ -20,7 +20,6 @@
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/FotoVlak.h"
@@ -72,8 +71,7 @@ QString Materiaalmap()
 
 QString StoredPath(Stamboom& boom, const ARCHIVE& item)
 {
-    TxtFile<char16_t>* teksten = boom.Tekstbestand(stwf::MateriaalTekst);
-    return teksten && item.Pad != 0 ? teksten->Tekst(item.Pad) : QString();
+    return item.Pad != 0 ? boom.TekstVan(stwf::MateriaalTekst, item.Pad) : QString();
 }
 
 // The filter of the link command's file dialog.
