@@ -5,6 +5,7 @@
 // once per size and kept for the benchmarks of that size.
 
 #include "tree/BoomFixture.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -5,6 +5,7 @@
 // against all others of the batch), and what an edit wrote to an index file.
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFileInfo>
 #include <QString>

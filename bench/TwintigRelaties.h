@@ -4,6 +4,7 @@
 // relations in all, and a birth record.
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <cstdint>
 

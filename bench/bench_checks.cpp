@@ -10,6 +10,7 @@
 #include "checks/ControleBeeld.h"
 #include "checks/ControleRun.h"
 #include "checks/afControle.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -26,6 +26,7 @@
 
 #include "filemaint/OudeBoomConversie.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QTemporaryDir>

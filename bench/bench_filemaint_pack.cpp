@@ -23,6 +23,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "tree/BoomFixture.h"
 #include "tree/StamboomContainer.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <QFileInfo>

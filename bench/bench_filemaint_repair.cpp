@@ -17,6 +17,7 @@
 #include "platform/FileSystem.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomContainer.h"
 #include "tree/nsStamboomSettings.h"
 

@@ -23,6 +23,7 @@
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

@@ -19,6 +19,7 @@
 
 #include "base/nsStirwen.h"
 #include "tree/StamboomDiensten.h"
+#include "tree/StamboomOpslag.h"
 
 #include <benchmark/benchmark.h>
 

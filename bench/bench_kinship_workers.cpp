@@ -19,6 +19,7 @@
 #include "platform/StwThread.h"
 #include "reports/StamboomGeneratorFixture.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -11,6 +11,7 @@
 #include "mainwindow/TFrmPersoon.h"
 #include "personmodel/PersonComplete.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/persoon/TFrmPersoonPaginas.h"
 #include "ui/relatie/TDlgRelatie.h"

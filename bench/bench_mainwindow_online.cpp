@@ -12,6 +12,7 @@
 #include "mainwindow/TFrmPersoon.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <benchmark/benchmark.h>
 

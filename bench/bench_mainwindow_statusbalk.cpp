@@ -8,6 +8,7 @@
 #include "mainwindow/BladwijzerStrook.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/VclColors.h"
 

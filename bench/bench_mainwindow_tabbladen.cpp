@@ -17,6 +17,7 @@
 #include "store/JoinFile.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/persoon/TFrmPersoonPaginas.h"
 #include "ui/aantekeningen/TDlgFeit.h"

@@ -6,6 +6,7 @@
 #include "HoofdvensterBench.h"
 #include "groups/BoomZoeken.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/personenlijst/Samenvatting.h"
 #include "ui/personenlijst/TFrmSamenvatting.h"

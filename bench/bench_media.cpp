@@ -11,6 +11,7 @@
 #include "store/JoinFile.h"
 #include "tree/BoomFixture.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,6 +12,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "personmodel/PersonComplete.h"
 #include "tree/BoomFixture.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -18,6 +18,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -11,6 +11,7 @@
 #include "personmodel/PersonComplete.h"
 #include "personmodel/VerwantenKoppelen.h"
 #include "tree/BoomFixture.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

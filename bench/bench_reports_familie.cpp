@@ -13,6 +13,7 @@
 #include "store/AantekeningBoom.h"
 #include "store/AantekeningFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <QFileInfo>

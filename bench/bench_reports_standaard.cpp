@@ -24,6 +24,7 @@
 #include "store/StoredRecords.h"
 #include "tags/TagTokenNumbers.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QFile>

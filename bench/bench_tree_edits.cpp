@@ -12,6 +12,7 @@
 
 #include "FeitenBoom.h"
 #include "TwintigRelaties.h"
+#include "tree/StamboomOpslag.h"
 
 #include <benchmark/benchmark.h>
 

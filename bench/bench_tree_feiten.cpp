@@ -5,6 +5,7 @@
 // listed as opening lists them; it is made once per size and kept.
 
 #include "FeitenBoom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,6 +7,7 @@
 #include "tree/BoomFixture.h"
 #include "tree/StamboomKopie.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -11,6 +11,7 @@
 #include "base/nsStirwen.h"
 #include "settings/Nsprogrammasettings.h"
 #include "tree/BoomFixture.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -9,6 +9,7 @@
 #include "tree/BoomFixture.h"
 #include "tree/ProefSelectieSupport.h"
 #include "tree/StamboomDiensten.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

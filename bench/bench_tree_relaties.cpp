@@ -5,6 +5,7 @@
 // tests) and kept for the benchmarks of that size.
 
 #include "tree/BoomFixture.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -6,6 +6,7 @@
 // tree tests) and kept for every benchmark.
 
 #include "tree/BoomFixture.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

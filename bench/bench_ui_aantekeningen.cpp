@@ -6,6 +6,7 @@
 #include "store/AantekeningBoom.h"
 #include "store/AantekeningFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/aantekeningen/TFrmAantekening.h"
 
 #include <QApplication>

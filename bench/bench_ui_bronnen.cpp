@@ -5,6 +5,7 @@
 
 #include "settings/Nsprogrammasettings.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/bronnen/TCmpBronnen.h"
 #include "ui/grid/TAdvStringGrid.h"
 

@@ -10,6 +10,7 @@
 #include "store/TxtFile.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/checks/TekstRapporten.h"
 #include "ui/checks/TfrmControle.h"
 #include "ui/grid/TAdvStringGrid.h"

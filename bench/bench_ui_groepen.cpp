@@ -16,6 +16,7 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/groepen/GroepBewerkingen.h"
 #include "ui/groepen/TFrmGroep.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

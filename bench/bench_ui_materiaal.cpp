@@ -19,6 +19,7 @@
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/materiaal/MateriaalRooster.h"
 #include "ui/materiaal/TFrmMateriaal.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -11,6 +11,7 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/personenlijst/TcmpPersonenlijst.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,6 +8,7 @@
 #include "platform/StwThread.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/checks/TFrmString.h"
 #include "ui/grid/TAdvStringGrid.h"
 

@@ -5,6 +5,7 @@
 #include "checks/ControleBron.h"
 #include "person/Perel.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 

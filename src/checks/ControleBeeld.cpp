@@ -8,6 +8,7 @@
 #include "person/Perel.h"
 #include "tree/PersoonLabel.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QElapsedTimer>
 #include <QHash>

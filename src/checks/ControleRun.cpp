@@ -10,6 +10,7 @@
 #include "person/RelatieIdx.h"
 #include "platform/StwError.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QElapsedTimer>
 

@@ -9,6 +9,7 @@
 #include "person/RelatieIdx.h"
 #include "tree/GewijzigdePersonen.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QHash>
 

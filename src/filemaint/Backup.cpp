@@ -7,6 +7,7 @@
 #include "platform/ZipArchief.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/nsStamboomSettings.h"
 

@@ -18,6 +18,7 @@
 #include "store/StoreFileSupport.h"
 #include "tree/OpschoonMarkering.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomIndexen.h"
 
 #include <QFileInfo>

@@ -19,6 +19,7 @@
 #include "tree/BoomLezers.h"
 #include "tree/OpschoonMarkering.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomReparatie.h"
 #include "tree/nsStamboomSettings.h"
 

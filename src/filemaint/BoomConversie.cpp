@@ -19,6 +19,7 @@
 #include "platform/ZipArchief.h"
 #include "store/StoreFileSupport.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomEigenschappen.h"
 #include "tree/nsStamboomSettings.h"

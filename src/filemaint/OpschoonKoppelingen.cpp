@@ -8,6 +8,7 @@
 #include "filemaint/Bestandherstel.h"
 #include "platform/StwError.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 #include <array>

@@ -12,6 +12,7 @@
 #include "platform/StwThread.h"
 #include "tree/AlleGebruikteTeksten.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 #include <vector>

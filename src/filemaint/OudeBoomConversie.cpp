@@ -12,6 +12,7 @@
 #include "store/DataFile.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QFileInfo>

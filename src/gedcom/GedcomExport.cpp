@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 
 #include "dates/objDate.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomRecordHulp.h"
 
 #include <algorithm>

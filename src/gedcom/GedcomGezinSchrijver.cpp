@@ -12,6 +12,7 @@
 #include "dates/DateOrder.h"
 #include "gedcom/GedcomExportLezer.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomRecordHulp.h"
 
 #include <algorithm>

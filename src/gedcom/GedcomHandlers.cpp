@@ -11,6 +11,7 @@
 #include "gedcom/GedcomImport.h"
 #include "store/StoredRecords.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -15,6 +15,7 @@
 #include "tree/ImportMarkering.h"
 #include "tree/StamboomPaden.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QFile>

@@ -21,8 +21,11 @@
 
 #include "gedcom/Gedcom.h"
 #include "gedcom/GedcomTekstTabel.h"
+#include "person/RelatieIdx.h"
 #include "platform/SyncGathering.h"
-#include "tree/Stamboom.h"
+#include "store/JoinFile.h"
+#include "store/StoredRecords.h"
+#include "tree/StamboomSleutels.h"
 
 #include <QString>
 
@@ -33,6 +36,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+class Stamboom;
 
 struct GedcomImportOpties
 {

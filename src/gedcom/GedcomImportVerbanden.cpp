@@ -8,6 +8,7 @@
 #include "platform/StwError.h"
 #include "tree/RelatieIndexBestand.h"
 #include "tree/StamboomIndexen.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 #include <mutex>

@@ -6,6 +6,7 @@
 #include "gedcom/GedcomHandlers.h"
 #include "gedcom/GedcomImport.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include "base/nsStringTool.h"
 

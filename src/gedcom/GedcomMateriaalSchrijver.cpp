@@ -9,6 +9,7 @@
 #include "base/PathTools.h"
 #include "base/Translate.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QDir>

@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "platform/StwError.h"
 #include "tree/RelatieIndexBestand.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "base/WerkerLog.h"
 #include "store/JoinFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <mutex>
 #include <utility>

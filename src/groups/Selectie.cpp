@@ -230,8 +230,7 @@ private:
     QString Lees(stwf store, std::uint32_t nummer) const
     {
         if (nummer == 0) return QString();
-        TxtFile<char16_t>* bestand = m_boom.Tekstbestand(store);
-        return bestand ? bestand->Tekst(nummer, false) : QString();
+        return m_boom.TekstVan(store, nummer);
     }
 
     // A text test of a stored text, by text number; vast: case ignored and

@@ -5,6 +5,7 @@
 
 #include "base/nsStirwen.h"
 #include "tree/BoomVoortgang.h"
+#include "store/JoinFile.h"
 #include "tree/Stamboom.h"
 
 #include <algorithm>

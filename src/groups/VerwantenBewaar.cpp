@@ -6,6 +6,7 @@
 #include "base/DeveloperLog.h"
 #include "kinship/Verwanten.h"
 #include "person/RelatieIdx.h"
+#include "store/JoinFile.h"
 #include "store/StoreFileSupport.h"
 #include "tree/Stamboom.h"
 

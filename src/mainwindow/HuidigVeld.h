@@ -3,7 +3,7 @@
 // serves the field control that has the focus on the person pages, chosen by
 // the control's field code.
 
-#include "tree/Stamboom.h"
+#include "tree/StamboomSleutels.h"
 
 #include <QString>
 

@@ -828,7 +828,7 @@ void TFrmPersoon::ToonPersoon(bool wisLevensloop, bool materiaal, bool zijvenste
     if (m_paginas) m_paginas->VeldGewijzigd(focusWidget());
     if (m_boom && m_boom->IsOpen())
         ZetStand(Control(QStringLiteral("ActVensterMateriaal")),
-                 {m_boom->Materiaal.Count() > 0, std::nullopt, std::nullopt});
+                 {m_boom->AantalMateriaal() > 0, std::nullopt, std::nullopt});
     if (!m_persoon) return;
     m_persoon->Laad(wisLevensloop);
     VensterOpbouwen(wisLevensloop, materiaal, zijvensters, onlineReden);
@@ -960,7 +960,7 @@ void TFrmPersoon::VerversScherm()
     PasStandenToe(Scherm::VerversSchermStanden(t));
     // "Materiaal..." has nothing to show in a tree without material.
     if (Scherm::MetPersonen(t)) {
-        const bool materiaal = t.open && m_boom->Materiaal.Count() > 0;
+        const bool materiaal = t.open && m_boom->AantalMateriaal() > 0;
         for (const char* naam : {"MitMateriaal", "ActVensterMateriaal"})
             ZetStand(Control(QString::fromLatin1(naam)), {materiaal, std::nullopt, std::nullopt});
     }

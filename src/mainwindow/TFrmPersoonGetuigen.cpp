@@ -15,6 +15,7 @@
 #include "personmodel/PersonComplete.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/StirwenForm.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/grid/TAdvStringGrid.h"

@@ -66,8 +66,7 @@ QString Materiaalmap()
 
 QString StoredPath(Stamboom& boom, const ARCHIVE& item)
 {
-    TxtFile<char16_t>* teksten = boom.Tekstbestand(stwf::MateriaalTekst);
-    return teksten && item.Pad != 0 ? teksten->Tekst(item.Pad) : QString();
+    return item.Pad != 0 ? boom.TekstVan(stwf::MateriaalTekst, item.Pad) : QString();
 }
 
 // The filter of the link command's file dialog.

@@ -170,7 +170,7 @@ void TFrmPersoon::Rapporten1Click()
 
 void TFrmPersoon::MitMateriaalClick()
 {
-    if (!m_boom || !m_boom->IsOpen() || m_boom->Materiaal.Count() == 0) return;
+    if (!m_boom || !m_boom->IsOpen() || m_boom->AantalMateriaal() == 0) return;
     StirwenForm* venster = ZoekOfMaakZijvenster(Zijvensters::kMateriaal);
     if (!venster) return;
     if (auto* materiaal = dynamic_cast<MateriaalVenster*>(venster)) {

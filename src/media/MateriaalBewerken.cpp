@@ -4,6 +4,7 @@
 #include "base/Translate.h"
 #include "media/MateriaalOrde.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <mutex>
 #include <optional>

@@ -6,6 +6,7 @@
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomReparatie.h"
 

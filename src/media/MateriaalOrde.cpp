@@ -6,6 +6,7 @@
 #include "store/JoinFile.h"
 #include "store/StoredRecords.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/nsStamboomSettings.h"
 

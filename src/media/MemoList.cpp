@@ -5,6 +5,7 @@
 #include "store/JoinFile.h"
 #include "store/StoredRecords.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 
 MemoList::~MemoList() { Wis(); }

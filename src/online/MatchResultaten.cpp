@@ -77,8 +77,7 @@ std::int32_t LinkTekst(Stamboom& boom, const MyHeritageMatchComplete& reply)
         Log(QStringLiteral("Quarn [FOUT]: adres van de matchpagina niet bewaard: ") + bezwaar);
         return 0;
     }
-    TxtFile<char16_t>* store = boom.Tekstbestand(stwf::MatchUrlPrefix);
-    return store ? std::int32_t(store->SetText(prefix, true)) : 0;
+    return std::int32_t(boom.TekstToevoegen(stwf::MatchUrlPrefix, prefix));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "tree/PersoonLabel.h"
 #include "tree/RelatiesMomentopname.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/TekstenOnthouden.h"
 

@@ -347,10 +347,7 @@ QString PersonComplete::CurrentRelationText() const
                                                          : Vertaal(QStringLiteral("Partner"));
     const PEREL partner = CurrentPartner();
     QString tekst = RelatieVormNaam(partner, false, true);
-    const auto plaats = [this](std::uint32_t nummer) {
-        TxtFile<char16_t>* store = m_boom->Tekstbestand(stwf::Plaats);
-        return store != nullptr ? QString(store->Tekst(nummer)) : QString();
-    };
+    const auto plaats = [this](std::uint32_t nummer) { return m_boom->TekstVan(stwf::Plaats, nummer); };
     if (partner.RelatieDatum != 0) tekst += QLatin1Char(' ') + objDate(partner.RelatieDatum).Text();
     if (partner.Plaats != 0) tekst += QLatin1Char(' ') + plaats(partner.Plaats);
     if (partner.EindDatum != 0) {

@@ -182,14 +182,13 @@ void PersonComplete::VulGetuigenissen(OverzichtRooster& rooster)
 void PersonComplete::VulGroepen(OverzichtRooster& rooster)
 {
     rooster.SetRowCount(Rijen(Groepen.size()));
-    TxtFile<char16_t>* namen = m_boom->Tekstbestand(stwf::GroepTekst);
     for (std::size_t i = 0; i < Groepen.size(); ++i) {
         const GROEP& g = Groepen[i];
         QString rij = QStringLiteral("<FONT>");
         if (g.Soort() == GroepSoortRegels) rij += Plaatje(18);
-        rij += HtmlEscape(namen != nullptr ? QString(namen->Tekst(g.Naam())) : QString());
+        rij += HtmlEscape(m_boom->TekstVan(stwf::GroepTekst, g.Naam()));
         rij += QStringLiteral(" (") +
-               QString::number(m_boom->GroepKoppelingen.AantalMetSleutel(g.Nummer(), LinkSoortGroep)) +
+               QString::number(m_boom->AantalGroepsleden(g.Nummer())) +
                QStringLiteral(")</FONT>");
         rooster.SetCells(0, int(i), rij);
     }

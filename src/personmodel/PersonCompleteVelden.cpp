@@ -15,6 +15,7 @@
 #include "platform/StwError.h"
 #include "tags/TagTable.h"
 #include "tree/Stamboom.h"
+#include "store/TxtFile.h"
 
 #include <cstring>
 #include <mutex>
@@ -225,15 +226,9 @@ QString PersonComplete::MateriaalTitel(bool zetten, const QString& waarde)
         link.Volgorde = item.Volgorde;
         link.Omschrijving = titel;
         link.Vlaggen = item.Vlaggen & 1u;
-        if (m_boom->MateriaalKoppelingen.Change(link)) {
-            std::vector<ARCHIVE_KOPPELING> links;
-            m_boom->MateriaalKoppelingen.ZoekAlle(materiaal, 5, links);
-            if (links.size() == 1) {
-                ARCHIVE record = item;
-                {
-                    std::shared_lock lock(m_boom->MateriaalSlot);
-                    if (const ARCHIVE* opgeslagen = m_boom->Materiaal.Find(materiaal)) record = *opgeslagen;
-                }
+        if (m_boom->MateriaalKoppelingWijzigen(link)) {
+            if (m_boom->MateriaalKoppelingenVan(materiaal).size() == 1) {
+                ARCHIVE record = m_boom->ZoekMateriaal(materiaal).value_or(item);
                 record.Titel = link.Omschrijving;
                 if (m_boom->MateriaalWijzigen(record) == 2) {
                     if (const MateriaalVensterVernieuwen vernieuwen = HuidigVernieuwen()) vernieuwen();
@@ -242,7 +237,7 @@ QString PersonComplete::MateriaalTitel(bool zetten, const QString& waarde)
         }
     }
     ARCHIVE_KOPPELING gevonden;
-    if (!m_boom->MateriaalKoppelingen.Zoek(materiaal, 5, m_nummer, 1, gevonden) || gevonden.Omschrijving == 0)
+    if (!m_boom->ZoekMateriaalKoppeling(materiaal, m_nummer, gevonden) || gevonden.Omschrijving == 0)
         return {};
     return titels->Tekst(gevonden.Omschrijving);
 }

@@ -47,7 +47,7 @@ bool PersonComplete::MirrorChildOrder(std::int32_t rij)
 {
     if (rij < 0 || std::size_t(rij) >= Kinderen.size()) return false;
     if (const std::optional<RELATIE_IDX> spiegel = GespiegeldeVolgorde(rij))
-        if (!m_boom->RelatieIdx.ZetVolgnummers({*spiegel})) return false;
+        if (!m_boom->RelatieVolgnummersZetten({*spiegel})) return false;
     return AndereOuderVlag(AndereOuder(rij), true);
 }
 
@@ -76,7 +76,7 @@ bool PersonComplete::MoveChild(std::int32_t rij, std::int32_t richting)
         if (const std::optional<RELATIE_IDX> spiegel = GespiegeldeVolgorde(r))
             wijzigingen.push_back(*spiegel);
     }
-    bool goed = m_boom->RelatieIdx.ZetVolgnummers(wijzigingen);
+    bool goed = m_boom->RelatieVolgnummersZetten(wijzigingen);
     if (goed)
         for (const std::uint32_t o : anderen)
             goed = AndereOuderVlag(o, true) && goed;
@@ -96,7 +96,7 @@ bool PersonComplete::SwitchChildrenToManualOrder()
             wijzigingen.push_back(*spiegel);
     }
     bool goed =
-        m_boom->RelatieIdx.ZetVolgnummers(wijzigingen) && SetFlagProperty(QStringLiteral("_CHILSORT"), true);
+        m_boom->RelatieVolgnummersZetten(wijzigingen) && SetFlagProperty(QStringLiteral("_CHILSORT"), true);
     if (goed)
         for (const std::uint32_t o : anderen)
             goed = AndereOuderVlag(o, true) && goed;
@@ -113,7 +113,7 @@ bool PersonComplete::SwitchPartnersToManualOrder()
         Partners[i].Relatie.Volgnummer = std::uint32_t(i + 1);
         wijzigingen.push_back(Partners[i].Relatie);
     }
-    if (!m_boom->RelatieIdx.ZetVolgnummers(wijzigingen)) {
+    if (!m_boom->RelatieVolgnummersZetten(wijzigingen)) {
         for (std::size_t i = 0; i < Partners.size(); ++i)
             Partners[i].Relatie.Volgnummer = vorige[i];
         return false;

@@ -64,8 +64,7 @@ QStringList Lijst(const PersonComplete& persoon, const Stamboom& boom)
     QStringList regels;
     regels << QStringLiteral("Materiaal") << QStringLiteral("---------")
            << QStringLiteral("Huidige: ") + Getal(persoon.HuidigeMediaIndex());
-    TxtFile<char16_t>* teksten = boom.Tekstbestand(stwf::MateriaalTekst);
-    const auto tekst = [teksten](std::uint32_t nummer) { return teksten ? QString(teksten->Tekst(nummer)) : QString(); };
+    const auto tekst = [&boom](std::uint32_t nummer) { return boom.TekstVan(stwf::MateriaalTekst, nummer); };
     for (const ARCHIVE& item : persoon.Materiaal) {
         regels << QStringLiteral("Volgorde: ") + Getal(item.Volgorde);
         regels << QStringLiteral("Path: [") + Getal(item.Pad) + QStringLiteral("] ") + tekst(item.Pad);

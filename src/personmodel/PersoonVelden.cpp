@@ -2,6 +2,7 @@
 
 #include "store/DataHistorie.h"
 #include "tags/TagTable.h"
+#include "tree/Stamboom.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 // through these tables only, and the change history takes its captions from the
 // tag table through InstalleerVeldOpschriften.
 
-#include "tree/Stamboom.h"
+#include "tree/StamboomSleutels.h"
 
 #include <QString>
 

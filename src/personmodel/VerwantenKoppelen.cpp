@@ -83,7 +83,7 @@ bool VerwantenKoppelen::MaaktKring(std::uint32_t ouder, std::uint32_t kind) cons
     while (!rij.empty()) {
         const std::uint32_t p = rij.back();
         rij.pop_back();
-        m_boom.RelatieIdx.VanPersoon(p, entries);
+        entries = m_boom.RelatiesVan(p);
         for (const RELATIE_IDX& e : entries) {
             if (e.Type != RelatieOuder) continue;
             if (e.AnderePersoon == kind) return true;
@@ -95,7 +95,7 @@ bool VerwantenKoppelen::MaaktKring(std::uint32_t ouder, std::uint32_t kind) cons
 
 bool VerwantenKoppelen::HuwelijkZonderRecord(const HUWELIJK& h)
 {
-    if (m_boom.HuwelijkIdx.Contains(HUWELIJK_IDX(std::uint32_t(h.RelatieCode)))) return true;
+    if (m_boom.HeeftRelatieGebeurtenis(std::uint32_t(h.RelatieCode))) return true;
     return m_boom.HuwelijkSchrijven(h);
 }
 
@@ -341,7 +341,7 @@ std::uint32_t VerwantenKoppelen::PartnerKoppelen(std::uint32_t huidig, std::uint
         } else {
             // The first relation of a tree gets code 1 (unless a link carries it already).
             code = 1;
-            if (m_boom.HuwelijkIdx.Count() != 0 || m_boom.RelatieIdx.BevatCode(1))
+            if (m_boom.AantalRelatieGebeurtenissen() != 0 || m_boom.RelatiecodeGekoppeld(1))
                 code = m_boom.NieuweRelatiecode();
             relatie.AnderePersoon = partner;
             relatie.RelatieCode = code;
@@ -471,5 +471,5 @@ bool VerwantenKoppelen::PartnerVerplaatsen(const PERSOON_RELATIE& partners, std:
         break;
     }
     }
-    return m_boom.RelatieIdx.ZetVolgnummers(nieuw);
+    return m_boom.RelatieVolgnummersZetten(nieuw);
 }

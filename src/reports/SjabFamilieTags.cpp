@@ -12,6 +12,7 @@
 #include "platform/CodePage.h"
 #include "store/AantekeningBoom.h"
 #include "store/AantekeningFile.h"
+#include "store/JoinFile.h"
 #include "tags/TagTokenNumbers.h"
 #include "tree/PublicatieBesluiten.h"
 #include "tree/Stamboom.h"

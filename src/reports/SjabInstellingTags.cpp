@@ -17,6 +17,7 @@
 #include "platform/VclTypes.h"
 #include "tags/TagTokenNumbers.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFileInfo>
 

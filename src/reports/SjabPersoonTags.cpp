@@ -15,6 +15,7 @@
 #include "tags/TagTokenNumbers.h"
 #include "tree/PublicatieBesluiten.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <functional>
 #include <queue>

@@ -13,6 +13,7 @@
 
 #include "tags/TagTokenNumbers.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <unordered_set>
 

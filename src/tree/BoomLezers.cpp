@@ -2,6 +2,7 @@
 
 #include "tree/BoomVoortgang.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QElapsedTimer>
 

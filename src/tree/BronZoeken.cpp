@@ -4,6 +4,7 @@
 #include "base/nsStringTool.h"
 #include "settings/Nsprogrammasettings.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
 #include "tree/GebeurtenisLezer.h"
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomRecordHulp.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "tree/HuwelijkenMomentopname.h"
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 namespace {
 thread_local const HuwelijkenMomentopname* t_kopie = nullptr;

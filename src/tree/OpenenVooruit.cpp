@@ -8,6 +8,7 @@
 #include "platform/FileStretchMap.h"
 #include "store/OpgeslagenVolgorde.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/TekstenVooruit.h"
 
 #include <cerrno>

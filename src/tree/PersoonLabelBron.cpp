@@ -6,6 +6,7 @@
 #include "tree/PersoonLabel.h"
 #include "tree/BoomPerelBron.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 #include <optional>

@@ -4,6 +4,7 @@
 #include "dates/objDate.h"
 #include "person/Privacy.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 PublicatieBesluiten::PublicatieBesluiten(const Stamboom& boom, std::int32_t huidigJaar)
     : m_boom(boom), m_vastJaar(huidigJaar)

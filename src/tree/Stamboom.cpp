@@ -1,4 +1,5 @@
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include "base/FileOperations.h"
 #include "base/Log.h"
@@ -137,7 +138,7 @@ template <class T> IndexEntrySwap Wissel(Stamboom* boom)
 }
 
 #define STW_INDEX(T, KEY, ORDER, direct)                                                                      \
-    SleutelOrde<T, &stamboom_orde::KEY>(this), EntryOrde<T, &stamboom_orde::ORDER>(this), Wissel<T>(this), direct
+    SleutelOrde<T, &stamboom_orde::KEY>(boom), EntryOrde<T, &stamboom_orde::ORDER>(boom), Wissel<T>(boom), direct
 
 // The tree that is open in this run, for the window list.
 std::mutex& RegisterMutex()
@@ -164,10 +165,8 @@ void Stap(BoomVoortgang* balk)
 
 } // namespace
 
-Stamboom::Stamboom(BoomVoortgang* balk, bool direct)
-    : m_balk(balk),
-      m_direct(direct),
-      Personen(direct),
+Stamboom::Opslag::Opslag(Stamboom* boom, bool direct)
+    : Personen(direct),
       Geboortes(direct),
       Huwelijken(direct),
       Overlijdens(direct),
@@ -190,6 +189,39 @@ Stamboom::Stamboom(BoomVoortgang* balk, bool direct)
       ConditieIdx(STW_INDEX(CONDITIE_IDX, Conditie, Conditie, direct)),
       MatchIdx(STW_INDEX(MyHeritageMatchIndex, Match, Match, direct)),
       ValueAddIdx(STW_INDEX(MyHeritageValueAddIndex, ValueAdd, ValueAdd, direct))
+{
+}
+
+Stamboom::Stamboom(BoomVoortgang* balk, bool direct)
+    : m_balk(balk),
+      m_opslag(std::make_unique<Opslag>(this, direct)),
+      m_direct(direct),
+      Personen(m_opslag->Personen),
+      Geboortes(m_opslag->Geboortes),
+      Huwelijken(m_opslag->Huwelijken),
+      Overlijdens(m_opslag->Overlijdens),
+      BronRecords(m_opslag->BronRecords),
+      Feiten(m_opslag->Feiten),
+      MateriaalRecords(m_opslag->MateriaalRecords),
+      Groepen(m_opslag->Groepen),
+      Condities(m_opslag->Condities),
+      Matches(m_opslag->Matches),
+      ValueAdds(m_opslag->ValueAdds),
+      MateriaalKoppelingen(m_opslag->MateriaalKoppelingen),
+      FeitKoppelingen(m_opslag->FeitKoppelingen),
+      BronKoppelingen(m_opslag->BronKoppelingen),
+      GroepKoppelingen(m_opslag->GroepKoppelingen),
+      RelatieIdx(m_opslag->RelatieIdx),
+      GeboorteIdx(m_opslag->GeboorteIdx),
+      HuwelijkIdx(m_opslag->HuwelijkIdx),
+      OverlijdenIdx(m_opslag->OverlijdenIdx),
+      GroepIdx(m_opslag->GroepIdx),
+      ConditieIdx(m_opslag->ConditieIdx),
+      MatchIdx(m_opslag->MatchIdx),
+      ValueAddIdx(m_opslag->ValueAddIdx),
+      m_tekstbestanden(m_opslag->Tekstbestanden),
+      Bronnen(m_opslag->Bronnen),
+      Materiaal(m_opslag->Materiaal)
 {
     Eigenschappen.Clear();
     // The order in which the original entered them; the map orders by key.

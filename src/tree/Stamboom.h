@@ -14,23 +14,20 @@
 //
 // The object belongs to the thread that made it; worker threads read the member
 // files, which guard themselves.
+//
+// The member files and the lists live in a holder made by the constructor
+// (tree/StamboomOpslag.h); this header only names them, so that a change of a
+// store's header rebuilds the files that work with that store, not every file
+// that works with the tree.
 
-#include "store/AantekeningFile.h"
-#include "store/DataFile.h"
-#include "store/DataHistorie.h"
-#include "store/GenericList.h"
-#include "store/IndexFile.h"
-#include "store/JoinFile.h"
-#include "store/TxtFile.h"
+#include "store/StoredRecords.h"
 #include "person/PersonenLijstBron.h"
 #include "person/objPersonenLijst.h"
 #include "tree/Feitenlijst.h"
 #include "tree/StamboomEigenschappen.h"
-#include "tree/RelatieIndexBestand.h"
-#include "tree/StamboomIndexen.h"
 #include "person/Perel.h"
 #include "tree/StamboomPaden.h"
-#include "tree/TekstHouders.h"
+#include "tree/StamboomSleutels.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,92 +45,29 @@
 #include <vector>
 
 class AantekeningBoom;
+class AantekeningFile;
 class BoomVoortgang;
-
-// The file key of a member file: 0 to 22 the data, link and index files, 23 to
-// 48 the text stores.
-enum class stwf : std::int32_t
-{
-    Persoon = 0,
-    Geboorte = 1,
-    Huwelijk = 2,
-    Overlijden = 3,
-    Bronnen = 4,
-    Feit = 5,
-    Materiaal = 6,
-    Groep = 7,
-    Conditie = 8,
-    Match = 9,
-    MatchValue = 10,
-    MateriaalKoppeling = 11,
-    GroepKoppeling = 12,
-    FeitKoppeling = 13,
-    BronKoppeling = 14,
-    RelatieIdx = 15,
-    GeboorteIdx = 16,
-    HuwelijkIdx = 17,
-    OverlijdenIdx = 18,
-    GroepIdx = 19,
-    ConditieIdx = 20,
-    MatchIdx = 21,
-    MatchValueIdx = 22,
-    Code = 23,
-    Achternaam = 24,
-    Voornaam = 25,
-    Tussenvoegsel = 26,
-    Straat = 27,
-    Plaats = 28,
-    Land = 29,
-    Beroep = 30,
-    Religie = 31,
-    Bron = 32,
-    RedenScheiding = 33,
-    OorzaakOverlijden = 34,
-    MateriaalTekst = 35,
-    Uitzoeken = 36,
-    Notitie = 37,
-    Functie = 38,
-    Heerlijkheid = 39,
-    Onderscheiding = 40,
-    Opleiding = 41,
-    Predikaat = 42,
-    Titel = 43,
-    Aantekening = 44,
-    Categorie = 45,
-    GroepTekst = 46,
-    Vermeld = 47,
-    MatchUrlPrefix = 48,
-};
-
-inline constexpr std::int32_t kEersteTekstSleutel = 23;
-inline constexpr std::int32_t kAantalSleutels = 49;
-
-// One member file of the tree: its key, the suffix of its file name (member
-// prefix + suffix + ".qdt") and its alias before translation (for an index the
-// translated alias gets " index" appended).
-struct StamboomLid
-{
-    stwf sleutel;
-    const char* suffix;
-    const char* alias;
-};
-// The 23 data, link and index files in member order.
-extern const std::array<StamboomLid, 23> kStamboomBestanden;
-
-// A text store of the tree: its suffix, its text kind (the index into
-// kTxtStores, which gives its caption and its case rule) and its file key.
-struct StamboomTekstbestand
-{
-    const char* suffix;
-    std::int32_t soort;
-    stwf sleutel;
-};
-// The 26 text stores in member order (key order).
-extern const std::array<StamboomTekstbestand, 26> kStamboomTekstbestanden;
-// The order in which opening makes the stores: member order, except that the
-// notes store ("_nt") comes after the religions ("_rl"). Positions in
-// kStamboomTekstbestanden.
-extern const std::array<int, 26> kTekstbestandenOpenVolgorde;
+class DataHistorieLijst;
+class RelatieIndexBestand;
+class abcFile;
+template <class T> class DataFile;
+template <class T> class GenericList;
+template <class T> class IndexFile;
+template <class T> class JoinFile;
+template <class T> class TxtFile;
+struct ARCHIVE_KOPPELING;
+struct BRON_KOPPELING;
+struct FEIT_KOPPELING;
+struct GROEP_KOPPELING;
+struct CONDITIE_IDX;
+struct GEBOORTE_IDX;
+struct GROEP_IDX;
+struct HUWELIJK_IDX;
+struct MyHeritageMatchIndex;
+struct MyHeritageValueAddIndex;
+struct OVERLIJDEN_IDX;
+struct TekstAanpassing;
+struct TekstGebruik;
 
 // Where a run over owners in number order stands in the fact links, and the
 // buffer it reads them into (Stamboom::GetFeitenVanaf).
@@ -479,7 +413,7 @@ public:
 
     // A copy of the person's entries in index order, taken under the index's
     // lock: what every query below walks, so workers may call them.
-    std::vector<RELATIE_IDX> RelatiesVan(std::uint32_t persoon) const { return RelatieIdx.VanPersoon(persoon); }
+    std::vector<RELATIE_IDX> RelatiesVan(std::uint32_t persoon) const;
     bool HeeftKind(std::uint32_t persoon, std::uint32_t kind, std::int32_t subsoort) const;
     std::int32_t AantalKinderen(std::uint32_t persoon) const;
     std::int32_t TelRelaties(std::uint32_t persoon, std::int32_t subsoort) const;
@@ -828,6 +762,57 @@ public:
     // The first item with the link's publish bit, a picture named .jpg or .jpeg.
     bool EersteJpegMateriaal(std::uint32_t persoon, ARCHIVE& uit) const;
 
+    // ---- what the windows and later libraries read of the lists, the links
+    //      and the texts (StamboomLijsten.cpp)
+    //
+    // Copies, each taken under the list's guard where the list has one, so that
+    // no caller keeps a pointer into a list or works with a store itself.
+
+    // The number of items in the material list.
+    std::uint32_t AantalMateriaal() const;
+    // A copy of the item at a place of the material list; none beyond its end.
+    std::optional<ARCHIVE> MateriaalOpPositie(std::uint32_t positie) const;
+    // A copy of the listed item with the number; none when it is not listed.
+    std::optional<ARCHIVE> ZoekMateriaal(std::uint32_t nummer) const;
+    // The place in the material list of the item with the number, looked for at
+    // vermoedelijk first and then along the list; -1 when it is not listed.
+    std::int32_t MateriaalPositie(std::uint32_t nummer, std::int32_t vermoedelijk) const;
+    // The number of sources in the source list.
+    std::uint32_t AantalBronnen() const;
+    // A copy of the source at a place of the source list; none beyond its end.
+    std::optional<BRON> BronOpPositie(std::uint32_t positie) const;
+    // A copy of the listed source with the number; an empty record when it is not listed.
+    BRON LeesBron(std::uint32_t nummer) const;
+    // The number of links of the group to its members.
+    std::uint32_t AantalGroepsleden(std::uint32_t groep) const;
+    // The persons linked to the group, in link order.
+    std::vector<std::uint32_t> Groepsleden(std::uint32_t groep) const;
+    // The text of a number in the text store of the key (with alias: the text
+    // of its alias when that is live), and the text it sorts by; empty while the
+    // tree has no such store.
+    QString TekstVan(stwf sleutel, std::uint32_t nummer, bool alias = false) const;
+    QString SorteerTekstVan(stwf sleutel, std::uint32_t nummer) const;
+    // The number of the text in the text store of the key, the text added (and
+    // the store marked changed) when it is new; 0 when the store refused it or
+    // the tree has no such store.
+    std::uint32_t TekstToevoegen(stwf sleutel, const QString& tekst);
+    // The relation index and the relation-event index, each for the one
+    // question a caller has: the order numbers of the entries written into the
+    // equal stored entries as one change (RelatieIndexBestand::ZetVolgnummers);
+    // whether a relation event of the code is stored; how many are; whether
+    // any relation entry carries the code.
+    [[nodiscard]] bool RelatieVolgnummersZetten(const std::vector<RELATIE_IDX>& entries);
+    bool HeeftRelatieGebeurtenis(std::uint32_t code) const;
+    std::uint32_t AantalRelatieGebeurtenissen() const;
+    bool RelatiecodeGekoppeld(std::uint32_t code) const;
+    // The links of a material item to persons, from the item's side; one such
+    // link; how many there are. A link changed in both directions (its order,
+    // description and publish bit); false when it is not there or not written.
+    std::vector<ARCHIVE_KOPPELING> MateriaalKoppelingenVan(std::uint32_t materiaal) const;
+    bool ZoekMateriaalKoppeling(std::uint32_t materiaal, std::uint32_t persoon, ARCHIVE_KOPPELING& uit) const;
+    std::uint32_t AantalMateriaalKoppelingen(std::uint32_t materiaal) const;
+    [[nodiscard]] bool MateriaalKoppelingWijzigen(const ARCHIVE_KOPPELING& link);
+
     // ---- person texts (StamboomPersoonTeksten.cpp; the ages are in
     // person/Leeftijd.h)
 
@@ -1047,6 +1032,10 @@ private:
     bool HeeftOnbeslistWerk();
 
     BoomVoortgang* m_balk;
+    // The member files, the text stores and the lists; the members below
+    // that name them refer into it.
+    struct Opslag;
+    std::unique_ptr<Opslag> m_opslag;
     StamboomPaden m_paden;
     bool m_direct;
     StwFileLock m_lock;
@@ -1062,35 +1051,35 @@ private:
 
 public:
     // Record data files, in member order.
-    DataFile<PERSOON> Personen;
-    DataFile<GEBOORTE> Geboortes;
-    DataFile<HUWELIJK> Huwelijken;
-    DataFile<OVERLIJDEN> Overlijdens;
-    DataFile<BRON> BronRecords;
-    DataFile<FEIT> Feiten;
-    DataFile<ARCHIVE> MateriaalRecords;
-    DataFile<GROEP> Groepen;
-    DataFile<Conditie<char16_t>> Condities;
-    DataFile<MyHeritageMatch> Matches;
-    DataFile<MyHeritageValueAdd> ValueAdds;
+    DataFile<PERSOON>& Personen;
+    DataFile<GEBOORTE>& Geboortes;
+    DataFile<HUWELIJK>& Huwelijken;
+    DataFile<OVERLIJDEN>& Overlijdens;
+    DataFile<BRON>& BronRecords;
+    DataFile<FEIT>& Feiten;
+    DataFile<ARCHIVE>& MateriaalRecords;
+    DataFile<GROEP>& Groepen;
+    DataFile<Conditie<char16_t>>& Condities;
+    DataFile<MyHeritageMatch>& Matches;
+    DataFile<MyHeritageValueAdd>& ValueAdds;
     // Link files.
-    JoinFile<ARCHIVE_KOPPELING> MateriaalKoppelingen;
-    JoinFile<FEIT_KOPPELING> FeitKoppelingen;
-    JoinFile<BRON_KOPPELING> BronKoppelingen;
-    JoinFile<GROEP_KOPPELING> GroepKoppelingen;
+    JoinFile<ARCHIVE_KOPPELING>& MateriaalKoppelingen;
+    JoinFile<FEIT_KOPPELING>& FeitKoppelingen;
+    JoinFile<BRON_KOPPELING>& BronKoppelingen;
+    JoinFile<GROEP_KOPPELING>& GroepKoppelingen;
     // Index files.
-    RelatieIndexBestand RelatieIdx;
-    IndexFile<GEBOORTE_IDX> GeboorteIdx;
-    IndexFile<HUWELIJK_IDX> HuwelijkIdx;
-    IndexFile<OVERLIJDEN_IDX> OverlijdenIdx;
-    IndexFile<GROEP_IDX> GroepIdx;
-    IndexFile<CONDITIE_IDX> ConditieIdx;
-    IndexFile<MyHeritageMatchIndex> MatchIdx;
-    IndexFile<MyHeritageValueAddIndex> ValueAddIdx;
+    RelatieIndexBestand& RelatieIdx;
+    IndexFile<GEBOORTE_IDX>& GeboorteIdx;
+    IndexFile<HUWELIJK_IDX>& HuwelijkIdx;
+    IndexFile<OVERLIJDEN_IDX>& OverlijdenIdx;
+    IndexFile<GROEP_IDX>& GroepIdx;
+    IndexFile<CONDITIE_IDX>& ConditieIdx;
+    IndexFile<MyHeritageMatchIndex>& MatchIdx;
+    IndexFile<MyHeritageValueAddIndex>& ValueAddIdx;
 
 private:
     // The text stores in member order; made when the tree is opened.
-    std::array<std::unique_ptr<TxtFile<char16_t>>, 26> m_tekstbestanden;
+    std::array<std::unique_ptr<TxtFile<char16_t>>, 26>& m_tekstbestanden;
     std::map<stwf, abcFile*> m_bestanden;
     // All persons; made with the tree as its source, emptied by closing.
     objPersonenLijst m_personen{*this};
@@ -1186,11 +1175,12 @@ public:
     // 1 while the relation dialog or the source-linking dialog is shown, else 0.
     std::int32_t DialoogVlag = 0;
     // Filled when the tree is opened; the tree owns their records.
-    GenericList<BRON> Bronnen;
+    GenericList<BRON>& Bronnen;
     // Filled on a worker after the opening; every call waits for what it needs
-    // (tree/Feitenlijst.h).
+    // (tree/Feitenlijst.h). A member of the tree itself, declared after the
+    // holder of the files, so that it (and its worker) ends before they do.
     Feitenlijst FeitenLijst;
-    GenericList<ARCHIVE> Materiaal;
+    GenericList<ARCHIVE>& Materiaal;
 };
 
 // The user's switch of the read-only mode ("Alleen-lezen-modus"), with the open

@@ -2,6 +2,7 @@
 // record and the change marks of the tree.
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include "base/FileOperations.h"
 #include "base/Log.h"

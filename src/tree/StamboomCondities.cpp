@@ -3,6 +3,7 @@
 #include "tree/StamboomCondities.h"
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomIndexen.h"
 
 #include <cstdint>

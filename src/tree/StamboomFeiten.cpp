@@ -6,6 +6,7 @@
 #include "person/FeitBron.h"
 #include "person/Privacy.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomRecordHulp.h"
 
 #include <algorithm>

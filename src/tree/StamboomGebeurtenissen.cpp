@@ -10,6 +10,7 @@
 #include "tree/HuwelijkenMomentopname.h"
 #include "tree/HuwelijkenOnthouden.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomRecordHulp.h"
 #include "tree/StamboomReparatie.h"

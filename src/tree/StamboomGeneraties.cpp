@@ -5,6 +5,7 @@
 // more than the persons and links in it.
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include "base/Translate.h"
 #include "tree/GenummerdePersonen.h"

@@ -5,6 +5,7 @@
 #include "base/nsStringTool.h"
 #include "person/Privacy.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 
 #include "tree/PersoonLabel.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include "base/HtmlEncoding.h"
 #include "base/Translate.h"

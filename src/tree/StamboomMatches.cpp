@@ -3,6 +3,7 @@
 // kind, match type), a new entry in front of its equals.
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/MatchAdres.h"
 
 #include "base/FileOperations.h"

@@ -5,6 +5,7 @@
 
 #include "person/Privacy.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomRecordHulp.h"
 #include "tree/StamboomReparatie.h"
 

@@ -3,6 +3,7 @@
 // that a killed or crashed run left behind.
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include "base/DeveloperLog.h"
 #include "base/FileOperations.h"

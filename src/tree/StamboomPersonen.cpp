@@ -9,6 +9,7 @@
 #include "store/JournalSyncGroup.h"
 #include "store/StoreFileSupport.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomIndexen.h"
 

@@ -6,6 +6,7 @@
 #include "dates/objDate.h"
 #include "tree/PersoonLabel.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QString>
 

@@ -2,6 +2,7 @@
 // unfiltered reads the decision makes.
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include "person/Privacy.h"
 #include "platform/StwError.h"

@@ -6,6 +6,7 @@
 #include "person/PersoonVolgorde.h"
 #include "tree/BoomPerelBron.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 
 #include <QString>
@@ -179,6 +180,11 @@ bool Stamboom::OuderKindCodeWijzigen(const RELATIE_IDX& entry, std::uint32_t nie
 bool Stamboom::HeeftRelatie(std::uint32_t persoon) const
 {
     return ::HeeftRelatie(*this, persoon);
+}
+
+std::vector<RELATIE_IDX> Stamboom::RelatiesVan(std::uint32_t persoon) const
+{
+    return RelatieIdx.VanPersoon(persoon);
 }
 
 bool Stamboom::HeeftKind(std::uint32_t persoon, std::uint32_t kind, std::int32_t subsoort) const

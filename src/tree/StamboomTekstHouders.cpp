@@ -3,6 +3,7 @@
 // removal of unused texts and the case check of a store.
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/AlleGebruikteTeksten.h"
 #include "tree/TekstenGebruik.h"
 

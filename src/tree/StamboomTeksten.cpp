@@ -3,6 +3,7 @@
 // symbols, match cell) and the relationship wording between two persons.
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include "base/ExportBezig.h"
 #include "base/HtmlEncoding.h"

@@ -3,6 +3,7 @@
 // read again all the same (after a failed flush some were switched already).
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include "settings/Nsprogrammasettings.h"
 

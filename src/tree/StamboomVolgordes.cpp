@@ -13,6 +13,7 @@
 #include "store/OpgeslagenVolgorde.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,6 +2,7 @@
 // use (what the removal of unused texts must keep).
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include "tree/BoomVoortgang.h"
 

@@ -8,6 +8,7 @@
 
 #include "groups/Selectie.h"
 #include "groups/SelectieRun.h"
+#include "tree/StamboomOpslag.h"
 
 #include <random>
 

@@ -20,6 +20,7 @@
 #include "tags/TagTable.h"
 #include "tags/TagTokenNumbers.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QDir>

@@ -14,6 +14,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QCryptographicHash>
 #include <QDir>

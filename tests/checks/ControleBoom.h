@@ -10,6 +10,7 @@
 #include "dates/objDate.h"
 
 #include "tree/KleineBoom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QStringList>
 

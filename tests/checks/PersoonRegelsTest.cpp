@@ -4,6 +4,7 @@
 #include "ControleBoom.h"
 
 #include "support/LogCapture.h"
+#include "tree/StamboomOpslag.h"
 
 namespace {
 

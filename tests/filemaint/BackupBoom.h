@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 #include "tree/RecordBoom.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QFile>

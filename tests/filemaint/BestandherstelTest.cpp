@@ -14,6 +14,7 @@
 #include "tree/BoomFixture.h"
 #include "tree/OpschoonMarkering.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomContainer.h"
 #include "tree/nsStamboomSettings.h"
 

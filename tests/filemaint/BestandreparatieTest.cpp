@@ -16,6 +16,7 @@
 #include "tree/BoomFixture.h"
 #include "tree/OpschoonMarkering.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QDir>

@@ -15,6 +15,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomEigenschappen.h"
 #include "tree/StamboomPaden.h"

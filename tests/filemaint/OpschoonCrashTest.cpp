@@ -17,6 +17,7 @@
 #include "support/ChildRun.h"
 #include "support/TempDir.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomContainer.h"
 
 #include <QCryptographicHash>

@@ -13,6 +13,7 @@
 #include "store/AantekeningFile.h"
 #include "support/TempDir.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include "person/RelatieIdx.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QDir>

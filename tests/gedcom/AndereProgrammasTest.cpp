@@ -13,6 +13,7 @@
 #include "dates/objDate.h"
 #include "support/QtPrinters.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -18,6 +18,7 @@
 #include "tree/BoomFixture.h"
 #include "tree/nsStamboomSettings.h"
 #include "tree/StamboomContainer.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QDirIterator>

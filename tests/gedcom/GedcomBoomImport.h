@@ -13,6 +13,7 @@
 #include "tree/RelatieIndexBestand.h"
 #include "tree/StamboomIndexen.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <gtest/gtest.h>
 

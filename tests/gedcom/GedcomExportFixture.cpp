@@ -1,6 +1,7 @@
 #include "GedcomExportFixture.h"
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <gtest/gtest.h>
 

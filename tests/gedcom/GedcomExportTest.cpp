@@ -13,6 +13,7 @@
 #include "support/TempDir.h"
 #include "tree/BoomFixture.h"
 #include "tree/StamboomDiensten.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 #include "tree/BoomFixture.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

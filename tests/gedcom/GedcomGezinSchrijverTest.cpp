@@ -11,6 +11,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "support/QtPrinters.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <QFileInfo>

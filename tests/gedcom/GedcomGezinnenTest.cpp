@@ -4,6 +4,7 @@
 // whole import run with the program's handler table into a new tree.
 
 #include "GedcomBoomImport.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QFile>

@@ -18,6 +18,7 @@
 #include "tree/BoomFixture.h"
 #include "tree/ImportMarkering.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomResten.h"
 
 #include <QDateTime>

@@ -3,6 +3,7 @@
 #include "base/nsStirwen.h"
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 

@@ -15,6 +15,7 @@
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/TreeTestSupport.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -3,6 +3,7 @@
 // through a whole import run with the program's handler table.
 
 #include "GedcomBoomImport.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 

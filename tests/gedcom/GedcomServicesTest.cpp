@@ -15,6 +15,7 @@
 #include "store/StoreFileSupport.h"
 #include "support/TempDir.h"
 #include "tree/StamboomDiensten.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -14,6 +14,7 @@
 #include "dates/objDate.h"
 #include "tree/BoomFixture.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <QFileInfo>

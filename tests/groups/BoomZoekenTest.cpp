@@ -6,6 +6,7 @@
 #include "groups/Selectie.h"
 #include "dates/objDate.h"
 #include "tree/KleineBoom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "groups/PersonenInGroep.h"
 #include "support/LogCapture.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

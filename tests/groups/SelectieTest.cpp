@@ -9,6 +9,7 @@
 #include "tree/BoomVoortgang.h"
 
 #include "base/DeveloperLog.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 #include <vector>

@@ -7,6 +7,7 @@
 #include "groups/Selectie.h"
 #include "groups/SelectieDiensten.h"
 #include "groups/VerwantenBewaar.h"
+#include "tree/StamboomOpslag.h"
 
 #include <set>
 

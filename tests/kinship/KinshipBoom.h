@@ -4,6 +4,7 @@
 
 #include "reports/StamboomGeneratorFixture.h"
 #include "support/TempDir.h"
+#include "tree/StamboomOpslag.h"
 
 #include <gtest/gtest.h>
 

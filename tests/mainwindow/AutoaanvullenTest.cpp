@@ -6,6 +6,7 @@
 
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/StirwenForm.h"
 
 #include <QApplication>

@@ -13,6 +13,7 @@
 #include "tree/StamboomPaden.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/TfrmProgressbar.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -25,6 +25,7 @@
 #include "store/TxtFile.h"
 #include "tree/BoomLezers.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/TFrmVensters.h"
 #include "ui/WhenModal.h"
 #include "ui/checks/TekstRapporten.h"

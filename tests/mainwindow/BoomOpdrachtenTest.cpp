@@ -13,6 +13,7 @@
 #include "tree/nsStamboomSettings.h"
 #include "ui/TDlgEigenschappen.h"
 #include "ui/TfrmProgressbar.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "mainwindow/DiagnoseTab.h"
 #include "person/RelatieIdx.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QPlainTextEdit>
 

@@ -11,6 +11,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "store/StoredRecords.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/relatie/TDlgRelatie.h"
 

@@ -7,6 +7,7 @@
 
 #include "store/TxtFile.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,6 +11,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/VclColors.h"
 #include "ui/WhenModal.h"
 #include "ui/grid/TAdvStringGrid.h"

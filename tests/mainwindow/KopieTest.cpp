@@ -18,6 +18,7 @@
 #include "tree/nsStamboomSettings.h"
 #include "ui/TVoorkeuren.h"
 #include "ui/filemaint/TDlgBackup.h"
+#include "tree/StamboomOpslag.h"
 
 #include <chrono>
 #include <functional>

@@ -21,6 +21,7 @@
 #include "mainwindow/Programma.h"
 #include "mainwindow/ZijvensterSoorten.h"
 #include "mainwindow/Zijvensters.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QApplication>

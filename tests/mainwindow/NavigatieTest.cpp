@@ -3,6 +3,7 @@
 #include "person/RelatieIdx.h"
 #include "platform/StwThread.h"
 #include "ui/StirwenForm.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QMenu>

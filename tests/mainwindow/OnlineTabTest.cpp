@@ -21,6 +21,7 @@
 #include "support/ShellOpenRecorder.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "ui/online/OnlineResultaat.h"
 #include "ui/online/TFrmMyHeritageMonitor.h"

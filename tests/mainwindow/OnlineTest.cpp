@@ -10,6 +10,7 @@
 #include "support/ShellOpenRecorder.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QAction>

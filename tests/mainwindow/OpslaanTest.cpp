@@ -8,6 +8,7 @@
 #include "platform/FileLock.h"
 #include "settings/Nsprogrammasettings.h"
 #include "tree/StamboomPaden.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QDir>

@@ -13,6 +13,7 @@
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/persoon/PersoonPaginaTeksten.h"
 #include "ui/persoon/TFrmPersoonPaginas.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QApplication>

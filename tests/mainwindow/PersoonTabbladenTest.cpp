@@ -19,6 +19,7 @@
 #include "ui/groepen/TDlgGroepSelectie.h"
 #include "ui/VclColors.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QApplication>

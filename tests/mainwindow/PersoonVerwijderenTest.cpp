@@ -8,6 +8,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "store/objDataFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/grid/TAdvStringGrid.h"
 

@@ -18,6 +18,7 @@
 #include "ui/TVoorkeuren.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/WhenModal.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QFile>

@@ -12,6 +12,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "store/StoredRecords.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "ui/persoon/RelatiePagina.h"
 

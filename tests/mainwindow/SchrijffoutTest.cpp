@@ -8,6 +8,7 @@
 #include "store/DataFile.h"
 #include "store/TxtFile.h"
 #include "ui/persoon/TFrmPersoonPaginas.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -10,6 +10,7 @@
 #include "store/TxtFile.h"
 #include "ui/checks/TFrmString.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QLineEdit>

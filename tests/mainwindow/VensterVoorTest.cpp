@@ -10,6 +10,7 @@
 #include "mainwindow/Zijvensters.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/filemaint/TFrmZoeker.h"
 
 #include <QAction>

@@ -9,6 +9,7 @@
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "personmodel/PersonComplete.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/StirwenForm.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/personenlijst/TcmpPersonenlijst.h"

@@ -3,6 +3,7 @@
 #include "mainwindow/ZijvensterSoorten.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/StirwenForm.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QPointer>

@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 #include "tree/RecordBoom.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <initializer_list>
 

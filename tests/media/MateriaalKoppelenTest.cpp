@@ -7,6 +7,7 @@
 
 #include "MateriaalBoom.h"
 #include "tree/StamboomDiensten.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,6 +6,7 @@
 
 #include "MateriaalBoom.h"
 #include "settings/Nsprogrammasettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 

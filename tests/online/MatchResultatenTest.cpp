@@ -10,6 +10,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "support/LogCapture.h"
 #include "tree/RecordBoom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <gtest/gtest.h>
 

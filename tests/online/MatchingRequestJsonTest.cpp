@@ -7,6 +7,7 @@
 #include "platform/StwThread.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

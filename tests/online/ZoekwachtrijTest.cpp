@@ -15,6 +15,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "support/LogCapture.h"
 #include "tree/StamboomDiensten.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDate>
 #include <QDir>

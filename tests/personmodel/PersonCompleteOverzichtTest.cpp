@@ -11,6 +11,7 @@
 #include "base/nsStirwen.h"
 #include "settings/nsStirwenSettings.h"
 #include "tags/TagTokenNumbers.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 

@@ -7,6 +7,7 @@
 #include "base/Translate.h"
 #include "platform/StwError.h"
 #include "tags/TagTokenNumbers.h"
+#include "tree/StamboomOpslag.h"
 
 #include <cstddef>
 #include <cstring>

@@ -6,6 +6,7 @@
 
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 #include <csignal>

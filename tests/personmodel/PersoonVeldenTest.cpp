@@ -11,6 +11,7 @@
 #include "platform/StwError.h"
 #include "store/DataHistorie.h"
 #include "tags/TagTable.h"
+#include "tree/StamboomOpslag.h"
 
 #include <functional>
 #include <optional>

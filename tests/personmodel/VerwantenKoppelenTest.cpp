@@ -7,6 +7,7 @@
 
 #include "base/nsStirwen.h"
 #include "personmodel/VerwantenKoppelen.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <QStringList>

@@ -17,6 +17,7 @@
 #include "tags/TagTokenNumbers.h"
 #include "tree/KleineBoom.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QFile>

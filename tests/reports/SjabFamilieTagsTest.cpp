@@ -14,6 +14,7 @@
 #include "store/AantekeningFile.h"
 #include "tags/TagTokenNumbers.h"
 #include "tree/KleineBoom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -22,6 +22,7 @@
 #include "tags/TagTokenNumbers.h"
 #include "tree/KleineBoom.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,6 +11,7 @@
 #include "store/OnlineRecords.h"
 #include "support/TempDir.h"
 #include "tree/KleineBoom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,6 +10,7 @@
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QFile>

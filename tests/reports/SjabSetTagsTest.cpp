@@ -11,6 +11,7 @@
 #include "dates/objDate.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/KleineBoom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "dates/objDate.h"
 #include "person/PersonenLijstBron.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <deque>
 #include <random>

@@ -15,6 +15,7 @@
 // The same seed gives the same tree. Failures are reported by an empty answer.
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -19,6 +19,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "support/TempDir.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -16,6 +16,7 @@
 #include "reports/SjabExp.h"
 #include "settings/nsStirwenSettings.h"
 #include "support/TempDir.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,7 @@
 #include "tree/BoomFixture.h"
 
 #include "dates/objDate.h"
+#include "tree/StamboomOpslag.h"
 
 #include <chrono>
 #include <deque>

@@ -8,6 +8,7 @@
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
 #include "platform/StwThread.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

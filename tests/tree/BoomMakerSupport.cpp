@@ -6,6 +6,7 @@
 #include "store/IndexFile.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomEigenschappen.h"
 

@@ -9,6 +9,7 @@
 #include "base/nsStirwen.h"
 #include "base/nsStringTool.h"
 #include "tree/KleineBoom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 #include <random>

@@ -8,6 +8,7 @@
 #include "store/StoreFileSupport.h"
 #include "support/TempDir.h"
 #include "tree/StamboomContainer.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDir>
 #include <QFile>

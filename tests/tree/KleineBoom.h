@@ -7,6 +7,7 @@
 #include "platform/StwThread.h"
 #include "base/nsStirwen.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QTemporaryDir>
 

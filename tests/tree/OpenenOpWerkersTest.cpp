@@ -12,6 +12,7 @@
 #include "platform/StwThread.h"
 #include "tree/OpenenVooruit.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomEigenschappen.h"

@@ -9,6 +9,7 @@
 #include "dates/objDate.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/PersoonLabelBron.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QDate>
 

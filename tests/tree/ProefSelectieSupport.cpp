@@ -1,6 +1,7 @@
 #include "ProefSelectieSupport.h"
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 

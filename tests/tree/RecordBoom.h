@@ -11,6 +11,7 @@
 #include "platform/StwThread.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 
 #include "ProefSelectieSupport.h"

@@ -4,6 +4,7 @@
 
 #include "support/TempDir.h"
 #include "tree/KleineBoom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <cstring>
 

@@ -2,6 +2,7 @@
 
 #include "base/DeveloperLog.h"
 #include "person/FeitBron.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QStringList>
 

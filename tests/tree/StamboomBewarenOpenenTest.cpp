@@ -3,6 +3,7 @@
 // closes, and a run killed with unsaved edits, on a generated tree.
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include "base/nsStirwen.h"
 #include "platform/StwThread.h"

@@ -1,6 +1,7 @@
 // Creating a new tree, saving it, rewriting its record and its change marks.
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include "base/FileOperations.h"
 #include "base/Log.h"

@@ -2,6 +2,7 @@
 // ordered once, a person with a record already changed in place.
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include "support/TempDir.h"
 #include "tree/BoomFixture.h"

@@ -2,6 +2,7 @@
 
 #include "person/FeitBron.h"
 #include "store/StoreGuard.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 

@@ -2,6 +2,7 @@
 // and descendants.
 
 #include "KleineBoom.h"
+#include "tree/StamboomOpslag.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "tree/StamboomIndexen.h"
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "support/TempDir.h"
 #include "tree/TreeTestSupport.h"
 

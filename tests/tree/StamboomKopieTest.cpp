@@ -11,6 +11,7 @@
 #include "store/StoreFileSupport.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomKopie.h"
 #include "tree/StamboomPaden.h"
 #include "tree/nsStamboomSettings.h"

@@ -5,6 +5,7 @@
 #include "store/StoreFileSupport.h"
 #include "store/ValueAddSoorten.h"
 #include "support/ShellOpenRecorder.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <QFileInfo>

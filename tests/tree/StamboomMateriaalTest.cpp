@@ -1,4 +1,5 @@
 #include "RecordBoom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 

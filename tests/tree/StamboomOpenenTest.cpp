@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 #include "tree/AlleenLezenKopie.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomPaden.h"

@@ -10,6 +10,7 @@
 #include "store/StoreFileSupport.h"
 #include "support/LogCapture.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 
 #include <QFile>

@@ -7,6 +7,7 @@
 #include "base/DeveloperLog.h"
 #include "person/Privacy.h"
 #include "tree/PublicatieBesluiten.h"
+#include "tree/StamboomOpslag.h"
 
 #include <atomic>
 #include <cstring>

@@ -12,6 +12,7 @@
 #include "tree/HuwelijkenOnthouden.h"
 #include "tree/RelatiesMomentopname.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 
 #include <QFile>

@@ -12,6 +12,7 @@
 #include "tree/AlleGebruikteTeksten.h"
 #include "tree/TekstHouders.h"
 #include "tree/TekstenGebruik.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 

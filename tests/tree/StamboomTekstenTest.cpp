@@ -5,6 +5,7 @@
 
 #include "settings/nsStirwenSettings.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomOpslag.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include "base/FileOperations.h"
 #include "base/Log.h"

@@ -14,6 +14,7 @@
 #include "store/TxtFile.h"
 #include "support/LogCapture.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomVolgordes.h"
 

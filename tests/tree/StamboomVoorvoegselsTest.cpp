@@ -5,6 +5,7 @@
 
 #include "support/TempDir.h"
 #include "tree/BoomVoortgang.h"
+#include "tree/StamboomOpslag.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "support/FileSystemSteps.h"
 #include "support/TempDir.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 

@@ -7,6 +7,7 @@
 #include "base/nsStirwen.h"
 #include "platform/StwThread.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "tree/TekstenOnthouden.h"
 
 #include <QTemporaryDir>

@@ -6,6 +6,7 @@
 #include "dates/objDate.h"
 #include "platform/CodePage.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/Stamboom.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TranslateWindow.h"
 #include "ui/TxtFileAutoComplete.h"

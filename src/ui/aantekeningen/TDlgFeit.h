@@ -13,13 +13,15 @@
 // Windows-1252 cannot hold. Each keeps it open with a message.
 
 #include "store/StoredRecords.h"
-#include "tree/Stamboom.h"
+#include "tree/StamboomSleutels.h"
 #include "ui/StirwenForm.h"
 
 #include <array>
 #include <cstdint>
 
 class QCheckBox;
+class Stamboom;
+template <class T> class TxtFile;
 class QComboBox;
 class QLabel;
 class QLineEdit;

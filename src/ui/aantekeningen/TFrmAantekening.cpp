@@ -504,10 +504,9 @@ void TFrmAantekening::ZetMemo(const QString& tekst)
 
 std::uint32_t TFrmAantekening::TekstNummer(const QString& tekst) const
 {
-    TxtFile<char16_t>* store = m_boom ? m_boom->Tekstbestand(stwf::Aantekening) : nullptr;
-    if (!store || tekst.isEmpty()) return 0;
+    if (!m_boom || tekst.isEmpty()) return 0;
     // Never the releasing form: another note may share the text.
-    return store->SetText(QStringView(tekst), true);
+    return m_boom->TekstToevoegen(stwf::Aantekening, tekst);
 }
 
 void TFrmAantekening::BeginHernoemen(const QString& titel)
@@ -528,8 +527,7 @@ void TFrmAantekening::tlListChange(QTreeWidgetItem* node)
 {
     QString tekst;
     if (const std::int32_t nr = TekstNr(node); nr > 0 && m_boom)
-        if (TxtFile<char16_t>* store = m_boom->Tekstbestand(stwf::Aantekening))
-            tekst = store->Tekst(static_cast<std::uint32_t>(nr));
+        tekst = m_boom->TekstVan(stwf::Aantekening, static_cast<std::uint32_t>(nr));
     ZetMemo(tekst);
     m_memoGewijzigd = false;
     const bool mag = node && !IsGereserveerd(node->text(0)) && !nsStirwen::ReadOnlyMode;

@@ -153,7 +153,7 @@ void TCmpBronnen::VulGrid()
     // 1.
     PnlTop->setFixedHeight(int(std::lround((WerkbalkZichtbaar() ? 52 : 22) * s)));
     // 2.
-    const std::uint32_t aantal = HuidigeStamboom->Bronnen.Count();
+    const std::uint32_t aantal = HuidigeStamboom->AantalBronnen();
     Grid->ClearCells();
     Grid->SetRowCount(int(std::min<std::uint32_t>(aantal, INT32_MAX - 1)) + 1);
     Grid->SetColCount(Kolommen);
@@ -178,8 +178,9 @@ void TCmpBronnen::VulGrid()
 std::int32_t TCmpBronnen::GeselecteerdeBron() const
 {
     const int row = Grid->Row();
-    if (!HuidigeStamboom || row < 1 || std::uint32_t(row - 1) >= HuidigeStamboom->Bronnen.Count()) return 0;
-    return HuidigeStamboom->Bronnen[std::uint32_t(row - 1)]->Nummer;
+    if (!HuidigeStamboom || row < 1) return 0;
+    const std::optional<BRON> bron = HuidigeStamboom->BronOpPositie(std::uint32_t(row - 1));
+    return bron ? bron->Nummer : 0;
 }
 
 QString TCmpBronnen::KolomTitel(int positie) const
@@ -195,11 +196,12 @@ QString TCmpBronnen::KolomTitel(int positie) const
 
 QString TCmpBronnen::CelTekst(int soort, int row) const
 {
-    if (!HuidigeStamboom || std::uint32_t(row - 1) >= HuidigeStamboom->Bronnen.Count()) return {};
-    const BRON& bron = *HuidigeStamboom->Bronnen[std::uint32_t(row - 1)];
+    if (!HuidigeStamboom) return {};
+    const std::optional<BRON> gelezen = HuidigeStamboom->BronOpPositie(std::uint32_t(row - 1));
+    if (!gelezen) return {};
+    const BRON& bron = *gelezen;
     const auto notitie = [this](std::uint32_t nummer) {
-        TxtFile<char16_t>* store = HuidigeStamboom->Tekstbestand(stwf::Notitie);
-        return nummer != 0 && store ? HtmlEscape(QString(store->Tekst(nummer))) : QString();
+        return nummer != 0 ? HtmlEscape(HuidigeStamboom->TekstVan(stwf::Notitie, nummer)) : QString();
     };
     switch (soort) {
     case KolIntern:

@@ -111,9 +111,7 @@ void TDlgBronKoppelen::ToonBron(const BRON_INVOER& invoer)
     const std::int32_t type = m_invoer.Gebeurtenis;
     CmbBrontype->setCurrentIndex(type >= 0 && type < kAantalTypen ? type : -1);
     QString archief;
-    if (m_boom && m_invoer.Bron.Archief != 0)
-        if (TxtFile<char16_t>* store = m_boom->Tekstbestand(stwf::Notitie))
-            archief = QString(store->Tekst(m_invoer.Bron.Archief));
+    if (m_boom && m_invoer.Bron.Archief != 0) archief = m_boom->TekstVan(stwf::Notitie, m_invoer.Bron.Archief);
     BronEdit->EdtArchief->setText(archief);
     BronEdit->EdtAkte->setText(m_invoer.Bron.Akte != 0 ? QString::number(m_invoer.Bron.Akte) : QString());
 }
@@ -128,7 +126,7 @@ void TDlgBronKoppelen::ButKiesUItLijstClick()
 {
     const std::int32_t nummer = Bronnen->GeselecteerdeBron();
     if (!m_boom || nummer == 0) return;
-    const BRON bron = m_boom->Bronnen.Get(std::uint32_t(nummer));
+    const BRON bron = m_boom->LeesBron(std::uint32_t(nummer));
     if (bron.Nummer == 0) return;
     m_invoer.Bron = bron;
     ToonBron(m_invoer);
@@ -167,8 +165,7 @@ void TDlgBronKoppelen::OKBtnClick(int resultaat)
         }
         std::uint32_t nummer = 0;
         if (!archief.isEmpty()) {
-            TxtFile<char16_t>* store = m_boom ? m_boom->Tekstbestand(stwf::Notitie) : nullptr;
-            nummer = store ? store->SetText(archief, true) : 0;
+            nummer = m_boom ? m_boom->TekstToevoegen(stwf::Notitie, archief) : 0;
             if (nummer == 0) {
                 ShowError(QStringLiteral("Het archief kan niet worden opgeslagen."));
                 return;

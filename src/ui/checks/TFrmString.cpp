@@ -13,6 +13,7 @@
 #include "store/TxtFile.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/Stamboom.h"
+#include "tree/TekstHouders.h"
 #include "ui/TDlgTekstEdit.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TdlgQuestion.h"

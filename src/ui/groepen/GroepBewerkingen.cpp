@@ -94,8 +94,7 @@ std::vector<std::uint32_t> Bereken(Bewerking bewerking, std::size_t groepen, con
 
 std::vector<std::uint32_t> GroepLeden(Stamboom& boom, std::uint32_t groep)
 {
-    std::vector<std::uint32_t> leden;
-    boom.GroepKoppelingen.GetLinked(groep, LinkSoortGroep, leden);
+    std::vector<std::uint32_t> leden = boom.Groepsleden(groep);
     std::sort(leden.begin(), leden.end());
     leden.erase(std::unique(leden.begin(), leden.end()), leden.end());
     return leden;

@@ -13,14 +13,13 @@ namespace {
 
 QString GroepNaam(Stamboom& boom, const GROEP& groep)
 {
-    TxtFile<char16_t>* namen = boom.Tekstbestand(stwf::GroepTekst);
-    return namen ? namen->Tekst(groep.Naam(), false) : QString();
+    return boom.TekstVan(stwf::GroepTekst, groep.Naam());
 }
 
 QString GroepRegel(Stamboom& boom, const GROEP& groep, const QString& opening)
 {
     return opening + HtmlEscape(GroepNaam(boom, groep)) + QStringLiteral(" (") +
-           QString::number(boom.GroepKoppelingen.AantalMetSleutel(groep.Nummer(), LinkSoortGroep)) +
+           QString::number(boom.AantalGroepsleden(groep.Nummer())) +
            QStringLiteral(")</td></tr>");
 }
 

@@ -155,8 +155,7 @@ void TDlgWijzigGroepnaam::showEvent(QShowEvent* event)
     GrdConditie->SetGridLineColor(TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorFrame));
     if (m_bestaand) {
         if (EdtNaam->text().isEmpty() && m_boom) {
-            TxtFile<char16_t>* namen = m_boom->Tekstbestand(stwf::GroepTekst);
-            if (namen) EdtNaam->setText(namen->Tekst(m_bestaand->Naam(), false));
+            EdtNaam->setText(m_boom->TekstVan(stwf::GroepTekst, m_bestaand->Naam()));
         }
         VulCondities();
     } else {

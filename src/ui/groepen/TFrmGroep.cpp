@@ -440,13 +440,12 @@ TFrmGroep::~TFrmGroep()
 
 QString TFrmGroep::GroepNaam(const GROEP& groep) const
 {
-    TxtFile<char16_t>* namen = m_boom ? m_boom->Tekstbestand(stwf::GroepTekst) : nullptr;
-    return namen ? namen->Tekst(groep.Naam(), false) : QString();
+    return m_boom ? m_boom->TekstVan(stwf::GroepTekst, groep.Naam()) : QString();
 }
 
 std::uint32_t TFrmGroep::Leden(const GROEP& groep) const
 {
-    return m_boom ? m_boom->GroepKoppelingen.AantalMetSleutel(groep.Nummer(), LinkSoortGroep) : 0;
+    return m_boom ? m_boom->AantalGroepsleden(groep.Nummer()) : 0;
 }
 
 const GROEP* TFrmGroep::GroepOpRij(int row) const
@@ -471,9 +470,8 @@ void TFrmGroep::LeesGroepen(std::int32_t groep)
         };
         std::vector<Sleutel> sleutels;
         sleutels.reserve(m_groepen.size());
-        TxtFile<char16_t>* namen = m_boom->Tekstbestand(stwf::GroepTekst);
         for (std::size_t i = 0; i < m_groepen.size(); ++i)
-            sleutels.push_back({namen ? QString(namen->SorteerTekst(m_groepen[i].Naam())).toCaseFolded() : QString(),
+            sleutels.push_back({m_boom->SorteerTekstVan(stwf::GroepTekst, m_groepen[i].Naam()).toCaseFolded(),
                                 Leden(m_groepen[i]), i});
         std::stable_sort(sleutels.begin(), sleutels.end(), [](const Sleutel& a, const Sleutel& b) {
             if (const int c = a.naam.compare(b.naam); c != 0) return c < 0;
@@ -976,11 +974,10 @@ void TFrmGroep::ButKopieerClick()
     std::vector<GROEP> bronnen;
     for (const int row : GekozenRijen())
         bronnen.push_back(*GroepOpRij(row));
-    TxtFile<char16_t>* namen = m_boom->Tekstbestand(stwf::GroepTekst);
     for (const GROEP& bron : bronnen) {
         GROEP kopie = bron;
         const QString naam = Vertaal(QStringLiteral("Kopie van")) + u' ' + GroepNaam(bron);
-        kopie.SetNaam(namen ? namen->SetText(naam, true) : 0);
+        kopie.SetNaam(m_boom->TekstToevoegen(stwf::GroepTekst, naam));
         if (!m_boom->GroepToevoegen(kopie)) {
             ShowError(Vertaal(QStringLiteral("De groep kan niet worden opgeslagen.")));
             break;

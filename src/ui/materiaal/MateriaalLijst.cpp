@@ -38,21 +38,14 @@ bool Schrijf(RapportIntern& pagina, Stamboom& boom, const std::function<bool(int
         pagina.AppendHtml(u"</i></td>");
     }
     pagina.AppendHtml(u"</tr>\n");
-    std::uint32_t aantal = 0;
-    {
-        std::shared_lock lock(boom.MateriaalSlot);
-        aantal = boom.Materiaal.Count();
-    }
+    const std::uint32_t aantal = boom.AantalMateriaal();
     const QLocale locale;
     for (std::uint32_t positie = 0; positie < aantal; ++positie) {
         if (stap && !stap(int(positie) + 1, int(aantal))) return false;
         if (!geselecteerd(int(positie) + 1)) continue;
-        ARCHIVE record;
-        {
-            std::shared_lock lock(boom.MateriaalSlot);
-            if (positie >= boom.Materiaal.Count()) break;
-            record = *boom.Materiaal[positie];
-        }
+        const std::optional<ARCHIVE> gelezen = boom.MateriaalOpPositie(positie);
+        if (!gelezen) break;
+        const ARCHIVE& record = *gelezen;
         if (record.Nummer == 0) continue;
         pagina.AppendHtml(u"<tr>");
         for (const int kolom : kolommen) {

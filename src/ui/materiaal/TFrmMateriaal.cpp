@@ -145,17 +145,11 @@ void MateriaalRooster::GetDisplText(int col, int row, QString& text) const
     Stamboom* boom = HuidigeStamboom;
     text.clear();
     if (!boom || row < 1) return;
-    ARCHIVE record;
-    {
-        std::shared_lock lock(boom->MateriaalSlot);
-        if (std::uint32_t(row - 1) >= boom->Materiaal.Count()) return;
-        const ARCHIVE* a = boom->Materiaal[std::uint32_t(row - 1)];
-        if (!a) return;
-        record = *a;
-    }
+    const std::optional<ARCHIVE> record = boom->MateriaalOpPositie(std::uint32_t(row - 1));
+    if (!record) return;
     // Stored names and descriptions are data: every character that the cell
     // markup reads is escaped, so a "<b>" in a description shows as typed.
-    text = HtmlEscape(MateriaalKolomWaarde(*boom, record, KolomOp(col)));
+    text = HtmlEscape(MateriaalKolomWaarde(*boom, *record, KolomOp(col)));
 }
 
 void MateriaalRooster::BewaarPositie()
@@ -164,11 +158,9 @@ void MateriaalRooster::BewaarPositie()
     const auto bereiken = Grid->SelectedRowRanges();
     const int row = bereiken.isEmpty() ? Grid->Row() : bereiken.first().first;
     Stamboom* boom = HuidigeStamboom;
-    if (boom && row >= 1) {
-        std::shared_lock lock(boom->MateriaalSlot);
-        if (std::uint32_t(row - 1) < boom->Materiaal.Count())
-            m_onthouden = std::uint32_t(boom->Materiaal[std::uint32_t(row - 1)]->Nummer);
-    }
+    if (boom && row >= 1)
+        if (const std::optional<ARCHIVE> a = boom->MateriaalOpPositie(std::uint32_t(row - 1)))
+            m_onthouden = std::uint32_t(a->Nummer);
     m_venster.StatusPanelen[3]->clear();
 }
 
@@ -181,7 +173,7 @@ void MateriaalRooster::HerstelPositie()
     const int row = m_venster.RijVan(m_onthouden);
     if (row > 0) {
         m_venster.KiesRij(row);
-        m_venster.m_huidig = m_venster.m_boom->Materiaal.Get(m_onthouden);
+        m_venster.m_huidig = m_venster.m_boom->ZoekMateriaal(m_onthouden).value_or(ARCHIVE{});
     }
     m_venster.VulGrid();
 }
@@ -238,12 +230,8 @@ void MateriaalRooster::ToonZoekresultaat(int positie, const QList<QLineEdit*>& z
     case KolomNaam: tekst = QStringLiteral("Aantal met naam"); break;
     case KolomOmschrijving: tekst = QStringLiteral("Aantal met omschrijving"); break;
     default: {
-        bool aan = false;
-        {
-            std::shared_lock lock(HuidigeStamboom->MateriaalSlot);
-            if (std::uint32_t(positie) < HuidigeStamboom->Materiaal.Count())
-                aan = HuidigeStamboom->Materiaal[std::uint32_t(positie)]->Publiceren();
-        }
+        const std::optional<ARCHIVE> a = HuidigeStamboom->MateriaalOpPositie(std::uint32_t(positie));
+        const bool aan = a && a->Publiceren();
         tekst = aan ? QStringLiteral("Aantal met publiceren wel") : QStringLiteral("Aantal met publiceren niet");
         break;
     }
@@ -661,11 +649,7 @@ void TFrmMateriaal::ZetKleuren()
 void TFrmMateriaal::VulGrid()
 {
     if (!m_boom) return;
-    std::uint32_t aantal = 0;
-    {
-        std::shared_lock lock(m_boom->MateriaalSlot);
-        aantal = m_boom->Materiaal.Count();
-    }
+    const std::uint32_t aantal = m_boom->AantalMateriaal();
     {
         const QScopedValueRollback<bool> bezig(m_bezig, true);
         GridMateriaal->SetRowCount(int(std::min<std::uint32_t>(aantal, INT32_MAX - 1)) + 1);
@@ -689,23 +673,9 @@ void TFrmMateriaal::VulGrid()
 int TFrmMateriaal::RijVan(std::uint32_t materiaal) const
 {
     if (!m_boom || materiaal == 0) return 0;
-    ARCHIVE record;
-    {
-        std::shared_lock lock(m_boom->MateriaalSlot);
-        const ARCHIVE* a = m_boom->Materiaal.Find(materiaal);
-        if (!a) return 0;
-        record = *a;
-    }
-    const std::int32_t positie = media::MateriaalZoekPositie(*m_boom, record);
-    std::shared_lock lock(m_boom->MateriaalSlot);
-    const std::uint32_t aantal = m_boom->Materiaal.Count();
-    if (positie >= 0 && std::uint32_t(positie) < aantal &&
-        std::uint32_t(m_boom->Materiaal[std::uint32_t(positie)]->Nummer) == materiaal)
-        return positie + 1;
-    // The list is not in the order of the keys (they changed since): look it up.
-    for (std::uint32_t i = 0; i < aantal; ++i)
-        if (std::uint32_t(m_boom->Materiaal[i]->Nummer) == materiaal) return int(i) + 1;
-    return 0;
+    const std::optional<ARCHIVE> record = m_boom->ZoekMateriaal(materiaal);
+    if (!record) return 0;
+    return int(m_boom->MateriaalPositie(materiaal, media::MateriaalZoekPositie(*m_boom, *record))) + 1;
 }
 
 void TFrmMateriaal::KiesRij(int row)
@@ -720,11 +690,9 @@ void TFrmMateriaal::GridMateriaalSelectCell(int row)
 {
     if (!m_boom) return;
     std::uint32_t nummer = 0;
-    {
-        std::shared_lock lock(m_boom->MateriaalSlot);
-        if (row >= 1 && std::uint32_t(row - 1) < m_boom->Materiaal.Count())
-            nummer = std::uint32_t(m_boom->Materiaal[std::uint32_t(row - 1)]->Nummer);
-    }
+    if (row >= 1)
+        if (const std::optional<ARCHIVE> a = m_boom->MateriaalOpPositie(std::uint32_t(row - 1)))
+            nummer = std::uint32_t(a->Nummer);
     if (nummer == 0) {
         WisPaneel();
         return;
@@ -842,8 +810,7 @@ void TFrmMateriaal::StandaardinstellingClick()
 QString TFrmMateriaal::VolledigPad() const
 {
     if (!m_boom || m_huidig.Pad == 0) return {};
-    TxtFile<char16_t>* teksten = m_boom->Tekstbestand(stwf::MateriaalTekst);
-    const QString naam = teksten ? QString(teksten->Tekst(m_huidig.Pad)) : QString();
+    const QString naam = m_boom->TekstVan(stwf::MateriaalTekst, m_huidig.Pad);
     return media::VolledigeNaam(Materiaalmap(), naam);
 }
 
@@ -875,14 +842,11 @@ void TFrmMateriaal::WisPaneel()
 void TFrmMateriaal::UpdateArchive(std::uint32_t materiaal)
 {
     m_huidig = ARCHIVE(0);
-    if (m_boom && materiaal != 0) {
-        std::shared_lock lock(m_boom->MateriaalSlot);
-        if (const ARCHIVE* a = m_boom->Materiaal.Find(materiaal)) m_huidig = *a;
-    }
+    if (m_boom && materiaal != 0)
+        if (const std::optional<ARCHIVE> a = m_boom->ZoekMateriaal(materiaal)) m_huidig = *a;
     Foto->Wis();
-    TxtFile<char16_t>* teksten = m_boom ? m_boom->Tekstbestand(stwf::MateriaalTekst) : nullptr;
-    const auto tekst = [teksten](std::uint32_t n) {
-        return n != 0 && teksten ? QString(teksten->Tekst(n)) : QString();
+    const auto tekst = [this](std::uint32_t n) {
+        return n != 0 && m_boom ? m_boom->TekstVan(stwf::MateriaalTekst, n) : QString();
     };
     const QString naam = tekst(m_huidig.Pad);
     LblFotonaam->setText(naam.isEmpty() ? QStringLiteral(" ") : naam);
@@ -946,10 +910,8 @@ void TFrmMateriaal::OmschrijvingExit()
     const auto materiaal = std::uint32_t(m_huidig.Nummer);
     m_getoondeOmschrijving = tekst;
     const int uitkomst = media::ZetMateriaalOmschrijving(*m_boom, materiaal, tekst);
-    if (uitkomst == 2) {
-        std::shared_lock lock(m_boom->MateriaalSlot);
-        if (const ARCHIVE* a = m_boom->Materiaal.Find(materiaal)) m_huidig = *a;
-    }
+    if (uitkomst == 2)
+        if (const std::optional<ARCHIVE> a = m_boom->ZoekMateriaal(materiaal)) m_huidig = *a;
     VulPersonen();
     GridMateriaal->viewport()->update();
     if (Diensten.toonPersoon) Diensten.toonPersoon();
@@ -1029,8 +991,8 @@ void TFrmMateriaal::GridPersonenGetDisplText(int col, int row, QString& text) co
 void TFrmMateriaal::GridPersonenSelectCell(int row)
 {
     if (row < 1 || std::size_t(row - 1) >= m_personen.size()) return;
-    TxtFile<char16_t>* teksten = m_boom ? m_boom->Tekstbestand(stwf::MateriaalTekst) : nullptr;
-    m_getoondeOmschrijving = m_huidig.Titel != 0 && teksten ? QString(teksten->Tekst(m_huidig.Titel)) : QString();
+    m_getoondeOmschrijving =
+        m_huidig.Titel != 0 && m_boom ? m_boom->TekstVan(stwf::MateriaalTekst, m_huidig.Titel) : QString();
     {
         const QSignalBlocker stil(Omschrijving);
         Omschrijving->setPlainText(m_getoondeOmschrijving);
@@ -1049,9 +1011,8 @@ void TFrmMateriaal::GridPersonenDblClick()
 
 void TFrmMateriaal::FotoClick(Qt::KeyboardModifiers toetsen)
 {
-    if (!m_boom || m_boom->Materiaal.Count() == 0 || m_huidig.Nummer == 0) return;
-    TxtFile<char16_t>* teksten = m_boom->Tekstbestand(stwf::MateriaalTekst);
-    const QString naam = teksten && m_huidig.Pad ? QString(teksten->Tekst(m_huidig.Pad)) : QString();
+    if (!m_boom || m_boom->AantalMateriaal() == 0 || m_huidig.Nummer == 0) return;
+    const QString naam = m_huidig.Pad ? m_boom->TekstVan(stwf::MateriaalTekst, m_huidig.Pad) : QString();
     if (toetsen & Qt::ShiftModifier) {
         ShowInformation(QDir::toNativeSeparators(media::WeergaveNaam(Materiaalmap(), naam)));
         return;
@@ -1068,12 +1029,11 @@ void TFrmMateriaal::FotoClick(Qt::KeyboardModifiers toetsen)
 void TFrmMateriaal::FotoDblClick(Qt::KeyboardModifiers toetsen)
 {
     if (toetsen & (Qt::ShiftModifier | Qt::ControlModifier)) return;
-    if (!m_boom || m_boom->Materiaal.Count() == 0 || m_huidig.Nummer == 0) return;
+    if (!m_boom || m_boom->AantalMateriaal() == 0 || m_huidig.Nummer == 0) return;
     const QString volledig = VolledigPad();
     if (volledig.isEmpty()) {
         // A stored name that leads out of the folder: refused, not missing.
-        TxtFile<char16_t>* teksten = m_boom->Tekstbestand(stwf::MateriaalTekst);
-        const QString naam = teksten && m_huidig.Pad ? QString(teksten->Tekst(m_huidig.Pad)) : QString();
+        const QString naam = m_huidig.Pad ? m_boom->TekstVan(stwf::MateriaalTekst, m_huidig.Pad) : QString();
         if (!naam.isEmpty() && QFileInfo::exists(media::WeergaveNaam(Materiaalmap(), naam).replace(u'\\', u'/')))
             ShowError(QStringLiteral("Het bestand kan niet geopend worden."));
         return;

@@ -302,8 +302,7 @@ QList<QLineEdit*> TDlgRelatie::PersoonVelden() const
 QString TDlgRelatie::Tekst(int store, std::uint32_t nummer) const
 {
     if (!Boom || nummer == 0) return {};
-    TxtFile<char16_t>* t = Boom->Tekstbestand(static_cast<stwf>(store));
-    return t ? QString(t->Tekst(nummer)) : QString();
+    return Boom->TekstVan(static_cast<stwf>(store), nummer);
 }
 
 std::uint32_t TDlgRelatie::Dichtstbij(int store, const QString& tekst) const
@@ -316,8 +315,7 @@ std::uint32_t TDlgRelatie::Dichtstbij(int store, const QString& tekst) const
 std::uint32_t TDlgRelatie::Bewaar(int store, const QString& tekst) const
 {
     if (!Boom || tekst.isEmpty()) return 0;
-    TxtFile<char16_t>* t = Boom->Tekstbestand(static_cast<stwf>(store));
-    return t ? t->SetText(tekst, true) : 0;
+    return Boom->TekstToevoegen(static_cast<stwf>(store), tekst);
 }
 
 std::uint8_t TDlgRelatie::GekozenGeslacht() const

@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 #include "tree/KleineBoom.h"
 #include "ui/TdlgQuestion.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QStringList>
 

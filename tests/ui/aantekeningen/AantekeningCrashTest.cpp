@@ -7,6 +7,7 @@
 #include "support/ChildRun.h"
 #include "support/TempDir.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 #include "ui/aantekeningen/TFrmAantekening.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "support/KeyPress.h"
 #include "support/MouseClick.h"
 #include "ui/aantekeningen/TDlgFeit.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QCheckBox>
 #include <QComboBox>

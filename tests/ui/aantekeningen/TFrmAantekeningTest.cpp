@@ -9,6 +9,7 @@
 #include "ui/aantekeningen/TFrmAantekening.h"
 #include "ui/aantekeningen/TdlgDateTime.h"
 #include "ui/reports/RapportIntern.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -9,6 +9,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "tree/KleineBoom.h"
 #include "ui/TdlgQuestion.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QStringList>
 

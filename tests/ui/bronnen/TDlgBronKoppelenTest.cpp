@@ -16,6 +16,7 @@
 #include "ui/bronnen/TCmpBronEdit.h"
 #include "ui/bronnen/TCmpBronnen.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -19,6 +19,7 @@
 #include "ui/checks/TekstRapporten.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/personenlijst/ProefPopups.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QCursor>

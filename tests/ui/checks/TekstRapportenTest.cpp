@@ -19,6 +19,7 @@
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/reports/RapportIntern.h"
 #include "ui/reports/TFrmPreview.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QApplication>
 #include <QComboBox>

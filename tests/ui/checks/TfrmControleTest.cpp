@@ -20,6 +20,7 @@
 #include "ui/personenlijst/ProefPopups.h"
 #include "ui/reports/RapportIntern.h"
 #include "ui/reports/TFrmPreview.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QApplication>

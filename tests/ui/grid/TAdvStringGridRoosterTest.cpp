@@ -15,6 +15,7 @@
 #include "ui/grid/GridMarkup.h"
 #include "ui/grid/GridRenderer.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -8,6 +8,7 @@
 #include "groups/ConditieTekst.h"
 #include "store/TxtFile.h"
 #include "tree/KleineBoom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <gtest/gtest.h>
 

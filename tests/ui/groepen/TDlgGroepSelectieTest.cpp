@@ -6,6 +6,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "store/TxtFile.h"
 #include "tree/KleineBoom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -12,6 +12,7 @@
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/groepen/TDlgGroepSelectie.h"
 #include "ui/groepen/TDlgSelectie.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QApplication>
 #include <QCheckBox>

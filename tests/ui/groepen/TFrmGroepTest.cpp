@@ -20,6 +20,7 @@
 #include "ui/WhenModal.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "../grid/PersoonPlaatjes.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,6 +11,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "support/TempDir.h"
 #include "ui/TdlgQuestion.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QFile>
 #include <QImage>

@@ -14,6 +14,7 @@
 #include "ui/TFrmFotoViewer.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/materiaal/MateriaalRooster.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QApplication>

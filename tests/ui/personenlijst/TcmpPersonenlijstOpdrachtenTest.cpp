@@ -16,6 +16,7 @@
 #include "ui/WhenModal.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/groepen/TDlgGroepSelectie.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QAction>
 #include <QApplication>

@@ -14,6 +14,7 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/grid/GridMarkup.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

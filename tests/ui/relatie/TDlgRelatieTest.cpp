@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include "support/Passen.h"
+#include "tree/StamboomOpslag.h"
 #include <optional>
 #include <set>
 #include <stdexcept>

@@ -10,6 +10,7 @@
 #include "base/HtmlEncoding.h"
 #include "tree/KleineBoom.h"
 #include "ui/verwantschap/TfrmVerwantschap.h"
+#include "tree/StamboomOpslag.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
