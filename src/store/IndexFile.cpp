@@ -890,7 +890,7 @@ void* objIndexFile::EntryAt(std::uint32_t position)
     // locked instructions, more than the read itself, so the block the thread
     // read last serves without the lock while nothing changed the blocks
     // since and no thread holds the lock (a thread that does may be changing
-    // entries in place; the lock then waits for it, as before).
+    // entries in place; the lock then waits for it, as every other read does).
     if (NoThreadHolds(m_mutex))
         if (char* entry = m_entries.AtByCursor(position)) return entry;
     std::lock_guard lock(m_mutex);

@@ -38,7 +38,8 @@
 // Flush, FoldJournal, Close, a switch to memory mode and the writer's Read the
 // journal is folded at once by a whole rewrite (as above; a fold in progress is
 // given up first) and both journals are removed. Every other change (bulk
-// filling, the link files' compound edits, Write) rewrites whole as before.
+// filling, the link files' compound edits, Write) rewrites the file whole: it
+// changes many entries at once, where a journal pays only for a few.
 // While a journal exists the index file is marked changed (archive), as every
 // write of the store marks it.
 //
