@@ -27,7 +27,7 @@ int main(int argc, char** argv)
 #endif
     nsStirwen::ApplyTestSettings(false, false, false);
     // As the program enters its main thread in the privacy table at start-up.
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     benchmark::AddCustomContext("digit-aware text compare", nsStirwen::NaturalTextCompare ? "on" : "off");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

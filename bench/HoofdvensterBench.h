@@ -41,16 +41,16 @@ struct Omgeving
     std::shared_ptr<HoofdvensterDiensten> diensten;
     Omgeving()
     {
-        nsStirwen::SetProgramFolder(map.path() + QStringLiteral("/"));
-        nsStirwenFolder::SetDocumentsFolder(map.path() + QStringLiteral("/"));
+        nsStirwen::ZetProgramFolder(map.path() + QStringLiteral("/"));
+        nsStirwenFolder::ZetDocumentsFolder(map.path() + QStringLiteral("/"));
         diensten = std::make_shared<HoofdvensterDiensten>(Programma::InstalleerHooks());
-        SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
+        ZetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
         Nsprogrammasettings::ProgramSettings.MainScreen.ScreenWidth = 900;
         Nsprogrammasettings::ProgramSettings.MainScreen.ScreenHeight = 700;
     }
     ~Omgeving()
     {
-        SetQuestionDialogHook({});
+        ZetQuestionDialogHook({});
         delete TFrmLog::Instance();
     }
 };

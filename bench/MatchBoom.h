@@ -34,7 +34,7 @@ inline bool MatchesEnValueAddsVullen(Stamboom& boom, std::uint32_t metMatch, std
     matches.reserve(metMatch);
     for (std::uint32_t p = 1; p <= metMatch; ++p) {
         MyHeritageMatch m(std::int32_t(p), 1);
-        m.SetMatchCount(3);
+        m.ZetMatchCount(3);
         matches.push_back(m);
     }
     if (!boom.MatchIdx.Reserve(metMatch)) return false;
@@ -66,24 +66,24 @@ public:
     void Tel(double& journaalBytes, double& herschreven)
     {
         ino_t inode = 0;
-        qint64 journaal = 0;
-        Neem(inode, journaal);
+        qint64 journal = 0;
+        Neem(inode, journal);
         if (inode != m_inode)
             ++herschreven;
         else
-            journaalBytes += double(journaal - m_journaal);
+            journaalBytes += double(journal - m_journaal);
         m_inode = inode;
-        m_journaal = journaal;
+        m_journaal = journal;
     }
 
 private:
-    void Neem(ino_t& inode, qint64& journaal) const
+    void Neem(ino_t& inode, qint64& journal) const
     {
         struct stat st
         {
         };
         inode = ::stat(m_pad.toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
-        journaal = QFileInfo(objIndexFile::JournalPath(m_pad)).size();
+        journal = QFileInfo(objIndexFile::JournalPath(m_pad)).size();
     }
     QString m_pad;
     ino_t m_inode = 0;

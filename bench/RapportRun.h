@@ -25,7 +25,7 @@ inline RapportRun RunTemplate(const Stamboom& boom, std::uint32_t start, QString
     extendedFile out(target, extendedFile::Overwrite);
     out.Open("w");
     Sjab sjab(&boom, nullptr, &executor);
-    sjab.SetOutputExtension(QStringLiteral("html"));
+    sjab.ZetOutputExtension(QStringLiteral("html"));
     RapportRun r;
     r.result = sjab.Run(in, out, boom.GeefPersoon(start));
     r.errors = sjab.ErrorCount();

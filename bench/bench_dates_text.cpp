@@ -55,7 +55,7 @@ void BM_ParseMillionDates(benchmark::State& state)
 
 void BM_PrintMillionDates(benchmark::State& state)
 {
-    objDate::SetDateSeparator(QStringLiteral("-"));
+    objDate::ZetDateSeparator(QStringLiteral("-"));
     const auto type = static_cast<DateTextType>(state.range(0));
     const bool dayNames = state.range(1) != 0;
     const std::vector<uint32_t> dates = MakeBenchDates(Count, 0);
@@ -70,7 +70,7 @@ void BM_PrintMillionDates(benchmark::State& state)
 
 void BM_PrintMillionDateTimes(benchmark::State& state)
 {
-    objDate::SetDateSeparator(QStringLiteral("-"));
+    objDate::ZetDateSeparator(QStringLiteral("-"));
     const std::vector<uint32_t> dates = MakeBenchDates(Count, 0);
     for (auto _ : state) {
         qsizetype length = 0;

@@ -102,7 +102,7 @@ void BM_Conversie(benchmark::State& state)
         if (!boom->GroepIdx.Write(true)) state.SkipWithError("no group index");
         state.ResumeTiming();
 
-        oude_boom::OudeBoomConversie conversie(oudeBasis, *boom, nullptr);
+        OudeBoom::OudeBoomConversie conversie(oudeBasis, *boom, nullptr);
         const std::vector<std::pair<const char*, std::function<bool()>>> stappen = {
             {"teksten_ms", [&] { return conversie.ConverteerTekstbestanden(); }},
             {"personen_ms", [&] { return conversie.ConverteerPersonen(); }},
@@ -189,7 +189,7 @@ void BM_ConversieRun(benchmark::State& state)
         StamboomDiensten d = vorige;
         d.Conversie = [&](const QString& p) {
             const auto start = Klok::now();
-            const bool ok = oude_boom::BoomConversie(&klok).Voer(p);
+            const bool ok = OudeBoom::BoomConversie(&klok).Voer(p);
             klok.begin.emplace_back(12, Klok::now());
             conversieMs = Ms(start);
             return ok;

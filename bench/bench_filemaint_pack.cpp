@@ -204,11 +204,11 @@ void BM_Opschonen(benchmark::State& state)
         start = std::chrono::steady_clock::now();
         const auto cpuStart = std::clock();
         const std::uint64_t syncVoor = SynchronizedCalls();
-        HerstelAfloop afloop;
+        OnderhoudAfloop afloop;
         std::vector<StapTijd> tijden;
         {
             Bestandherstel werker(*boom);
-            nsStirwen::SetPrivacyPerThread(werker.ThreadID(), false);
+            nsStirwen::ZetPrivacyPerThread(werker.ThreadID(), false);
             tijden = DraaiMetStapTijden(werker);
             afloop = werker.Afloop();
         }
@@ -217,7 +217,7 @@ void BM_Opschonen(benchmark::State& state)
         const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         nsStirwen::StoreThreadId = 0;
         nsStirwen::ReadOnlyMode = false;
-        if (afloop != HerstelAfloop::Gelukt) {
+        if (afloop != OnderhoudAfloop::Gelukt) {
             state.SkipWithError("the clean-up failed");
             return;
         }
@@ -285,7 +285,7 @@ bool MaakOpschoonbaar(Stamboom& boom)
         std::vector<QString> teksten;
         for (std::uint32_t i = 0; i < dood; ++i)
             teksten.push_back(QStringLiteral("Ongebruikt %1 %2").arg(QString::fromLatin1(t.suffix)).arg(i));
-        if (!teksten.empty() && store.SetTexts(teksten, true).back() == 0) return false;
+        if (!teksten.empty() && store.ZetTexts(teksten, true).back() == 0) return false;
     }
     return true;
 }
@@ -314,14 +314,14 @@ void BM_OpschonenGeheel(benchmark::State& state)
                       w.Boom().BronKoppelingen.Count() + w.Boom().GroepKoppelingen.Count();
         const auto start = std::chrono::steady_clock::now();
         const double cpu = DraadCpuMs();
-        opschonen::ControleerKoppelingen(w);
+        OpschoonStappen::ControleerKoppelingen(w);
         koppelMs = Ms(start);
         koppelCpuMs = DraadCpuMs() - cpu;
     });
     Bestandherstel::ZetTekstenStap([&](Bestandherstel& w) {
         const auto start = std::chrono::steady_clock::now();
         const double cpu = DraadCpuMs();
-        opschonen::PackTeksten(w);
+        OpschoonStappen::PackTeksten(w);
         tekstMs = Ms(start);
         tekstCpuMs = DraadCpuMs() - cpu;
     });
@@ -340,11 +340,11 @@ void BM_OpschonenGeheel(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         const auto cpuStart = std::clock();
         const std::uint64_t syncVoor = SynchronizedCalls();
-        HerstelAfloop afloop;
+        OnderhoudAfloop afloop;
         std::vector<StapTijd> tijden;
         {
             Bestandherstel werker(*boom);
-            nsStirwen::SetPrivacyPerThread(werker.ThreadID(), false);
+            nsStirwen::ZetPrivacyPerThread(werker.ThreadID(), false);
             tijden = DraaiMetStapTijden(werker);
             afloop = werker.Afloop();
         }
@@ -353,7 +353,7 @@ void BM_OpschonenGeheel(benchmark::State& state)
         const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         nsStirwen::StoreThreadId = 0;
         nsStirwen::ReadOnlyMode = false;
-        if (afloop != HerstelAfloop::Gelukt) {
+        if (afloop != OnderhoudAfloop::Gelukt) {
             state.SkipWithError("the clean-up failed");
             return;
         }

@@ -166,7 +166,7 @@ bool Plant(Stamboom& boom, const QString& materiaalMap, std::uint32_t personen)
             opgeslagen.replace(u'/', u'\\');
             paden.push_back(opgeslagen);
         }
-        const std::vector<std::uint32_t> ids = boom.Tekstbestand(stwf::MateriaalTekst)->SetTexts(paden, true);
+        const std::vector<std::uint32_t> ids = boom.Tekstbestand(stwf::MateriaalTekst)->ZetTexts(paden, true);
         for (std::uint32_t i = 0; i < kMateriaal; ++i) {
             ARCHIVE a(std::int32_t(1 + i));
             a.Pad = ids[i];
@@ -253,7 +253,7 @@ void BM_Reparatie(benchmark::State& state)
         start = std::chrono::steady_clock::now();
         stapStart = start;
         cpu = CpuMs();
-        HerstelAfloop afloop;
+        OnderhoudAfloop afloop;
         {
             Bestandreparatie werker(*boom);
             werker.Start();
@@ -272,7 +272,7 @@ void BM_Reparatie(benchmark::State& state)
         const double reparatieCpu = CpuMs() - cpu;
         nsStirwen::StoreThreadId = 0;
         nsStirwen::ReadOnlyMode = false;
-        if (afloop != HerstelAfloop::Gelukt) {
+        if (afloop != OnderhoudAfloop::Gelukt) {
             state.SkipWithError("the repair failed");
             return;
         }

@@ -76,7 +76,7 @@ bool FeitenEnMateriaal(Stamboom& boom)
         lijst.reserve(aantal);
         for (std::uint32_t i = 0; i < aantal; ++i)
             lijst.push_back(patroon.arg(i + 1));
-        return boom.Tekstbestand(store)->SetTexts(lijst, true);
+        return boom.Tekstbestand(store)->ZetTexts(lijst, true);
     };
     const auto straten = teksten(stwf::Straat, QStringLiteral("Dorpsstraat %1"), 2000);
     const auto beroepen = teksten(stwf::Beroep, QStringLiteral("beroep %1"), 300);

@@ -78,7 +78,7 @@ void BM_GedcomReader(benchmark::State& state)
         gedcom.state = 1;
         gedcom.nextPersonNumber = 1;
         for (const TagType tag : {TagHEAD, TagRecordIndi, TagRecordFam})
-            gedcom.SetHandler(tag, &WalkRecord);
+            gedcom.ZetHandler(tag, &WalkRecord);
         start = std::chrono::steady_clock::now();
         gedcom.CheckCharacterSet();
         check = Seconds(start);

@@ -58,13 +58,13 @@ struct MillionGrid
         QPixmap a(13, 13), b(13, 13);
         a.fill(Qt::red);
         b.fill(Qt::blue);
-        grid.SetGridImages({a, b});
+        grid.ZetGridImages({a, b});
         grid.OnGetDisplText = CellText;
-        grid.SetColCount(5);
+        grid.ZetColCount(5);
         for (int col = 0; col < 5; ++col)
-            grid.SetColWidth(col, 150);
+            grid.ZetColWidth(col, 150);
         grid.resize(800, 600);
-        grid.SetRowCount(kRows + 1);
+        grid.ZetRowCount(kRows + 1);
         grid.show();
         QApplication::processEvents();
     }
@@ -98,7 +98,7 @@ void BM_GridScrollOnePage(benchmark::State& state)
     for (auto _ : state) {
         top += page;
         if (top > kRows - page) top = 1;
-        grid.grid.SetTopRow(top);
+        grid.grid.ZetTopRow(top);
         grid.Draw();
     }
     state.counters["rows_per_page"] = page;
@@ -117,7 +117,7 @@ void BM_GridFullScroll(benchmark::State& state)
     long highest = before;
     for (auto _ : state) {
         for (int step = 0; step <= kSteps; ++step) {
-            grid.grid.SetTopRow(1 + int(qint64(kRows - 1) * step / kSteps));
+            grid.grid.ZetTopRow(1 + int(qint64(kRows - 1) * step / kSteps));
             grid.Draw();
             if (step % 100 == 0) highest = std::max(highest, ResidentKiB());
         }

@@ -134,7 +134,7 @@ void BM_NageslachtAlsLeden(benchmark::State& state)
     }
     Stamboom& boom = *gedeeld.t.boom;
     VerwantenKeuze k;
-    k.keuzes = verwanten_keuze::Nageslacht;
+    k.keuzes = VerwantenKeuzeDelen::Nageslacht;
     std::size_t leden = 0;
     bool afgerond = false;
     for (auto _ : state) {

@@ -126,7 +126,7 @@ void GetuigeHeenEnWeer(benchmark::State& state, bool koppelen)
     Stamboom& boom = *o.venster->Boom();
     Beantwoorder antwoord(*o.dlg, boom);
     antwoord.getuige = Ander(boom, o.venster->Persoon()->Nummer(), 7);
-    SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{6, false}; });
+    ZetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{6, false}; });
     for (auto _ : state) {
         if (!koppelen) state.PauseTiming();
         o.venster->GetuigeGNieuwClick();
@@ -137,7 +137,7 @@ void GetuigeHeenEnWeer(benchmark::State& state, bool koppelen)
         if (koppelen) state.ResumeTiming();
     }
     if (!o.Model()->GeboorteGetuigen.empty()) state.SkipWithError("the witness was not unlinked");
-    SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
+    ZetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
 }
 
 void BM_GetuigeKoppelen(benchmark::State& state)

@@ -95,11 +95,11 @@ bool Matches(Stamboom& boom, std::uint32_t hoogste)
     adds.reserve(hoogste);
     for (std::uint32_t p = 1; p <= hoogste; ++p) {
         MyHeritageMatch m(std::int32_t(p), 1);
-        m.SetMatchCount(3);
-        m.SetRecordCounts(3, 0, 0, 30);
+        m.ZetMatchCount(3);
+        m.ZetRecordCounts(3, 0, 0, 30);
         m.allPending = 3;
-        m.SetCallDateTime(objDateTime(objDate(16, 12, 2026), objTime(0)));
-        m.SetRequestId("0a1b2c3d4e5f60718293a4b5c6d7e8f9");
+        m.ZetCallDateTime(objDateTime(objDate(16, 12, 2026), objTime(0)));
+        m.ZetRequestId("0a1b2c3d4e5f60718293a4b5c6d7e8f9");
         if (!boom.MatchIdx.Append({p, 1, p - 1})) return false;
         matches.push_back(m);
         MyHeritageValueAdd v;

@@ -228,9 +228,9 @@ BENCHMARK(BM_GaNaarAnderePersoon)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)
 // every opening did before they stayed in a map of it), for comparison.
 void BM_OpenTotEerstePersoonGekopieerd(benchmark::State& state)
 {
-    openen_vooruit::PersonenInKaartToegestaan() = false;
+    OpenenVooruit::PersonenInKaartToegestaan() = false;
     BM_OpenTotEerstePersoon(state);
-    openen_vooruit::PersonenInKaartToegestaan() = true;
+    OpenenVooruit::PersonenInKaartToegestaan() = true;
 }
 
 BENCHMARK(BM_OpenTotEerstePersoonGekopieerd)

@@ -247,7 +247,7 @@ void BM_MiljoenLedenNaWerker(benchmark::State& state)
     klok.start();
     {
         PersonenInGroep werker(groep, {}, o.Boom());
-        werker.SetFreeOnTerminate(false);
+        werker.ZetFreeOnTerminate(false);
         werker.Start();
         werker.WaitFor();
         if (werker.Lijst().size() != lijst.SortedCount())

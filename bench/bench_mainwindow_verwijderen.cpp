@@ -42,7 +42,7 @@ struct Opstelling
             sortering[2] = 3;
         }
         // "Verwijder..." is answered Ja.
-        SetQuestionDialogHook([](const QuestionRequest& r) {
+        ZetQuestionDialogHook([](const QuestionRequest& r) {
             return QuestionAnswer{r.text.startsWith(QStringLiteral("Bent u zeker")) ? 6 : 7, false};
         });
         const QString bron = GecachteBoom(personen);

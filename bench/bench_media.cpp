@@ -47,7 +47,7 @@ Stamboom& Boom()
         std::vector<QString> namen;
         for (std::uint32_t i = 1; i <= kMaterialen; ++i)
             namen.push_back(QStringLiteral("foto's\\Foto %1.jpg").arg((i * 7919u) % kMaterialen));
-        const auto nummers = b->Tekstbestand(stwf::MateriaalTekst)->SetTexts(namen, true);
+        const auto nummers = b->Tekstbestand(stwf::MateriaalTekst)->ZetTexts(namen, true);
         std::vector<ARCHIVE> records;
         std::vector<ARCHIVE_KOPPELING> links;
         for (std::uint32_t i = 1; i <= kMaterialen; ++i) {
@@ -114,7 +114,7 @@ const QString& Fotomap()
             }
         QByteArray jpg;
         QString fout;
-        if (!jpeg::Encode(rgb.data(), w, h, w * 3, 90, jpg, fout)) throw std::runtime_error("encode");
+        if (!Jpeg::Encode(rgb.data(), w, h, w * 3, 90, jpg, fout)) throw std::runtime_error("encode");
         for (int i = 0; i < kFotos; ++i) {
             QFile f(pad + QStringLiteral("/Foto %1.jpg").arg(i));
             if (!f.open(QIODevice::WriteOnly) || f.write(jpg) != jpg.size()) throw std::runtime_error("write");

@@ -52,7 +52,7 @@ Stamboom* Boom()
 MyHeritageMatchComplete Antwoord(Stamboom& boom, std::int32_t persoon, std::int32_t aantal)
 {
     MyHeritageMatchComplete r;
-    r.match.SetRequestId(kId.toStdString());
+    r.match.ZetRequestId(kId.toStdString());
     r.match.kind = 1;
     r.match.matchCount = aantal;
     r.match.allScore = 40;
@@ -74,7 +74,7 @@ void BM_ProcessMatchResults20(benchmark::State& state)
     if (!boom) return state.SkipWithError("the tree could not be generated");
     IndexSchrijven matchIdx(boom->BestandsNaam(stwf::MatchIdx));
     IndexSchrijven valueAddIdx(boom->BestandsNaam(stwf::MatchValueIdx));
-    double journaal = 0, herschreven = 0;
+    double journal = 0, herschreven = 0;
     std::uint32_t i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -87,14 +87,14 @@ void BM_ProcessMatchResults20(benchmark::State& state)
         if (MatchResultaten::ProcessMatchResults(*boom, r, p, 3, kId) != MatchResultaten::Uitkomst::Opgeslagen)
             return state.SkipWithError("the reply was not stored");
         state.PauseTiming();
-        matchIdx.Tel(journaal, herschreven);
-        valueAddIdx.Tel(journaal, herschreven);
+        matchIdx.Tel(journal, herschreven);
+        valueAddIdx.Tel(journal, herschreven);
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
     state.counters["match_records"] = boom->MatchIdx.Count();
     state.counters["value_adds"] = boom->ValueAddIdx.Count();
-    state.counters["journal_bytes_per_op"] = n > 0 ? journaal / n : 0;
+    state.counters["journal_bytes_per_op"] = n > 0 ? journal / n : 0;
     state.counters["whole_rewrites"] = herschreven;
 }
 BENCHMARK(BM_ProcessMatchResults20)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -42,7 +42,7 @@ void Instellingen(const QString& broker, const QString& matching)
     nsStirwenSettings::PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen = true;
     Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = QStringLiteral("partner-bench");
     Nsprogrammasettings::ProgramSettings.OnlineService.MatchingUrl = matching;
-    nsStirwen::SetQuarnServerUrl(broker);
+    nsStirwen::ZetQuarnServerUrl(broker);
     nsStirwen::OnlineState = 0;
     nsStirwen::TestMode = false;
     nsStirwen::MyHeritageMonitorOn = false;

@@ -86,7 +86,7 @@ void BM_ActivatieLijstEnJournaal(benchmark::State& state)
     const std::size_t draden = qEnvironmentVariableIsSet("STW_WACHTRIJ_DRADEN")
                                    ? std::size_t(qEnvironmentVariableIntValue("STW_WACHTRIJ_DRADEN"))
                                    : OnlineZoeken::kDradenVanzelf;
-    double toelaten[2] = {}, journaal[2] = {}, matches[2] = {}, teruglezen[2] = {};
+    double toelaten[2] = {}, journal[2] = {}, matches[2] = {}, teruglezen[2] = {};
     std::size_t toegelaten = 0, teruggelezen = 0;
     qint64 bytes = 0;
     for (auto _ : state) {
@@ -102,12 +102,12 @@ void BM_ActivatieLijstEnJournaal(benchmark::State& state)
         if (!boom->MatchesToevoegen(nieuw, true)) return state.SkipWithError("the match records were not added");
         auto [w3, c3] = klok.Ronde();
         toegelaten = rij->Aantal();
-        bytes = QFileInfo(rij->JournaalPad()).size();
-        Zoekwachtrij terug(rij->JournaalPad());
+        bytes = QFileInfo(rij->JournalPad()).size();
+        Zoekwachtrij terug(rij->JournalPad());
         terug.Herstel();
         auto [w4, c4] = klok.Ronde();
         teruggelezen = terug.Aantal();
-        toelaten[0] = w1, toelaten[1] = c1, journaal[0] = w2, journaal[1] = c2;
+        toelaten[0] = w1, toelaten[1] = c1, journal[0] = w2, journal[1] = c2;
         matches[0] = w3, matches[1] = c3, teruglezen[0] = w4, teruglezen[1] = c4;
         state.SetIterationTime((w1 + w2 + w3 + w4) / 1000.0);
         OnlineZoeken::Sluit(*boom);
@@ -117,8 +117,8 @@ void BM_ActivatieLijstEnJournaal(benchmark::State& state)
     state.counters["journal_MB"] = double(bytes) / (1024.0 * 1024.0);
     state.counters["admit_wall_ms"] = toelaten[0];
     state.counters["admit_cpu_ms"] = toelaten[1];
-    state.counters["journal_wall_ms"] = journaal[0];
-    state.counters["journal_cpu_ms"] = journaal[1];
+    state.counters["journal_wall_ms"] = journal[0];
+    state.counters["journal_cpu_ms"] = journal[1];
     state.counters["matches_wall_ms"] = matches[0];
     state.counters["matches_cpu_ms"] = matches[1];
     state.counters["readback_wall_ms"] = teruglezen[0];

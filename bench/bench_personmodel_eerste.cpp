@@ -92,9 +92,9 @@ BENCHMARK(BM_OpenEnEerstePersoon)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->
 // whose person member does not stand on the records' alignment reads them.
 void BM_OpenEnEerstePersoonGekopieerd(benchmark::State& state)
 {
-    openen_vooruit::PersonenInKaartToegestaan() = false;
+    OpenenVooruit::PersonenInKaartToegestaan() = false;
     BM_OpenEnEerstePersoon(state);
-    openen_vooruit::PersonenInKaartToegestaan() = true;
+    OpenenVooruit::PersonenInKaartToegestaan() = true;
 }
 
 BENCHMARK(BM_OpenEnEerstePersoonGekopieerd)

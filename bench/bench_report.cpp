@@ -84,7 +84,7 @@ std::int32_t RunJob(ExportResultaten& job, SjabExpVenster& venster, const QStrin
 {
     job.Prepare(templ, out, boom, start, QString(), false, &venster);
     SjabExp worker(job, &venster, [hooks](const Stamboom* tree) { return std::make_unique<HookedExecutor>(tree, hooks); });
-    nsStirwen::SetPrivacyPerThread(worker.ThreadID(), privacy);
+    nsStirwen::ZetPrivacyPerThread(worker.ThreadID(), privacy);
     job.status = ExportResultaten::Gestart;
     worker.Start();
     worker.WaitFor();
@@ -123,9 +123,9 @@ void BM_ReportJobValueTemplate(benchmark::State& state)
         Clock::time_point firstTag, lastTag;
         int n = 0;
         QHash<std::int32_t, HookedExecutor::Hook> hooks;
-        hooks.insert(tagtoken::DIALINFO, [&](Sjab&, const auto&) { firstTag = Clock::now(); });
-        hooks.insert(tagtoken::DIALEXP, [&](Sjab&, const auto&) { lastTag = Clock::now(); });
-        hooks.insert(tagtoken::DIALERR, [&](Sjab& s, const auto&) {
+        hooks.insert(TagToken::DIALINFO, [&](Sjab&, const auto&) { firstTag = Clock::now(); });
+        hooks.insert(TagToken::DIALEXP, [&](Sjab&, const auto&) { lastTag = Clock::now(); });
+        hooks.insert(TagToken::DIALERR, [&](Sjab& s, const auto&) {
             s.Worker()->WriteFile(out + QStringLiteral("/p%1.html").arg(n++), page, 0);
         });
         CountingRapport venster;
@@ -176,7 +176,7 @@ void RunDescendantJob(benchmark::State& state, const char* templateName)
         SjabExp worker(job, &venster, [&first, &last](const Stamboom* tree) {
             return std::make_unique<TimedExecutor>(tree, first, last);
         });
-        nsStirwen::SetPrivacyPerThread(worker.ThreadID(), privacy);
+        nsStirwen::ZetPrivacyPerThread(worker.ThreadID(), privacy);
         job.status = ExportResultaten::Gestart;
         const auto t0 = Clock::now();
         worker.Start();
@@ -236,7 +236,7 @@ void BM_WriteFile10000(benchmark::State& state)
         const QString out = dir.filePath(QStringLiteral("uit%1/").arg(state.iterations()));
         QDir().mkpath(out);
         QHash<std::int32_t, HookedExecutor::Hook> hooks;
-        hooks.insert(tagtoken::DIALERR, [&](Sjab& s, const auto&) {
+        hooks.insert(TagToken::DIALERR, [&](Sjab& s, const auto&) {
             for (int i = 0; i < 10'000; ++i) s.Worker()->WriteFile(out + QStringLiteral("f%1.html").arg(i), page, 0);
         });
         CountingRapport venster;
@@ -263,7 +263,7 @@ void BM_Log100000(benchmark::State& state)
     for (auto _ : state) {
         const auto t0 = Clock::now();
         QHash<std::int32_t, HookedExecutor::Hook> hooks;
-        hooks.insert(tagtoken::DIALERR, [](Sjab& s, const auto&) {
+        hooks.insert(TagToken::DIALERR, [](Sjab& s, const auto&) {
             for (int i = 0; i < 100'000; ++i) {
                 s.Worker()->Log(QStringLiteral("Regel %1 van het verslag").arg(i));
                 s.Worker()->Log(QStringLiteral("\n"));

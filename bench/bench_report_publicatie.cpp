@@ -82,7 +82,7 @@ Publication Publish(const QString& templ, const QString& out)
     Clock::time_point first, last;
     SjabExp worker(job, &venster,
                    [&](const Stamboom* tree) { return std::make_unique<TimedExecutor>(tree, first, last); });
-    nsStirwen::SetPrivacyPerThread(worker.ThreadID(), false);
+    nsStirwen::ZetPrivacyPerThread(worker.ThreadID(), false);
     job.status = ExportResultaten::Gestart;
     const double cpu0 = CpuMs();
     const auto t0 = Clock::now();

@@ -96,7 +96,7 @@ void BM_WizardPublication(benchmark::State& state)
         Clock::time_point first, last;
         SjabExp worker(job, &venster,
                        [&](const Stamboom* tree) { return std::make_unique<TimedExecutor>(tree, first, last); });
-        nsStirwen::SetPrivacyPerThread(worker.ThreadID(), true);
+        nsStirwen::ZetPrivacyPerThread(worker.ThreadID(), true);
         job.status = ExportResultaten::Gestart;
         worker.Start();
         worker.WaitFor();

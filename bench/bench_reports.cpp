@@ -119,7 +119,7 @@ void BM_TemplateRunToFile(benchmark::State& state)
         extendedFile out(target, extendedFile::Overwrite);
         out.Open("w");
         Sjab sjab(nullptr, nullptr, &executor);
-        sjab.SetOutputExtension(QStringLiteral("html"));
+        sjab.ZetOutputExtension(QStringLiteral("html"));
         PERSOON_REC start{};
         result = sjab.Run(in, out, start);
         sjab.CloseOutput(out);

@@ -75,9 +75,9 @@ void BM_ControlTagsReport(benchmark::State& state)
         extendedFile out(path, extendedFile::Overwrite);
         out.Open("w");
         Sjab sjab(t.tree.boom.get(), nullptr, &executor);
-        sjab.SetOutputExtension(QStringLiteral("html"));
-        sjab.SetFunctionInput(&in);
-        sjab.SetWorker(&worker);
+        sjab.ZetOutputExtension(QStringLiteral("html"));
+        sjab.ZetFunctionInput(&in);
+        sjab.ZetWorker(&worker);
         sjab.Run(in, out, t.tree.boom->GeefPersoon(t.tree.stamvader));
         errors = sjab.ErrorCount();
         sjab.CloseOutput(out);

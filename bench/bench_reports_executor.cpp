@@ -52,7 +52,7 @@ void BM_ValueTagsExecutedAndWritten(benchmark::State& state)
         extendedFile out(target, extendedFile::Overwrite);
         out.Open("w");
         Sjab sjab(boom.get(), nullptr, &executor);
-        sjab.SetOutputExtension(QStringLiteral("html"));
+        sjab.ZetOutputExtension(QStringLiteral("html"));
         result = sjab.Run(in, out, boom->GeefPersoon(start));
         sjab.CloseOutput(out);
         tokens = sjab.TokenCount();

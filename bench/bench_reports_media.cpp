@@ -90,7 +90,7 @@ void BM_SettingsTags(benchmark::State& state)
         extendedFile out(target, extendedFile::Overwrite);
         out.Open("w");
         Sjab sjab(boom.get(), nullptr, &executor);
-        sjab.SetOutputExtension(QStringLiteral("html"));
+        sjab.ZetOutputExtension(QStringLiteral("html"));
         sjab.Run(in, out, boom->GeefPersoon(start));
         sjab.CloseOutput(out);
         tokens = sjab.TokenCount();
@@ -159,7 +159,7 @@ void BM_PhotoReport(benchmark::State& state)
             StilRapport venster;
             job.Prepare(source, site, boom.get(), boom->GeefPersoon(start), QString(), false, &venster);
             SjabExp worker(job, &venster);
-            nsStirwen::SetPrivacyPerThread(worker.ThreadID(), false);
+            nsStirwen::ZetPrivacyPerThread(worker.ThreadID(), false);
             job.status = ExportResultaten::Gestart;
             worker.Start();
             worker.WaitFor();
@@ -177,7 +177,7 @@ void BM_PhotoReport(benchmark::State& state)
         extendedFile out(written, extendedFile::TextMode);
         out.Open("w");
         Sjab sjab(boom.get(), &job, &executor);
-        sjab.SetOutputExtension(QStringLiteral("html"));
+        sjab.ZetOutputExtension(QStringLiteral("html"));
         sjab.Run(in, out, boom->GeefPersoon(start));
         state.PauseTiming();
         Tel(site, files, bytes);

@@ -34,7 +34,7 @@ Result RunText(const Stamboom* boom, std::uint32_t start, QString source)
     extendedFile out(r.written, extendedFile::TextMode);
     out.Open("w");
     Sjab sjab(boom, nullptr, &executor);
-    sjab.SetOutputExtension(QStringLiteral("txt"));
+    sjab.ZetOutputExtension(QStringLiteral("txt"));
     nsStirwen::PrivacyScope unfiltered(false);
     r.result = sjab.Run(in, out, boom ? boom->GeefPersoon(start) : PERSOON_REC(0));
     r.errors = sjab.ErrorCount();

@@ -70,7 +70,7 @@ public:
             runStart = Clock::now();
         }
         const int r = SjabExecutor::ExecuteTag(sjab, call);
-        if (call.token == tagtoken::WRITBEGI) pageDone = Clock::now();
+        if (call.token == TagToken::WRITBEGI) pageDone = Clock::now();
         return r;
     }
     static inline bool started = false;
@@ -96,7 +96,7 @@ Fasen RunShipped(const QString& relative, const Stamboom* boom, std::uint32_t st
     job.Prepare(Shipped() + relative, out, boom, boom->GeefPersoon(start), QString(), false, &venster);
     job.templatesFolder = Shipped();
     SjabExp worker(job, &venster, [](const Stamboom* tree) { return std::make_unique<PhaseExecutor>(tree); });
-    nsStirwen::SetPrivacyPerThread(worker.ThreadID(), privacy);
+    nsStirwen::ZetPrivacyPerThread(worker.ThreadID(), privacy);
     job.status = ExportResultaten::Gestart;
     worker.Start();
     worker.WaitFor();

@@ -176,7 +176,7 @@ template <std::size_t N> struct FilledIndex
     explicit FilledIndex(benchmark::State& state)
     {
         IndexFile<E>::Create(path);
-        index.SetRepairsCompanions(true);
+        index.ZetRepairsCompanions(true);
         if (!index.Init(path, "Relatie index") || !index.Read()) {
             state.SkipWithError("index not opened");
             return;
@@ -193,7 +193,7 @@ template <std::size_t N> struct FilledIndex
         }
         typename IndexFile<E>::TestFaults faults;
         faults.failJournal = state.range(1) == 0;
-        index.SetTestFaults({}, faults);
+        index.ZetTestFaults({}, faults);
         ok = true;
     }
     WideOwner<N> owner;
@@ -281,7 +281,7 @@ template <std::size_t N> struct EditedIndex : FilledIndex<N>
             typename IndexFile<E>::TestFaults faults;
             faults.failJournal = state.range(1) == 0;
             faults.blockEntries = this->index.Count();
-            this->index.SetTestFaults({}, faults);
+            this->index.ZetTestFaults({}, faults);
         }
         // state.range(2) 2: the index read again from its file after the
         // changes, as an opening reads it (its blocks in a map of the file).

@@ -28,8 +28,8 @@ void BM_TokenizeCopy(benchmark::State& state)
     TagTokens tokens;
     std::int64_t count = 0;
     for (auto _ : state) {
-        tagtext::Reader in(text);
-        tagtext::Writer out;
+        TagText::Reader in(text);
+        TagText::Writer out;
         std::int32_t index = 0;
         while (tokens.Next(in, out, index, TagTokens::CopyMode, 0) != 0)
             ++count;
@@ -45,8 +45,8 @@ void BM_TokenizePeek(benchmark::State& state)
     const QString text = LargeTemplate(10 * 1024 * 1024);
     TagTokens tokens;
     for (auto _ : state) {
-        tagtext::Reader in(text);
-        tagtext::Writer out;
+        TagText::Reader in(text);
+        TagText::Writer out;
         std::int32_t index = 0;
         for (;;) {
             if (tokens.Peek(in, out, index) == 0 && in.GetChar() == 0)

@@ -215,9 +215,9 @@ void BM_Bewerking(benchmark::State& state, Soort soort)
         if (!waarde || std::atoi(waarde) <= 0) return false;
         objIndexFile::TestFaults vaak;
         vaak.foldRecords = static_cast<std::uint32_t>(std::atoi(waarde));
-        boom->RelatieIdx.SetTestFaults({}, vaak);
-        boom->FeitKoppelingen.SetTestFaults({}, vaak);
-        boom->MateriaalKoppelingen.SetTestFaults({}, vaak);
+        boom->RelatieIdx.ZetTestFaults({}, vaak);
+        boom->FeitKoppelingen.ZetTestFaults({}, vaak);
+        boom->MateriaalKoppelingen.ZetTestFaults({}, vaak);
         return true;
     }();
     state.counters["vouw_records"] = vouwen ? std::atoi(std::getenv("STW_FOLD_RECORDS")) : 0;

@@ -64,12 +64,12 @@ Stamboom* Boom()
     return b->boom.get();
 }
 
-void Tellers(benchmark::State& state, Stamboom& boom, double journaal, double herschreven)
+void Tellers(benchmark::State& state, Stamboom& boom, double journal, double herschreven)
 {
     const double n = double(state.iterations());
     state.counters["match_records"] = boom.MatchIdx.Count();
     state.counters["value_adds"] = boom.ValueAddIdx.Count();
-    state.counters["journal_bytes_per_op"] = n > 0 ? journaal / n : 0;
+    state.counters["journal_bytes_per_op"] = n > 0 ? journal / n : 0;
     state.counters["whole_rewrites"] = herschreven;
 }
 
@@ -79,7 +79,7 @@ void BM_MatchesToevoegen10000(benchmark::State& state)
     if (!boom) return state.SkipWithError("the tree could not be generated");
     static std::int32_t volgende = 2'000'000; // numbers no record has yet
     IndexSchrijven index(boom->BestandsNaam(stwf::MatchIdx));
-    double journaal = 0, herschreven = 0;
+    double journal = 0, herschreven = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<MyHeritageMatch> nieuw;
@@ -90,10 +90,10 @@ void BM_MatchesToevoegen10000(benchmark::State& state)
         state.ResumeTiming();
         if (!boom->MatchesToevoegen(nieuw, true)) return state.SkipWithError("the batch was not added");
         state.PauseTiming();
-        index.Tel(journaal, herschreven);
+        index.Tel(journal, herschreven);
         state.ResumeTiming();
     }
-    Tellers(state, *boom, journaal, herschreven);
+    Tellers(state, *boom, journal, herschreven);
 }
 BENCHMARK(BM_MatchesToevoegen10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -102,7 +102,7 @@ void BM_ValueAddsVervangen20(benchmark::State& state)
     Stamboom* boom = Boom();
     if (!boom) return state.SkipWithError("the tree could not be generated");
     IndexSchrijven index(boom->BestandsNaam(stwf::MatchValueIdx));
-    double journaal = 0, herschreven = 0;
+    double journal = 0, herschreven = 0;
     std::uint32_t i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -119,10 +119,10 @@ void BM_ValueAddsVervangen20(benchmark::State& state)
         if (!boom->ValueAddsVervangen(m, lijst, true))
             return state.SkipWithError("the value-adds were not replaced");
         state.PauseTiming();
-        index.Tel(journaal, herschreven);
+        index.Tel(journal, herschreven);
         state.ResumeTiming();
     }
-    Tellers(state, *boom, journaal, herschreven);
+    Tellers(state, *boom, journal, herschreven);
 }
 BENCHMARK(BM_ValueAddsVervangen20)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -146,14 +146,14 @@ void BM_MatchesWissen(benchmark::State& state)
     Stamboom* boom = Boom();
     if (!boom) return state.SkipWithError("the tree could not be generated");
     QTemporaryDir programma; // the wipe saves the settings
-    nsStirwen::SetProgramFolder(programma.path());
+    nsStirwen::ZetProgramFolder(programma.path());
     const QString profiel = Nsprogrammasettings::ProgramSettings.Profile.Ini;
     Nsprogrammasettings::ProgramSettings.Profile.Ini = QStringLiteral("Stirwen.ini");
     bool gelukt = true;
     for (auto _ : state)
         gelukt = boom->MatchesWissen();
     Nsprogrammasettings::ProgramSettings.Profile.Ini = profiel;
-    nsStirwen::SetProgramFolder(QString());
+    nsStirwen::ZetProgramFolder(QString());
     if (!gelukt) return state.SkipWithError("the wipe failed");
     state.counters["match_records_after"] = boom->MatchIdx.Count();
     state.counters["value_adds_after"] = boom->ValueAddIdx.Count();

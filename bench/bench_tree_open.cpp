@@ -162,9 +162,9 @@ BENCHMARK(BM_OpenBoom)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchm
 // reads them (and every opening did before they stayed in a map of it).
 void BM_OpenBoomPersonenGekopieerd(benchmark::State& state)
 {
-    openen_vooruit::PersonenInKaartToegestaan() = false;
+    OpenenVooruit::PersonenInKaartToegestaan() = false;
     BM_OpenBoom(state);
-    openen_vooruit::PersonenInKaartToegestaan() = true;
+    OpenenVooruit::PersonenInKaartToegestaan() = true;
 }
 
 BENCHMARK(BM_OpenBoomPersonenGekopieerd)

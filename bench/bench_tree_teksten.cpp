@@ -172,7 +172,7 @@ void BM_TekstenVrijgeven(benchmark::State& state)
         ++ronde;
         for (std::uint32_t i = 0; i < totaal; ++i)
             teksten.push_back(QStringLiteral("Vermelding %1-%2").arg(ronde).arg(i));
-        const std::vector<std::uint32_t> ids = store.SetTexts(teksten, true);
+        const std::vector<std::uint32_t> ids = store.ZetTexts(teksten, true);
         std::vector<std::uint32_t> kies;
         for (std::uint32_t i = 0; i < totaal && kies.size() < weg; i += totaal / weg)
             kies.push_back(ids[i]);

@@ -123,7 +123,7 @@ BENCHMARK(BM_FindOrAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A million texts (a tenth of them repeats) into an empty store in memory mode,
 // then one flush: as a GEDCOM import fills a new tree. One SetText per text, or
-// all of them through SetTexts (when built with it).
+// all of them through ZetTexts (when built with it).
 std::vector<QString> ImportTexts()
 {
     constexpr int kTexts = 1000000;
@@ -172,7 +172,7 @@ BENCHMARK(BM_FillEach)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_FillBulk(benchmark::State& state)
 {
     FillEmptyStore(state, [](TxtFile<char16_t>& store, const std::vector<QString>& texts) {
-        benchmark::DoNotOptimize(store.SetTexts(texts, true));
+        benchmark::DoNotOptimize(store.ZetTexts(texts, true));
     });
 }
 BENCHMARK(BM_FillBulk)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -27,7 +27,7 @@ Stamboom* Boom()
     static QTemporaryDir map;
     static std::unique_ptr<Stamboom> boom;
     if (boom) return boom.get();
-    nsStirwen::SetProgramFolder(map.path());
+    nsStirwen::ZetProgramFolder(map.path());
     const QString container = map.filePath(QStringLiteral("Notities.stwf"));
     {
         Stamboom nieuw(nullptr, true);

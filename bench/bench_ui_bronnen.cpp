@@ -43,7 +43,7 @@ Stamboom* Boom()
         teksten.push_back(QStringLiteral("Archief %1").arg((i * 7919u) % kArchieven));
     for (std::uint32_t i = 0; i < kBronnen; ++i)
         teksten.push_back(QStringLiteral("Notitie bij bron %1").arg((i * 104729u) % kBronnen));
-    const std::vector<std::uint32_t> nummers = gemaakt->Tekstbestand(stwf::Notitie)->SetTexts(teksten, true);
+    const std::vector<std::uint32_t> nummers = gemaakt->Tekstbestand(stwf::Notitie)->ZetTexts(teksten, true);
     // The tree's list as opening fills it (the program writes no source
     // records yet); the tree owns the records.
     for (std::uint32_t i = 0; i < kBronnen; ++i) {

@@ -14,7 +14,7 @@
 #include "ui/checks/TekstRapporten.h"
 #include "ui/checks/TfrmControle.h"
 #include "ui/grid/TAdvStringGrid.h"
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 
 #include <QApplication>
 #include <QDir>
@@ -138,7 +138,7 @@ void BM_ControlelijstHeleLijstScrollen(benchmark::State& state)
     long hoogste = voor;
     for (auto _ : state) {
         for (int stap = 0; stap <= kStappen; ++stap) {
-            lijst.SetTopRow(1 + int(qint64(rijen - 1) * stap / kStappen));
+            lijst.ZetTopRow(1 + int(qint64(rijen - 1) * stap / kStappen));
             lijst.viewport()->repaint();
             if (stap % 100 == 0) hoogste = std::max(hoogste, ResidentKiB());
         }

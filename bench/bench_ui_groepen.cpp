@@ -78,7 +78,7 @@ void BM_RegelgroepHerberekenen(benchmark::State& state)
 {
     Opzet& opzet = Boom();
     if (!opzet.boom) return state.SkipWithError("the tree could not be generated");
-    SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{6, false}; });
+    ZetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{6, false}; });
     TFrmGroep venster(nullptr, opzet.boom.get());
     std::size_t leden = 0;
     for (auto _ : state) {
@@ -141,21 +141,21 @@ void BM_Bewerking(benchmark::State& state)
     Opzet& opzet = Boom();
     if (!opzet.boom) return state.SkipWithError("the tree could not be generated");
     Stamboom& boom = *opzet.boom;
-    const auto bewerking = static_cast<groep_bewerkingen::Bewerking>(state.range(0));
+    const auto bewerking = static_cast<GroepBewerkingen::Bewerking>(state.range(0));
     const std::uint32_t groepen[] = {opzet.even, opzet.helft};
     std::size_t uit = 0;
     for (auto _ : state) {
-        const auto r = groep_bewerkingen::Bereken(
-            bewerking, 2, [&](std::size_t i) { return groep_bewerkingen::GroepLeden(boom, groepen[i]); },
-            [&] { return groep_bewerkingen::GetoondePersonen(boom); });
+        const auto r = GroepBewerkingen::Bereken(
+            bewerking, 2, [&](std::size_t i) { return GroepBewerkingen::GroepLeden(boom, groepen[i]); },
+            [&] { return GroepBewerkingen::GetoondePersonen(boom); });
         uit = r.size();
     }
     state.counters["personen"] = static_cast<double>(uit);
 }
 BENCHMARK(BM_Bewerking)
-    ->Arg(int(groep_bewerkingen::Bewerking::Vereniging))
-    ->Arg(int(groep_bewerkingen::Bewerking::Doorsnede))
-    ->Arg(int(groep_bewerkingen::Bewerking::Complement))
+    ->Arg(int(GroepBewerkingen::Bewerking::Vereniging))
+    ->Arg(int(GroepBewerkingen::Bewerking::Doorsnede))
+    ->Arg(int(GroepBewerkingen::Bewerking::Complement))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
@@ -165,7 +165,7 @@ void BM_GetoondeLijstBeperken(benchmark::State& state)
     Opzet& opzet = Boom();
     if (!opzet.boom) return state.SkipWithError("the tree could not be generated");
     objPersonenLijst& lijst = opzet.boom->Personenlijst();
-    const std::vector<std::uint32_t> helft = groep_bewerkingen::GroepLeden(*opzet.boom, opzet.helft);
+    const std::vector<std::uint32_t> helft = GroepBewerkingen::GroepLeden(*opzet.boom, opzet.helft);
     for (auto _ : state) {
         const objPersonenLijst::Weergave bewaard = lijst.BewaarWeergave();
         lijst.ToonAlleen(helft);

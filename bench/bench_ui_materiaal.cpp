@@ -65,7 +65,7 @@ Stamboom& Boom()
         std::vector<QString> namen;
         namen.reserve(kMaterialen);
         for (std::uint32_t i = 1; i <= kMaterialen; ++i) namen.push_back(QStringLiteral("m\\Bestand %1.jpg").arg(i));
-        const auto nummers = b->Tekstbestand(stwf::MateriaalTekst)->SetTexts(namen, true);
+        const auto nummers = b->Tekstbestand(stwf::MateriaalTekst)->ZetTexts(namen, true);
         std::vector<ARCHIVE> records;
         std::vector<ARCHIVE_KOPPELING> links;
         records.reserve(kMaterialen);
@@ -133,7 +133,7 @@ void BM_DrieBestandenKoppelen(benchmark::State& state)
         const QStringList bestanden = NieuweBestanden(ronde++);
         const std::vector<ARCHIVE> lijst = Lijst();
         state.ResumeTiming();
-        const auto uit = media::BestandenKoppelen(boom, kPersoon, Materiaalmap(), bestanden, media::kKopie, lijst,
+        const auto uit = Media::BestandenKoppelen(boom, kPersoon, Materiaalmap(), bestanden, Media::kKopie, lijst,
                                                   std::int32_t(lijst.size() / 2), {});
         if (uit.gekoppeld != 3 || !uit.hernummerd) state.SkipWithError("not linked");
     }
@@ -148,7 +148,7 @@ void BM_Ontkoppelen(benchmark::State& state)
         state.PauseTiming();
         const std::vector<ARCHIVE> lijst = Lijst();
         state.ResumeTiming();
-        const auto uit = media::Ontkoppelen(boom, kPersoon, lijst, std::int32_t(lijst.size() / 2));
+        const auto uit = Media::Ontkoppelen(boom, kPersoon, lijst, std::int32_t(lijst.size() / 2));
         if (!uit.gelukt || !uit.hernummerd) state.SkipWithError("not unlinked");
     }
     state.counters["items"] = double(Lijst().size());
@@ -163,7 +163,7 @@ void BM_Vooraan(benchmark::State& state)
         const std::vector<ARCHIVE> lijst = Lijst();
         state.ResumeTiming();
         std::int32_t index = -1;
-        if (!media::Verplaats(boom, kPersoon, lijst, std::int32_t(lijst.size()) - 1, media::Verplaatsing::Vooraan,
+        if (!Media::Verplaats(boom, kPersoon, lijst, std::int32_t(lijst.size()) - 1, Media::Verplaatsing::Vooraan,
                               index))
             state.SkipWithError("not moved");
     }
@@ -185,7 +185,7 @@ void BM_GekoppeldePersonen(benchmark::State& state)
     }
     if (gedeeld == 0) gedeeld = eerste;
     for (auto _ : state) {
-        const auto anderen = media::GekoppeldePersonen(boom, gedeeld, kPersoon);
+        const auto anderen = Media::GekoppeldePersonen(boom, gedeeld, kPersoon);
         if (anderen.size() != kGedeeld - 1) state.SkipWithError("wrong count");
         benchmark::DoNotOptimize(anderen.data());
     }
@@ -207,7 +207,7 @@ const QString& GroteFoto()
             }
         QByteArray jpg;
         QString fout;
-        if (!jpeg::Encode(rgb.data(), w, h, w * 3, 90, jpg, fout)) throw std::runtime_error("encode");
+        if (!Jpeg::Encode(rgb.data(), w, h, w * 3, 90, jpg, fout)) throw std::runtime_error("encode");
         const QString uit = Map().filePath(QStringLiteral("groot.jpg"));
         QFile f(uit);
         if (!f.open(QIODevice::WriteOnly) || f.write(jpg) != jpg.size()) throw std::runtime_error("write");
@@ -257,7 +257,7 @@ Stamboom& VensterBoom()
             const std::uint32_t n = (i * 7919u) % kVensterMaterialen;
             namen.push_back(QStringLiteral("map %1\\Bestand %2.%3").arg(n % 100).arg(n).arg(i % 5 ? "jpg" : "pdf"));
         }
-        const auto nummers = b->Tekstbestand(stwf::MateriaalTekst)->SetTexts(namen, true);
+        const auto nummers = b->Tekstbestand(stwf::MateriaalTekst)->ZetTexts(namen, true);
         std::vector<ARCHIVE> records;
         std::vector<ARCHIVE_KOPPELING> links;
         for (std::uint32_t i = 1; i <= kVensterMaterialen; ++i) {
@@ -305,7 +305,7 @@ void MaakGrootsteFoto(const QString& uit)
         }
     QByteArray jpg;
     QString fout;
-    if (!jpeg::Encode(rgb.data(), w, h, w * 3, 90, jpg, fout)) throw std::runtime_error("encode");
+    if (!Jpeg::Encode(rgb.data(), w, h, w * 3, 90, jpg, fout)) throw std::runtime_error("encode");
     QFile f(uit);
     if (!f.open(QIODevice::WriteOnly) || f.write(jpg) != jpg.size()) throw std::runtime_error("write");
 }
@@ -327,7 +327,7 @@ TFrmMateriaal& Venster()
         Nsprogrammasettings::ProgramSettings.MaterialList.SortLock = false;
         // The generated files are empty: the pane's "Fout bij openen bestand"
         // is answered here instead of waiting for a click.
-        SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{1, false}; });
+        ZetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{1, false}; });
         auto v = std::make_unique<TFrmMateriaal>(nullptr, &boom);
         v->resize(1000, 700);
         v->FormShow();

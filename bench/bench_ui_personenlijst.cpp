@@ -110,7 +110,7 @@ void BM_PersonenlijstVolledigScrollen(benchmark::State& state)
     const quint64 tekstenVoor = venster.lijst->Grid->TextRequests();
     for (auto _ : state) {
         for (int stap = 0; stap <= kStappen; ++stap) {
-            venster.lijst->Grid->SetTopRow(1 + int(qint64(rijen - 1) * stap / kStappen));
+            venster.lijst->Grid->ZetTopRow(1 + int(qint64(rijen - 1) * stap / kStappen));
             venster.Teken();
             if (stap % 100 == 0) hoogste = std::max(hoogste, ResidentKiB());
         }
@@ -233,7 +233,7 @@ void BM_Escape(benchmark::State& state)
 {
     if (!JansenBoom()) return state.SkipWithError("tree not made");
     LijstVenster venster;
-    venster.lijst->Grid->SetRow(500'000);
+    venster.lijst->Grid->ZetRow(500'000);
     for (auto _ : state) {
         venster.lijst->Grid->SelectRows(1, 100'000);
         venster.lijst->MitFilterGeenClick();
@@ -330,7 +330,7 @@ void BM_ScrollRelatieSymbolenMatch(benchmark::State& state)
         const int rijen = venster.lijst->Grid->RowCount() - 1;
         for (auto _ : state) {
             for (int pagina = 0; pagina <= kPaginas; ++pagina) {
-                venster.lijst->Grid->SetTopRow(1 + int(qint64(rijen - 1) * pagina / kPaginas));
+                venster.lijst->Grid->ZetTopRow(1 + int(qint64(rijen - 1) * pagina / kPaginas));
                 venster.Teken();
             }
         }

@@ -10,7 +10,7 @@
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/personenlijst/TFrmPersonen.h"
 #include "ui/personenlijst/TcmpPersonenlijst.h"
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "base/nsStirwen.h"
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
-#include "ui/reports/RapportIntern.h"
-#include "ui/reports/RapportenBoom.h"
+#include "ui/rapporten/RapportIntern.h"
+#include "ui/rapporten/RapportenBoom.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "reports/TemplateSets.h"
 #include "settings/nsStirwenSettings.h"
-#include "ui/rapport/TSjabDialogForm.h"
+#include "ui/rapporten/TSjabDialogForm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -63,7 +63,7 @@ Stamboom* Boom()
             teksten.push_back(std::move(t));
         }
         TxtFile<char16_t>* store = b->TekstbestandVanSoort(5);
-        const std::vector<std::uint32_t> ids = store->SetTexts(teksten, true);
+        const std::vector<std::uint32_t> ids = store->ZetTexts(teksten, true);
         for (std::uint32_t i = 10; i < ids.size(); i += 10)
             store->SetAlias(ids[i], ids[i - 10], true);
         return b;
@@ -121,7 +121,7 @@ void BM_TekstenHeleLijstScrollen(benchmark::State& state)
     long hoogste = voor;
     for (auto _ : state) {
         for (int stap = 0; stap <= kStappen; ++stap) {
-            lijst.SetTopRow(1 + int(qint64(rijen - 1) * stap / kStappen));
+            lijst.ZetTopRow(1 + int(qint64(rijen - 1) * stap / kStappen));
             lijst.viewport()->repaint();
             if (stap % 100 == 0) hoogste = std::max(hoogste, ResidentKiB());
         }

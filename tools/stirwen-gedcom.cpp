@@ -83,7 +83,7 @@ int Export(const QStringList& args)
     }
 
     nsStirwen::StoreThreadId = CurrentThreadId();
-    store_support::SetErrorSink([](const QString& message) { Print(message, stderr); });
+    StoreSupport::ZetErrorSink([](const QString& message) { Print(message, stderr); });
     nsStirwen::PrivacyScope scope(privacy);
     Stamboom boom(nullptr, true);
     if (!boom.BoomOpenen(args[1], false)) {
@@ -133,7 +133,7 @@ int main(int argc, char** argv)
 
     nsStirwen::StoreThreadId = CurrentThreadId();
     // Messages the tree would show in a dialog are printed.
-    store_support::SetErrorSink([](const QString& message) { Print(message, stderr); });
+    StoreSupport::ZetErrorSink([](const QString& message) { Print(message, stderr); });
 
     std::unique_ptr<Stamboom> boom;
     if (existing) {

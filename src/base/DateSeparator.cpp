@@ -59,7 +59,7 @@ QString CurrentDateSeparator()
     return cache.value;
 }
 
-void SetCurrentDateSeparator(const QString& separator)
+void ZetCurrentDateSeparator(const QString& separator)
 {
     SeparatorCache& cache = Separator();
     std::lock_guard guard(cache.lock);

@@ -13,4 +13,4 @@ QString DateSeparatorOf(const QLocale& locale);
 // The separator in use: the system locale's, or the one set last.
 QString CurrentDateSeparator();
 // Replaces the separator read from the locale; an empty text reads the locale again.
-void SetCurrentDateSeparator(const QString& separator);
+void ZetCurrentDateSeparator(const QString& separator);

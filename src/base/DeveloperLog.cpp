@@ -36,7 +36,7 @@ void Send(const QString& label, const QString& text)
 
 } // namespace
 
-DeveloperLogWriter SetDeveloperLogWriter(DeveloperLogWriter writer)
+DeveloperLogWriter ZetDeveloperLogWriter(DeveloperLogWriter writer)
 {
     std::lock_guard lock(WriterMutex());
     std::swap(Writer(), writer);

@@ -12,7 +12,7 @@
 using DeveloperLogWriter = std::function<void(const QString& label, const QString& text)>;
 
 // Installs the writer (an empty one switches the log off); gives back the previous.
-DeveloperLogWriter SetDeveloperLogWriter(DeveloperLogWriter writer);
+DeveloperLogWriter ZetDeveloperLogWriter(DeveloperLogWriter writer);
 bool DeveloperLogActive();
 
 void DeveloperLogError(const QString& text);

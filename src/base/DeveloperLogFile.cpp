@@ -81,7 +81,7 @@ void SwitchOff(FileState& state)
 {
     std::lock_guard lock(state.mutex);
     if (state.path.isEmpty()) return;
-    SetDeveloperLogWriter({});
+    ZetDeveloperLogWriter({});
     state.file.Close();
     StwFileStream empty;
     if (!QFileInfo(state.path).isSymLink()) (void)empty.TryOpen(state.path, StwOpenMode::Create);
@@ -116,7 +116,7 @@ bool Apply(bool testBuild, bool testMode, bool codeSite, const QString& path)
         if (!OpenLocked(state, path)) return false;
         state.path = path;
     }
-    SetDeveloperLogWriter(Append);
+    ZetDeveloperLogWriter(Append);
     return true;
 }
 

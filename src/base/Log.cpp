@@ -392,7 +392,7 @@ QString StwLog::StamboomLogPath()
     return state.treeLogPath;
 }
 
-LogClock StwLog::SetClock(LogClock clock)
+LogClock StwLog::ZetClock(LogClock clock)
 {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
@@ -400,7 +400,7 @@ LogClock StwLog::SetClock(LogClock clock)
     return clock;
 }
 
-LogThreadIdSource StwLog::SetThreadIdSource(LogThreadIdSource source)
+LogThreadIdSource StwLog::ZetThreadIdSource(LogThreadIdSource source)
 {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
@@ -408,7 +408,7 @@ LogThreadIdSource StwLog::SetThreadIdSource(LogThreadIdSource source)
     return source;
 }
 
-LogWindowSink StwLog::SetWindowSink(LogWindowSink sink)
+LogWindowSink StwLog::ZetWindowSink(LogWindowSink sink)
 {
     LogState& state = State();
     std::lock_guard lock(state.mutex);

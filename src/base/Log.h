@@ -77,11 +77,11 @@ public:
     // Replacement points, for the program's start-up and for tests. An empty
     // function restores the default; each gives back the one it replaces.
     // The default clock reads the local date and time.
-    static LogClock SetClock(LogClock clock);
+    static LogClock ZetClock(LogClock clock);
     // The default is the kernel id of the calling thread.
-    static LogThreadIdSource SetThreadIdSource(LogThreadIdSource source);
+    static LogThreadIdSource ZetThreadIdSource(LogThreadIdSource source);
     // The log window; none by default.
-    static LogWindowSink SetWindowSink(LogWindowSink sink);
+    static LogWindowSink ZetWindowSink(LogWindowSink sink);
 
     // The clock used when none is set: local date and time, with the separator
     // of the program's numeric dates (CurrentDateSeparator).

@@ -48,7 +48,7 @@ bool IsWindows7OrLater()
     return os.majorVersion() > 6 || (os.majorVersion() == 6 && os.minorVersion() >= 1);
 }
 
-void SetSimulateXP(bool on)
+void ZetSimulateXP(bool on)
 {
     g_simulateXP = on;
 }

@@ -16,7 +16,7 @@ bool IsWindows7OrLater();
 
 // The test setting that makes the program report "Windows XP"; set by the
 // settings when they are applied.
-void SetSimulateXP(bool on);
+void ZetSimulateXP(bool on);
 bool SimulateXP();
 
 // The name of a Windows version: "Windows 2000", "Windows XP", "Windows XP 64-Bit",

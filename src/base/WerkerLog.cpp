@@ -22,12 +22,12 @@ QString Verstreken(const QElapsedTimer& start)
 
 } // namespace
 
-std::uint32_t werker_log::Id(const StwThread* worker)
+std::uint32_t WerkerLog::Id(const StwThread* worker)
 {
     return worker != nullptr ? worker->ThreadID() : 0u;
 }
 
-void werker_log::Start(const QString& naam, std::uint32_t id, bool geweigerd)
+void WerkerLog::Start(const QString& naam, std::uint32_t id, bool geweigerd)
 {
     if (!nsStirwen::TestMode.load()) return;
     StwLog::Log(QString());
@@ -35,7 +35,7 @@ void werker_log::Start(const QString& naam, std::uint32_t id, bool geweigerd)
                 (geweigerd ? QStringLiteral("]: [FOUT] thread loopt nog") : QStringLiteral("]")));
 }
 
-void werker_log::Stop(const QString& naam, const QElapsedTimer& start, std::uint32_t id, const QString& reden)
+void WerkerLog::Stop(const QString& naam, const QElapsedTimer& start, std::uint32_t id, const QString& reden)
 {
     if (!nsStirwen::TestMode.load()) return;
     StwLog::Log(Verstreken(start) + QStringLiteral(" stop ") + naam + QStringLiteral("-thread [") +
@@ -46,7 +46,7 @@ void StopEnVerwijder(StwThread* worker)
 {
     if (worker == nullptr) return;
     worker->OnTerminate = nullptr;
-    worker->SetFreeOnTerminate(false);
+    worker->ZetFreeOnTerminate(false);
     worker->Terminate();
     worker->WaitFor();
     delete worker;

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-namespace werker_log {
+namespace WerkerLog {
 
 // The worker's kernel thread id; 0 for none.
 std::uint32_t Id(const StwThread* worker);
@@ -23,7 +23,7 @@ void Start(const QString& naam, std::uint32_t id, bool geweigerd);
 // reden: "normaal gestopt", "thread was niet gestart" or "afgebroken".
 void Stop(const QString& naam, const QElapsedTimer& start, std::uint32_t id, const QString& reden);
 
-} // namespace werker_log
+} // namespace WerkerLog
 
 // Stops a running worker without its end notification, waits for it (serving
 // its synchronised calls on the main thread) and deletes it. Only for a worker

@@ -137,7 +137,7 @@ bool HasTestSwitch(const QStringList& arguments)
     return false;
 }
 
-void SetBuildKind(bool testSwitchGiven, const StwVersion& running)
+void ZetBuildKind(bool testSwitchGiven, const StwVersion& running)
 {
     TestSwitchGiven = testSwitchGiven;
     BuiltAsTestBuild = running.IsBeta() && running.Release() == 0;
@@ -172,7 +172,7 @@ QString VersionCaption()
     return TheTexts().versionCaption;
 }
 
-void SetVersionCaption(const QString& caption)
+void ZetVersionCaption(const QString& caption)
 {
     std::lock_guard lock(TheTexts().mutex);
     TheTexts().versionCaption = caption;
@@ -184,7 +184,7 @@ QString LastBackupPath()
     return TheTexts().lastBackupPath;
 }
 
-void SetLastBackupPath(const QString& path)
+void ZetLastBackupPath(const QString& path)
 {
     std::lock_guard lock(TheTexts().mutex);
     TheTexts().lastBackupPath = path;
@@ -196,7 +196,7 @@ QString QuarnServerUrl()
     return TheTexts().quarnServerUrl;
 }
 
-void SetQuarnServerUrl(const QString& url)
+void ZetQuarnServerUrl(const QString& url)
 {
     std::lock_guard lock(TheTexts().mutex);
     TheTexts().quarnServerUrl = url;
@@ -208,7 +208,7 @@ QString QuarnPublicUrl()
     return TheTexts().quarnPublicUrl;
 }
 
-void SetQuarnPublicUrl(const QString& url)
+void ZetQuarnPublicUrl(const QString& url)
 {
     std::lock_guard lock(TheTexts().mutex);
     TheTexts().quarnPublicUrl = url;
@@ -226,7 +226,7 @@ QString ChooseQuarnEndpoint(bool builtAsTestBuild, bool callMyHeritageFromStirwe
 
 void ApplyQuarnEndpoint(bool callMyHeritageFromStirwen)
 {
-    SetQuarnServerUrl(ChooseQuarnEndpoint(BuiltAsTestBuild, callMyHeritageFromStirwen, QuarnPublicUrl()));
+    ZetQuarnServerUrl(ChooseQuarnEndpoint(BuiltAsTestBuild, callMyHeritageFromStirwen, QuarnPublicUrl()));
 }
 
 QString ProgramFolder()
@@ -237,7 +237,7 @@ QString ProgramFolder()
     return texts.programFolder;
 }
 
-void SetProgramFolder(const QString& folder)
+void ZetProgramFolder(const QString& folder)
 {
     std::lock_guard lock(TheTexts().mutex);
     TheTexts().programFolder = folder.isEmpty() ? QString() : WithSlash(folder);
@@ -256,7 +256,7 @@ QString UserSettingsFile()
     return TheTexts().userSettingsFile;
 }
 
-void SetUserSettingsFile(const QString& fileName)
+void ZetUserSettingsFile(const QString& fileName)
 {
     std::lock_guard lock(TheTexts().mutex);
     TheTexts().userSettingsFile = fileName;
@@ -296,7 +296,7 @@ bool PrivacyPerThread(std::uint32_t threadId)
     return true;
 }
 
-void SetPrivacyPerThread(std::uint32_t threadId, bool on)
+void ZetPrivacyPerThread(std::uint32_t threadId, bool on)
 {
     const bool own = threadId == CurrentThreadId();
     if (own) {
@@ -318,9 +318,9 @@ bool PrivacyForCurrentThread()
     return PrivacyPerThread(CurrentThreadId());
 }
 
-void SetPrivacyForCurrentThread(bool on)
+void ZetPrivacyForCurrentThread(bool on)
 {
-    SetPrivacyPerThread(CurrentThreadId(), on);
+    ZetPrivacyPerThread(CurrentThreadId(), on);
 }
 
 void RemovePrivacyEntry(std::uint32_t threadId)
@@ -348,13 +348,13 @@ PrivacyScope::PrivacyScope(bool on)
     : m_thread(CurrentThreadId()), m_hadEntry(HasPrivacyEntry(m_thread)), m_previous(false)
 {
     if (m_hadEntry) m_previous = PrivacyPerThread(m_thread);
-    SetPrivacyPerThread(m_thread, on);
+    ZetPrivacyPerThread(m_thread, on);
 }
 
 PrivacyScope::~PrivacyScope()
 {
     if (m_hadEntry)
-        SetPrivacyPerThread(m_thread, m_previous);
+        ZetPrivacyPerThread(m_thread, m_previous);
     else
         RemovePrivacyEntry(m_thread);
 }

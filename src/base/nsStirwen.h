@@ -57,7 +57,7 @@ inline std::atomic<bool> ReadOnlyChoice{false};
 bool HasTestSwitch(const QStringList& arguments);
 // With the switch a test build; otherwise a release candidate when the running
 // version has a release-candidate number, a test build when it is a beta.
-void SetBuildKind(bool testSwitchGiven, const StwVersion& running);
+void ZetBuildKind(bool testSwitchGiven, const StwVersion& running);
 
 // The flags that depend on the test settings; called at start-up and whenever
 // the settings are applied. In a build other than a test build only the text
@@ -66,16 +66,16 @@ void ApplyTestSettings(bool simulatieProduction, bool myHeritageMonitor, bool si
 
 // ---- texts
 QString VersionCaption();
-void SetVersionCaption(const QString& caption);
+void ZetVersionCaption(const QString& caption);
 QString LastBackupPath();
-void SetLastBackupPath(const QString& path);
+void ZetLastBackupPath(const QString& path);
 
 // Where the online matching sends its requests.
 QString QuarnServerUrl();
-void SetQuarnServerUrl(const QString& url);
+void ZetQuarnServerUrl(const QString& url);
 // The public endpoint as the program settings configure it; empty until they are read.
 QString QuarnPublicUrl();
-void SetQuarnPublicUrl(const QString& url);
+void ZetQuarnPublicUrl(const QString& url);
 // The local test endpoint, port 49874.
 QString QuarnTestUrl();
 // The endpoint for a binary of that kind: the local test endpoint only for a
@@ -91,12 +91,12 @@ void ApplyQuarnEndpoint(bool callMyHeritageFromStirwen);
 QString ProgramFolder();
 // Sets the program folder for the rest of the run (tests, portable start-up);
 // an empty path goes back to the rule above. A missing final '/' is added.
-void SetProgramFolder(const QString& folder);
+void ZetProgramFolder(const QString& folder);
 // The program settings file: the executable's name with ".iniprogram", in the program folder.
 QString ProgramSettingsPath();
 // File name of the user settings file (the profile) in the program folder.
 QString UserSettingsFile();
-void SetUserSettingsFile(const QString& fileName);
+void ZetUserSettingsFile(const QString& fileName);
 QString UserSettingsPath();
 
 // ---- the per-thread privacy table
@@ -107,9 +107,9 @@ QString UserSettingsPath();
 // (the main thread at start-up, a worker by its owner before Start, a block by
 // PrivacyScope). An entry is removed when its thread ends.
 bool PrivacyPerThread(std::uint32_t threadId);
-void SetPrivacyPerThread(std::uint32_t threadId, bool on);
+void ZetPrivacyPerThread(std::uint32_t threadId, bool on);
 bool PrivacyForCurrentThread();
-void SetPrivacyForCurrentThread(bool on);
+void ZetPrivacyForCurrentThread(bool on);
 void RemovePrivacyEntry(std::uint32_t threadId);
 bool HasPrivacyEntry(std::uint32_t threadId);
 

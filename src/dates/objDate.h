@@ -130,7 +130,7 @@ public:
     static QString DateSeparator();
     // Replaces the separator read from the locale; an empty text reads the
     // locale again. For tests and for a user's own choice.
-    static void SetDateSeparator(const QString& separator);
+    static void ZetDateSeparator(const QString& separator);
 
     friend constexpr bool operator==(const objDate& a, const objDate& b) { return a.m_value == b.m_value; }
 

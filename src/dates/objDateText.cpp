@@ -22,7 +22,7 @@ constexpr uint32_t MaskMark = 0x30000000u;
 class PartText
 {
 public:
-    void SetNumber(uint32_t n, bool twoDigits)
+    void ZetNumber(uint32_t n, bool twoDigits)
     {
         char16_t digits[10];
         int count = 0;
@@ -35,7 +35,7 @@ public:
         while (count > 0)
             m_buffer[m_length++] = digits[--count];
     }
-    void SetUnknown()
+    void ZetUnknown()
     {
         m_buffer[0] = u'?';
         m_length = 1;
@@ -150,35 +150,35 @@ QString BuildText(const objDate date, DateTextType type, bool withDayNames, bool
     PartText dayPart, monthPart, yearPart;
     if (words) {
         if (dayField <= 31) {
-            dayPart.SetNumber(dayField, false);
+            dayPart.ZetNumber(dayField, false);
         } else if (dayField == objDate::DayUnknown) {
-            dayPart.SetUnknown();
+            dayPart.ZetUnknown();
         }
         if (monthField <= 12) {
             monthPart.SetText(MonthName(int32_t(monthField)));
         } else if (monthField == objDate::MonthUnknown) {
-            monthPart.SetUnknown();
+            monthPart.ZetUnknown();
         }
         if (yearField <= objDate::MaxYear) {
-            yearPart.SetNumber(yearField, false);
+            yearPart.ZetNumber(yearField, false);
         } else if (yearField == objDate::YearUnknown) {
-            yearPart.SetUnknown();
+            yearPart.ZetUnknown();
         }
     } else {
         if (dayField <= 31) {
-            dayPart.SetNumber(dayField, true);
+            dayPart.ZetNumber(dayField, true);
         } else if (monthField <= 12) {
-            dayPart.SetUnknown();
+            dayPart.ZetUnknown();
         }
         if (monthField <= 12) {
-            monthPart.SetNumber(monthField, true);
+            monthPart.ZetNumber(monthField, true);
         } else if (dayField <= 31) {
-            monthPart.SetUnknown();
+            monthPart.ZetUnknown();
         }
         if (yearField <= objDate::MaxYear) {
-            yearPart.SetNumber(yearField, false);
+            yearPart.ZetNumber(yearField, false);
         } else if (dayField <= 31 || monthField <= 12) {
-            yearPart.SetUnknown();
+            yearPart.ZetUnknown();
         }
     }
 
@@ -207,9 +207,9 @@ QString objDate::DateSeparator()
     return CurrentDateSeparator();
 }
 
-void objDate::SetDateSeparator(const QString& separator)
+void objDate::ZetDateSeparator(const QString& separator)
 {
-    SetCurrentDateSeparator(separator);
+    ZetCurrentDateSeparator(separator);
 }
 
 QString objDate::Text(DateTextType type, bool withDayNames) const

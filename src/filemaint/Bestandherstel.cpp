@@ -1,7 +1,7 @@
 #include "filemaint/Bestandherstel.h"
 
 #include "filemaint/FoutTekst.h"
-#include "filemaint/HerstelMarkering.h"
+#include "filemaint/OnderhoudMarkering.h"
 
 #include "base/DeveloperLog.h"
 #include "base/Log.h"
@@ -414,7 +414,7 @@ void Bestandherstel::BeginStap(const QString& opschrift, std::int64_t maximum)
 
 void Bestandherstel::SchrijfMarkering(const GehoudenMap& map)
 {
-    herstel_markering::Schrijf(map, kOpschoonMarkering, QByteArrayLiteral("Bestand opschonen\n"));
+    OnderhoudMarkering::Schrijf(map, kOpschoonMarkering, QByteArrayLiteral("Bestand opschonen\n"));
     m_markering = true;
 }
 
@@ -426,7 +426,7 @@ void Bestandherstel::VerwijderMarkering(const GehoudenMap& map)
         for (abcFile* bestand : m_boom.Bestanden())
             if (bestand && !bestand->Flush())
                 throw StwError(QStringLiteral("Kan bestand niet schrijven: ") + bestand->GetAlias());
-    herstel_markering::Verwijder(map, kOpschoonMarkering);
+    OnderhoudMarkering::Verwijder(map, kOpschoonMarkering);
     m_markering = false;
 }
 
@@ -453,7 +453,7 @@ void Bestandherstel::Execute()
     };
     // Stopped before it began (an owner that gave up): nothing is touched.
     if (m_stop) {
-        m_afloop = HerstelAfloop::Gestopt;
+        m_afloop = OnderhoudAfloop::Gestopt;
         return;
     }
     try {
@@ -467,12 +467,12 @@ void Bestandherstel::Execute()
             if (m_stop) {
                 // What was done stays done; the bars stay where they are.
                 VerwijderMarkering(werkmap.Map());
-                m_afloop = HerstelAfloop::Gestopt;
+                m_afloop = OnderhoudAfloop::Gestopt;
                 return;
             }
         }
         VerwijderMarkering(werkmap.Map());
-        m_afloop = HerstelAfloop::Gelukt;
+        m_afloop = OnderhoudAfloop::Gelukt;
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("Bestandherstel::Execute("), e);
         const QString reden = FoutTekst(e);
@@ -487,8 +487,8 @@ void Bestandherstel::Execute()
             Vertaal(QStringLiteral("Herstart Stirwen om het probleem op te lossen. Zet een recente "
                                    "veiligheidskopie terug als het probleem zich dan nog steeds "
                                    "voordoet."));
-        StwThread::Queue([melding] { store_support::ShowError(melding); });
-        m_afloop = HerstelAfloop::Mislukt;
+        StwThread::Queue([melding] { StoreSupport::ShowError(melding); });
+        m_afloop = OnderhoudAfloop::Mislukt;
     }
     // The end of a run that was not stopped: both bars full.
     {
@@ -539,7 +539,7 @@ bool Bestandherstel::PackGeboorte()
 {
     PackMetIndex(
         *this, {"Geboorte", "geboorte", true}, std::int64_t{m_boom.Geboortes.Count()} * 2, m_boom.Geboortes,
-        m_boom.GeboorteIdx, {&stamboom_orde::Geboorte, &GEBOORTE_IDX::Record},
+        m_boom.GeboorteIdx, {&StamboomOrde::Geboorte, &GEBOORTE_IDX::Record},
         [](const GEBOORTE& r, std::uint32_t n) {
             return GEBOORTE_IDX{static_cast<std::uint32_t>(r.Persoon), n};
         },
@@ -551,7 +551,7 @@ bool Bestandherstel::PackOverlijden()
 {
     PackMetIndex(
         *this, {"Overlijden", "overlijden", true}, std::int64_t{m_boom.Overlijdens.Count()} * 2,
-        m_boom.Overlijdens, m_boom.OverlijdenIdx, {&stamboom_orde::Overlijden, &OVERLIJDEN_IDX::Record},
+        m_boom.Overlijdens, m_boom.OverlijdenIdx, {&StamboomOrde::Overlijden, &OVERLIJDEN_IDX::Record},
         [](const OVERLIJDEN& r, std::uint32_t n) {
             return OVERLIJDEN_IDX{static_cast<std::uint32_t>(r.Persoon), n};
         },
@@ -563,7 +563,7 @@ bool Bestandherstel::PackHuwelijk()
 {
     PackMetIndex(
         *this, {"Relatie", "huwelijk", true}, std::int64_t{m_boom.HuwelijkIdx.Count()} * 3, m_boom.Huwelijken,
-        m_boom.HuwelijkIdx, {&stamboom_orde::Huwelijk, &HUWELIJK_IDX::Record},
+        m_boom.HuwelijkIdx, {&StamboomOrde::Huwelijk, &HUWELIJK_IDX::Record},
         [](const HUWELIJK& r, std::uint32_t n) {
             // The entry as the tree writes it: the word at 16 stays 0.
             HUWELIJK_IDX e(static_cast<std::uint32_t>(r.RelatieCode));
@@ -580,7 +580,7 @@ bool Bestandherstel::PackGroepen()
 {
     PackMetIndex(
         *this, {"Groepen", "groep", true}, std::int64_t{m_boom.Groepen.Count()} * 2, m_boom.Groepen,
-        m_boom.GroepIdx, {&stamboom_orde::Groep, &GROEP_IDX::Record},
+        m_boom.GroepIdx, {&StamboomOrde::Groep, &GROEP_IDX::Record},
         [](const GROEP& r, std::uint32_t n) {
             return GROEP_IDX{r.nummer, n};
         },
@@ -593,7 +593,7 @@ bool Bestandherstel::PackCondities()
 {
     PackMetIndex(
         *this, {"Condities", "conditie", false}, std::int64_t{m_boom.Condities.Count()} * 2, m_boom.Condities,
-        m_boom.ConditieIdx, {&stamboom_orde::Conditie, &CONDITIE_IDX::Record},
+        m_boom.ConditieIdx, {&StamboomOrde::Conditie, &CONDITIE_IDX::Record},
         [](const Conditie<char16_t>& r, std::uint32_t n) {
             return CONDITIE_IDX{r.groep, n};
         },
@@ -688,7 +688,7 @@ bool Bestandherstel::PackMatches()
 {
     PackMetIndex(
         *this, {"Matches", "match", true}, std::int64_t{m_boom.Matches.Count()} * 2, m_boom.Matches,
-        m_boom.MatchIdx, {&stamboom_orde::Match, &MyHeritageMatchIndex::Derde},
+        m_boom.MatchIdx, {&StamboomOrde::Match, &MyHeritageMatchIndex::Derde},
         [](const MyHeritageMatch& r, std::uint32_t n) {
             return MyHeritageMatchIndex{static_cast<std::uint32_t>(r.personNumber), r.kind, n};
         },
@@ -700,7 +700,7 @@ bool Bestandherstel::PackValueAdd()
 {
     PackMetIndex(
         *this, {"Match values", "value add", true}, std::int64_t{m_boom.ValueAdds.Count()} * 2,
-        m_boom.ValueAdds, m_boom.ValueAddIdx, {&stamboom_orde::ValueAdd, &MyHeritageValueAddIndex::Vierde},
+        m_boom.ValueAdds, m_boom.ValueAddIdx, {&StamboomOrde::ValueAdd, &MyHeritageValueAddIndex::Vierde},
         [](const MyHeritageValueAdd& r, std::uint32_t n) {
             return MyHeritageValueAddIndex{static_cast<std::uint32_t>(r.personNumber), r.kind, r.matchType,
                                            n};

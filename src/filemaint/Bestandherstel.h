@@ -32,7 +32,7 @@ class GehoudenMap;
 class Stamboom;
 
 // How a clean-up ended.
-enum class HerstelAfloop : int
+enum class OnderhoudAfloop : int
 {
     Bezig,
     Gelukt,
@@ -52,7 +52,7 @@ public:
     void Stop() { m_stop = true; }
     bool Gestopt() const { return m_stop.load(); }
     // Bezig until Execute has returned.
-    HerstelAfloop Afloop() const { return m_afloop.load(); }
+    OnderhoudAfloop Afloop() const { return m_afloop.load(); }
     // The reason of a failed run (empty otherwise).
     QString Fout() const;
 
@@ -137,7 +137,7 @@ private:
 
     Stamboom& m_boom;
     std::atomic<bool> m_stop{false};
-    std::atomic<HerstelAfloop> m_afloop{HerstelAfloop::Bezig};
+    std::atomic<OnderhoudAfloop> m_afloop{OnderhoudAfloop::Bezig};
     Voortgang m_voortgang;
     std::uint32_t m_packFactor;
     mutable std::mutex m_mutex;

@@ -1,7 +1,7 @@
 #include "filemaint/Bestandreparatie.h"
 
 #include "filemaint/FoutTekst.h"
-#include "filemaint/HerstelMarkering.h"
+#include "filemaint/OnderhoudMarkering.h"
 
 #include "base/DeveloperLog.h"
 #include "base/Log.h"
@@ -156,7 +156,7 @@ Bestandreparatie::Bestandreparatie(Stamboom& boom) : m_boom(boom), m_materiaalMa
     m_voortgang.totaalMaximum = kStappen;
     nsStirwen::StoreThreadId = ThreadID();
     // Existence is never judged through the privacy filter.
-    nsStirwen::SetPrivacyPerThread(ThreadID(), false);
+    nsStirwen::ZetPrivacyPerThread(ThreadID(), false);
 }
 
 Bestandreparatie::~Bestandreparatie()
@@ -232,14 +232,14 @@ void Bestandreparatie::ZetBestaande(std::vector<std::uint32_t> nummers)
 
 void Bestandreparatie::SchrijfMarkering(const GehoudenMap& map)
 {
-    herstel_markering::Schrijf(map, kReparatieMarkering, QByteArrayLiteral("Bestandscontrole en -reparatie\n"));
+    OnderhoudMarkering::Schrijf(map, kReparatieMarkering, QByteArrayLiteral("Bestandscontrole en -reparatie\n"));
     m_markering = true;
 }
 
 void Bestandreparatie::VerwijderMarkering(const GehoudenMap& map)
 {
     if (!m_markering) return;
-    herstel_markering::Verwijder(map, kReparatieMarkering);
+    OnderhoudMarkering::Verwijder(map, kReparatieMarkering);
     m_markering = false;
 }
 
@@ -278,7 +278,7 @@ void Bestandreparatie::Execute()
     };
     // Stopped before it began (an owner that gave up): nothing is touched.
     if (m_stop) {
-        m_afloop = HerstelAfloop::Gestopt;
+        m_afloop = OnderhoudAfloop::Gestopt;
         return;
     }
     StapHaak haak;
@@ -300,7 +300,7 @@ void Bestandreparatie::Execute()
         SchrijfMarkering(werkmap.Map());
         // The workers that read the tree's files stop on the main thread,
         // where they were started, before the files change mode.
-        StwThread::Synchronize([this] { boom_lezers::StopWerkers(m_boom); });
+        StwThread::Synchronize([this] { BoomLezers::StopWerkers(m_boom); });
         if (!m_boom.ZetStatus(false, false))
             throw StwError(QStringLiteral("Kan de stamboom niet in geheugenmodus zetten"));
         BeginMateriaalWandeling();
@@ -313,13 +313,13 @@ void Bestandreparatie::Execute()
                 // What was done stays done, on disk; the bars stay where they are.
                 GeefStatusTerug();
                 VerwijderMarkering(werkmap.Map());
-                m_afloop = HerstelAfloop::Gestopt;
+                m_afloop = OnderhoudAfloop::Gestopt;
                 return;
             }
         }
         GeefStatusTerug();
         VerwijderMarkering(werkmap.Map());
-        m_afloop = HerstelAfloop::Gelukt;
+        m_afloop = OnderhoudAfloop::Gelukt;
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("Bestandreparatie::Execute"), e);
         const QString reden = FoutTekst(e);
@@ -334,7 +334,7 @@ void Bestandreparatie::Execute()
             Vertaal(QStringLiteral("Herstart Stirwen om het probleem op te lossen. Zet een recente "
                                    "veiligheidskopie terug als het probleem zich dan nog steeds "
                                    "voordoet."));
-        StwThread::Queue([melding] { store_support::ShowError(melding); });
+        StwThread::Queue([melding] { StoreSupport::ShowError(melding); });
         // The files are written all the same, so memory and disk agree; the
         // marker stays, and the tree as saved comes back.
         try {
@@ -343,7 +343,7 @@ void Bestandreparatie::Execute()
             DeveloperLogException(QStringLiteral("Bestandreparatie::Execute"), nog);
             Log(QStringLiteral("Bestandscontrole en -reparatie: [FOUT] ") + FoutTekst(nog));
         }
-        m_afloop = HerstelAfloop::Mislukt;
+        m_afloop = OnderhoudAfloop::Mislukt;
     }
     // The end of a run that was not stopped: both bars full.
     {
@@ -590,7 +590,7 @@ void Bestandreparatie::RepareerRelaties()
     Log(QStringLiteral("Bestandsreparatie relatie: controleer op dubbele identieke records"));
     // The duplicates' records go first; their index entries leave the index
     // together with those of the orphans, in one pass at the end.
-    const reparatie::HuwelijkDubbelPosities dubbel = reparatie::ZoekHuwelijkDubbelen(
+    const StamboomReparatie::HuwelijkDubbelPosities dubbel = StamboomReparatie::ZoekHuwelijkDubbelen(
         m_boom, [this] { return Gestopt(); }, [this](std::uint32_t i) { ZetStapPositie(i); });
     Log(QStringLiteral("Bestandsreparatie relatie: ") + Num(dubbel.gevonden) +
         QStringLiteral(" dubbele identieke records gevonden en ") +
@@ -666,7 +666,7 @@ void Bestandreparatie::RepareerMateriaal()
     }
     const MateriaalMap& map = *gelezen;
 
-    std::vector<reparatie::MateriaalWijziging> wijzigingen;
+    std::vector<StamboomReparatie::MateriaalWijziging> wijzigingen;
     // New path texts, stored with one batch; their records by position.
     std::vector<QString> nieuwePaden;
     std::vector<std::size_t> metNieuwPad;
@@ -696,14 +696,14 @@ void Bestandreparatie::RepareerMateriaal()
     }
     if (!nieuwePaden.empty()) {
         if (!teksten) throw StwError(QStringLiteral("Tekstbestand Materiaal ontbreekt"));
-        const std::vector<std::uint32_t> ids = teksten->SetTexts(nieuwePaden, true);
+        const std::vector<std::uint32_t> ids = teksten->ZetTexts(nieuwePaden, true);
         for (std::size_t i = 0; i < ids.size(); ++i) {
             if (ids[i] == 0) throw StwError(QStringLiteral("Kan tekst niet schrijven in ") + teksten->GetAlias());
             wijzigingen[metNieuwPad[i]].record.Pad = ids[i];
         }
     }
     if (wijzigingen.empty()) return;
-    const reparatie::MateriaalUitkomst uit = reparatie::MaterialenWijzigen(m_boom, wijzigingen);
+    const StamboomReparatie::MateriaalUitkomst uit = StamboomReparatie::MaterialenWijzigen(m_boom, wijzigingen);
     if (!uit.gelukt)
         throw StwError(QStringLiteral("Kan record niet schrijven in ") + m_boom.MateriaalRecords.GetAlias());
 }

@@ -63,7 +63,7 @@ public:
     void Stop() { m_stop = true; }
     bool Gestopt() const { return m_stop.load(); }
     // Bezig until Execute has returned.
-    HerstelAfloop Afloop() const { return m_afloop.load(); }
+    OnderhoudAfloop Afloop() const { return m_afloop.load(); }
     // The reason of a failed run (empty otherwise).
     QString Fout() const;
 
@@ -115,7 +115,7 @@ private:
     Stamboom& m_boom;
     const QString m_materiaalMap;
     std::atomic<bool> m_stop{false};
-    std::atomic<HerstelAfloop> m_afloop{HerstelAfloop::Bezig};
+    std::atomic<OnderhoudAfloop> m_afloop{OnderhoudAfloop::Bezig};
     Voortgang m_voortgang;
     mutable std::mutex m_mutex;
     QString m_opschrift;

@@ -35,7 +35,7 @@
 #include <mutex>
 #include <optional>
 
-namespace oude_boom {
+namespace OudeBoom {
 
 namespace {
 
@@ -231,7 +231,7 @@ struct BoomConversie::Run
         if (Venster())
             Venster()->ToonFout(melding);
         else
-            store_support::ShowError(melding);
+            StoreSupport::ShowError(melding);
         Opruimen();
         return false;
     }
@@ -285,7 +285,7 @@ QString BoomConversie::ArchiefPad(const QString& pad)
 
 QString BoomConversie::MapPrefix(const QString& naam)
 {
-    return QLatin1String(tijdelijke_namen::kConversie) + naam + QLatin1Char('.');
+    return QLatin1String(TijdelijkeNamen::kConversie) + naam + QLatin1Char('.');
 }
 
 BoomConversie::Storing BoomConversie::ZetStoring(Storing storing)
@@ -451,7 +451,7 @@ bool BoomConversie::Run::Voer()
         if (Venster())
             Venster()->ToonFout(melding);
         else
-            store_support::ShowError(melding);
+            StoreSupport::ShowError(melding);
         return false;
     }
     log.Schrijf(QStringLiteral("Start conversie %1").arg(pad), true);
@@ -524,4 +524,4 @@ bool BoomConversie::Run::Voer()
     return true;
 }
 
-} // namespace oude_boom
+} // namespace OudeBoom

@@ -29,7 +29,7 @@
 
 #include <functional>
 
-namespace oude_boom {
+namespace OudeBoom {
 
 // The steps of the run, in order; the names of the faults a test can inject.
 enum class ConversieStap
@@ -82,4 +82,4 @@ private:
     ConversieVoortgang* m_voortgang;
 };
 
-} // namespace oude_boom
+} // namespace OudeBoom

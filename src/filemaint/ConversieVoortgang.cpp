@@ -6,7 +6,7 @@
 
 void ConversieVoortgang::ToonFout(const QString& tekst)
 {
-    store_support::ShowError(tekst);
+    StoreSupport::ShowError(tekst);
 }
 
 ConversieMelder::ConversieMelder(ConversieVoortgang* voortgang, Klok klok)

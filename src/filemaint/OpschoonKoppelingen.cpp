@@ -182,7 +182,7 @@ void ControleerKoppelbestand(Bestandherstel& w, Bestaan& bestaan, JoinFile<T>& b
 
 } // namespace
 
-namespace opschonen {
+namespace OpschoonStappen {
 
 void ControleerKoppelingen(Bestandherstel& w)
 {
@@ -208,4 +208,4 @@ void Installeer()
     Bestandherstel::ZetTekstenStap(&PackTeksten);
 }
 
-} // namespace opschonen
+} // namespace OpschoonStappen

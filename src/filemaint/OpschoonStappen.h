@@ -7,7 +7,7 @@
 
 class Bestandherstel;
 
-namespace opschonen {
+namespace OpschoonStappen {
 
 // The four link files in order (materials, facts, sources, group memberships):
 // every entry is decided in one pass (its mirror first, then both ends) and
@@ -27,4 +27,4 @@ void PackTeksten(Bestandherstel& werker);
 // Puts both steps into the worker.
 void Installeer();
 
-} // namespace opschonen
+} // namespace OpschoonStappen

@@ -178,7 +178,7 @@ void HerstelTekstBestand(Bestandherstel& w, const AlleGebruikteTeksten& alleGebr
 
 } // namespace
 
-namespace opschonen {
+namespace OpschoonStappen {
 
 void PackTeksten(Bestandherstel& w)
 {
@@ -193,4 +193,4 @@ void PackTeksten(Bestandherstel& w)
     }
 }
 
-} // namespace opschonen
+} // namespace OpschoonStappen

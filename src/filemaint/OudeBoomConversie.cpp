@@ -26,7 +26,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace oude_boom {
+namespace OudeBoom {
 
 // clang-format off
 const std::array<OudTekstbestand, 26> kOudeTekstbestanden = {{
@@ -657,4 +657,4 @@ bool OudeBoomConversie::ConverteerGroeplijst()
     return true;
 }
 
-} // namespace oude_boom
+} // namespace OudeBoom

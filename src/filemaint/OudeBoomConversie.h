@@ -28,7 +28,7 @@
 class Stamboom;
 struct HUWELIJK;
 
-namespace oude_boom {
+namespace OudeBoom {
 
 // An old text store: its member code and the label name shown and logged.
 struct OudTekstbestand
@@ -100,4 +100,4 @@ private:
     QString m_fout;
 };
 
-} // namespace oude_boom
+} // namespace OudeBoom

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace oude_boom {
+namespace OudeBoom {
 
 namespace {
 
@@ -61,4 +61,4 @@ bool LeesBladwijzers(const QByteArray& bytes, std::vector<std::uint32_t>& person
     return true;
 }
 
-} // namespace oude_boom
+} // namespace OudeBoom

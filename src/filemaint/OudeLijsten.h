@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace oude_boom {
+namespace OudeBoom {
 
 // The memberships of a group-list file "_gl": blocks of magic 0x0C4E7B12,
 // group number, count and that many person numbers, to the end of the file.
@@ -30,4 +30,4 @@ struct GroepLid
 [[nodiscard]] bool LeesBladwijzers(const QByteArray& bytes, std::vector<std::uint32_t>& personen,
                                    QString& fout);
 
-} // namespace oude_boom
+} // namespace OudeBoom

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace oude_boom {
+namespace OudeBoom {
 
 namespace {
 
@@ -145,4 +145,4 @@ MyHeritageValueAdd ValueAddVanOud(const MyHeritageValueAddVersie6& oud)
     return nieuw;
 }
 
-} // namespace oude_boom
+} // namespace OudeBoom

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-namespace oude_boom {
+namespace OudeBoom {
 
 // A time of day of an older record (milliseconds since midnight, 0: none) as
 // the current records keep it: hundredths in bits 0-9, seconds in bits 10-15,
@@ -56,4 +56,4 @@ Conditie<char16_t> ConditieVanOud(const Conditie<char>& oud);
 // A value-add of an older tree: the four signed bytes sign-extended.
 MyHeritageValueAdd ValueAddVanOud(const MyHeritageValueAddVersie6& oud);
 
-} // namespace oude_boom
+} // namespace OudeBoom

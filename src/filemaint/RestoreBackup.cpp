@@ -24,15 +24,15 @@ namespace {
 
 constexpr qint64 kMinimum = 5242880; // 5 MiB
 
-void Fout(const RestoreDiensten& d, const QString& tekst)
+void Fout(const TerugzetDiensten& d, const QString& tekst)
 {
     if (d.fout)
         d.fout(tekst);
     else
-        store_support::ShowError(tekst);
+        StoreSupport::ShowError(tekst);
 }
 
-bool Vraag(const RestoreDiensten& d, const QString& tekst)
+bool Vraag(const TerugzetDiensten& d, const QString& tekst)
 {
     return d.vraag ? d.vraag(tekst) : true;
 }
@@ -53,7 +53,7 @@ QString MetScheiding(const QString& map)
     return map.endsWith(QLatin1Char('/')) || map.endsWith(QLatin1Char('\\')) ? map : map + QLatin1Char('/');
 }
 
-bool MaakMap(const QString& map, const RestoreDiensten& d)
+bool MaakMap(const QString& map, const TerugzetDiensten& d)
 {
     if (!map.isEmpty() && QFileInfo(map).isDir()) return true;
     if (!map.isEmpty() && QDir().mkpath(map)) return true;
@@ -72,8 +72,8 @@ void ZorgVoorMap(const QString& map)
 // Hides the progress window again on every way out, an exception included.
 struct Voortgang
 {
-    const RestoreDiensten& d;
-    Voortgang(const RestoreDiensten& diensten, const QString& titel) : d(diensten)
+    const TerugzetDiensten& d;
+    Voortgang(const TerugzetDiensten& diensten, const QString& titel) : d(diensten)
     {
         if (d.voortgangToon) d.voortgangToon(titel);
     }
@@ -112,7 +112,7 @@ QString NodigeMb(qint64 bytes)
     return QString::number(static_cast<double>(nodig) / 1048576.0, 'f', 0);
 }
 
-bool CheckRestoreSpace(const QString& map, qint64 bytes, const RestoreDiensten& d)
+bool CheckRestoreSpace(const QString& map, qint64 bytes, const TerugzetDiensten& d)
 {
     const QString mb = NodigeMb(bytes);
     const qint64 vrij = d.vrijeRuimte ? d.vrijeRuimte(map) : DiskFreeBytes(map);
@@ -145,7 +145,7 @@ bool CheckRestoreSpace(const QString& map, qint64 bytes, const RestoreDiensten& 
 }
 
 bool PrepareRestoreBackup(const QString& archief, const QString& boomMap, const QString& materiaalMap,
-                          bool boomTerug, bool materiaalTerug, const RestoreDiensten& d)
+                          bool boomTerug, bool materiaalTerug, const TerugzetDiensten& d)
 {
     if (boomTerug && !MaakMap(boomMap, d)) return false;
     if (materiaalTerug && !MaakMap(materiaalMap, d)) return false;
@@ -203,7 +203,7 @@ QString InspectBackupZip(const QString& archief)
 }
 
 bool RestoreBackup(const QString& archief, const QString& boomBestand, const QString& materiaalMap,
-                   bool boomTerug, bool materiaalTerug, const RestoreDiensten& d)
+                   bool boomTerug, bool materiaalTerug, const TerugzetDiensten& d)
 {
     QStringList weggelaten;
     const QString boomMap = boomBestand.isEmpty() ? QString() : QFileInfo(boomBestand).absolutePath() + u'/';

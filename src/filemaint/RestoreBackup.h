@@ -15,7 +15,7 @@
 // or empty folder name) or that stores a symbolic link is never written: it is
 // left out, logged, and the user is told once after the restore.
 //
-// The user is reached only through the services given (RestoreDiensten), so the
+// The user is reached only through the services given (TerugzetDiensten), so the
 // steps run without windows in tests and tools.
 
 #include <QString>
@@ -25,7 +25,7 @@
 #include <functional>
 #include <optional>
 
-struct RestoreDiensten
+struct TerugzetDiensten
 {
     // An error message (translated already). Empty: to the store's error sink.
     std::function<void(const QString& tekst)> fout;
@@ -59,7 +59,7 @@ bool MagUitpakken(const QString& naam, bool koppeling);
 QString NodigeMb(qint64 bytes);
 // Whether bytes can be restored into the folder's drive: true when there is room
 // or the user accepts restoring onto a drive too full to open the tree from.
-bool CheckRestoreSpace(const QString& map, qint64 bytes, const RestoreDiensten& diensten);
+bool CheckRestoreSpace(const QString& map, qint64 bytes, const TerugzetDiensten& diensten);
 
 // The file system (device) of a path, taken from the nearest folder of it that
 // exists, so that a folder still to be made counts where it will be made. None
@@ -71,7 +71,7 @@ std::optional<quint64> Bestandssysteem(const QString& pad);
 // checked once with their sum when both lie on one file system, else each on its
 // own, the tree first. Throws StwError when the archive cannot be read.
 bool PrepareRestoreBackup(const QString& archief, const QString& boomMap, const QString& materiaalMap,
-                          bool boomTerug, bool materiaalTerug, const RestoreDiensten& diensten);
+                          bool boomTerug, bool materiaalTerug, const TerugzetDiensten& diensten);
 
 // The file name (without folder) of the first entry, in archive order, with the
 // extension ".stw" or ".stwf" that the restore would write; empty for none.
@@ -90,6 +90,6 @@ QString InspectBackupZip(const QString& archief);
 // Entries left out because they would leave their folder are named in one error
 // message at the end.
 bool RestoreBackup(const QString& archief, const QString& boomBestand, const QString& materiaalMap,
-                   bool boomTerug, bool materiaalTerug, const RestoreDiensten& diensten);
+                   bool boomTerug, bool materiaalTerug, const TerugzetDiensten& diensten);
 
 } // namespace Terugzetten

@@ -179,7 +179,7 @@ public:
     // has a handler (HasHandler) is handed to its entry; an empty entry skips the
     // line and its children and counts them. SUBM, SUBN and REPO records start
     // with DefaultHandler.
-    void SetHandler(TagType tag, TagHandler handler);
+    void ZetHandler(TagType tag, TagHandler handler);
     // Gives the tag a handler for the rest of this import (as the header does for
     // ORDI and _LIV in files of one program).
     void AssignHandler(TagType tag, TagHandler handler);
@@ -530,7 +530,7 @@ private:
     // Lists the current event line when no line stands below it; true then.
     bool ListBareEvent();
     // Sets a fact's place; a different place it had goes into its notes.
-    void SetFactPlace(FEIT& fact, QStringView place);
+    void ZetFactPlace(FEIT& fact, QStringView place);
     void ReadRegistration(std::uint32_t& date, std::uint32_t& source);
     // Facts: the value of a line of the table, read without moving the walk;
     // the first TYPE line below the current one whose value is one of the
@@ -540,7 +540,7 @@ private:
     std::uint32_t FindTypeLine(const char* const* words, std::size_t count, std::size_t& which);
     bool ReadFactLine(FEIT& fact, TagType parent, bool cause, const char* placeLabel);
     std::uint32_t AppendLabelled(std::uint32_t notes, const char* label);
-    void SetPostalCode(FEIT& fact, QStringView value);
+    void ZetPostalCode(FEIT& fact, QStringView value);
     void ReadEventLines(FEIT& fact, const QString& value);
     void FinishFact(FEIT& fact);
     void AddFact(GedcomPersoon& person, FEIT& fact);

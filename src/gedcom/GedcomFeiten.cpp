@@ -142,7 +142,7 @@ std::uint32_t Gedcom::AppendLabelled(std::uint32_t notes, const char* label)
                       Vertaal(QString::fromLatin1(label)) + QStringLiteral(": "));
 }
 
-void Gedcom::SetPostalCode(FEIT& fact, QStringView value)
+void Gedcom::ZetPostalCode(FEIT& fact, QStringView value)
 {
     // One byte per character in Windows-1252 ("?" for what it lacks, a
     // surrogate pair one "?"), so 15 bytes are 15 whole characters.
@@ -156,7 +156,7 @@ void Gedcom::SetPostalCode(FEIT& fact, QStringView value)
                                   Vertaal(QStringLiteral("Postcode")) + QStringLiteral(": "));
 }
 
-void Gedcom::SetFactPlace(FEIT& fact, QStringView place)
+void Gedcom::ZetFactPlace(FEIT& fact, QStringView place)
 {
     const std::uint32_t id = StoreText(stwf::Plaats, place);
     if (id == 0) return;
@@ -300,7 +300,7 @@ void Gedcom::ReadResidence(GedcomPersoon& person)
             ReadAddress(fact);
             break;
         case TagCITY:
-            SetFactPlace(fact, current.value);
+            ZetFactPlace(fact, current.value);
             break;
         case TagPLAC:
             if (fact.Plaats == 0) {
@@ -315,7 +315,7 @@ void Gedcom::ReadResidence(GedcomPersoon& person)
             fact.Land = StoreText(stwf::Land, current.value);
             break;
         case TagPOST:
-            SetPostalCode(fact, current.value);
+            ZetPostalCode(fact, current.value);
             break;
         case TagPHON:
             fact.Notitie = AppendText(
@@ -359,7 +359,7 @@ void Gedcom::ReadAddress(FEIT& fact)
             break;
         case TagCITY:
             city = nsStringTool::Trim(current.value.toString());
-            SetFactPlace(fact, current.value);
+            ZetFactPlace(fact, current.value);
             break;
         case TagCTRY:
             country = nsStringTool::Trim(current.value.toString());
@@ -367,7 +367,7 @@ void Gedcom::ReadAddress(FEIT& fact)
             break;
         case TagPOST:
             post = nsStringTool::Trim(current.value.toString());
-            SetPostalCode(fact, current.value);
+            ZetPostalCode(fact, current.value);
             break;
         case TagNOTE:
             fact.Notitie = AppendTextById(stwf::Notitie, fact.Notitie, ReadNote(), u"");

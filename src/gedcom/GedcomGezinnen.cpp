@@ -45,7 +45,7 @@ constexpr std::int64_t kMaxCertainty = std::numeric_limits<std::uint32_t>::max()
 
 void InstalleerGezinHandlers(Gedcom& reader)
 {
-    reader.SetHandler(TagRecordFam, [](Gedcom& g, void*, void*, int) { return g.ReadFamily(); });
+    reader.ZetHandler(TagRecordFam, [](Gedcom& g, void*, void*, int) { return g.ReadFamily(); });
     const auto gezinHandler = [](void (Gedcom::*handler)(GedcomGezin&)) -> TagHandler {
         return [handler](Gedcom& g, void*, void* b, int) {
             if (b)
@@ -55,10 +55,10 @@ void InstalleerGezinHandlers(Gedcom& reader)
             return true;
         };
     };
-    reader.SetHandler(TagMARR, gezinHandler(&Gedcom::ReadMarriage));
-    reader.SetHandler(TagMARB, gezinHandler(&Gedcom::ReadMarriageBann));
-    reader.SetHandler(TagMARL, gezinHandler(&Gedcom::ReadMarriageBann));
-    reader.SetHandler(TagDIV, gezinHandler(&Gedcom::ReadDivorce));
+    reader.ZetHandler(TagMARR, gezinHandler(&Gedcom::ReadMarriage));
+    reader.ZetHandler(TagMARB, gezinHandler(&Gedcom::ReadMarriageBann));
+    reader.ZetHandler(TagMARL, gezinHandler(&Gedcom::ReadMarriageBann));
+    reader.ZetHandler(TagDIV, gezinHandler(&Gedcom::ReadDivorce));
     reader.churchMarriageNote = gezinHandler(&Gedcom::ChurchMarriageNote);
     reader.cohabitationNote = gezinHandler(&Gedcom::CohabitationNote);
     ZetPersoonHandler(reader, TagFAMC, &Gedcom::ReadFamilyChild);

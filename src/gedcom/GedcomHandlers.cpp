@@ -30,7 +30,7 @@ void InstalleerKoppelingHandlers(Gedcom& reader);
 
 void InstalleerGedcomHandlers(Gedcom& reader)
 {
-    reader.SetHandler(TagHEAD, [](Gedcom& g, void*, void*, int) { return g.ReadHead(); });
+    reader.ZetHandler(TagHEAD, [](Gedcom& g, void*, void*, int) { return g.ReadHead(); });
     InstalleerPersoonHandlers(reader);
     InstalleerFeitHandlers(reader);
     InstalleerGezinHandlers(reader);

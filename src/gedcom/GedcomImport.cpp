@@ -254,7 +254,7 @@ bool GedcomImport::NieuweBoom(const QString& pad)
     // A folder of the import's own beside the target: a killed run leaves no
     // tree file, and the clean-up knows the folder by its name.
     try {
-        m_bouwmap = GehoudenMap(map, true).MaakTijdelijk(import_markering::KopiePrefix()).Pad();
+        m_bouwmap = GehoudenMap(map, true).MaakTijdelijk(ImportMarkering::KopiePrefix()).Pad();
     } catch (const StwError& fout) {
         Log(QStringLiteral("Kan map voor nieuwe stamboom niet maken in ") + map + QStringLiteral(" (") +
                 fout.Message() + u')',
@@ -362,7 +362,7 @@ bool GedcomImport::Bewaren()
     if (!m_kopiemap.isEmpty()) {
         // The flush is on disk: the marker goes first, so that no opening puts
         // the copies back over it, then the copies.
-        if (!import_markering::Verwijder(boom.Werkmap())) {
+        if (!ImportMarkering::Verwijder(boom.Werkmap())) {
             Log(QStringLiteral("Kan de markering van de import niet verwijderen in ") + boom.Werkmap(), 1);
             return false;
         }
@@ -437,7 +437,7 @@ bool GedcomImport::KopieMaken()
     const QString werkmap = QFileInfo(m_boom->Werkmap()).absoluteFilePath();
     try {
         const GehoudenMap map(werkmap);
-        m_kopiemap = map.MaakTijdelijk(import_markering::KopiePrefix()).Pad();
+        m_kopiemap = map.MaakTijdelijk(ImportMarkering::KopiePrefix()).Pad();
         QStringList namen;
         StwSyncGathering syncs(werkmap);
         for (abcFile* bestand : m_boom->Bestanden()) {
@@ -460,7 +460,7 @@ bool GedcomImport::KopieMaken()
             Log(QStringLiteral("Kan de kopie van de stamboom niet vastleggen in ") + m_kopiemap, 1);
             return false;
         }
-        import_markering::Schrijf(werkmap, QFileInfo(m_kopiemap).fileName(), namen);
+        ImportMarkering::Schrijf(werkmap, QFileInfo(m_kopiemap).fileName(), namen);
     } catch (const StwError& fout) {
         Log(fout.Message(), 1);
         return false;
@@ -478,7 +478,7 @@ bool GedcomImport::KopieTerugzetten()
         ok = ReplaceByRename(kopie, pad) && ok;
     }
     // The marker stays while a copy is not back: the next opening puts it back.
-    if (ok && m_boom) ok = import_markering::Verwijder(m_boom->Werkmap());
+    if (ok && m_boom) ok = ImportMarkering::Verwijder(m_boom->Werkmap());
     if (ok) {
         VerwijderBouwmap(m_kopiemap);
         m_kopiemap.clear();

@@ -193,10 +193,10 @@ bool GedcomImport::RelatiesVastleggen()
     std::vector<RELATIE_IDX> erbij;
     erbij.reserve(m_latereRelaties.size() * 2);
     std::sort(m_latereRelaties.begin(), m_latereRelaties.end(),
-              [](const RELATIE_IDX& a, const RELATIE_IDX& b) { return stamboom_orde::Relaties(a, b) < 0; });
+              [](const RELATIE_IDX& a, const RELATIE_IDX& b) { return StamboomOrde::Relaties(a, b) < 0; });
     for (std::size_t i = 0; i < m_latereRelaties.size(); ++i) {
         const RELATIE_IDX& e = m_latereRelaties[i];
-        if (i && stamboom_orde::Relaties(e, m_latereRelaties[i - 1]) == 0) continue;
+        if (i && StamboomOrde::Relaties(e, m_latereRelaties[i - 1]) == 0) continue;
         if (index.GetPosition(e, volledig) >= 0 || index.GetPosition(e.Spiegel(), volledig) >= 0) continue;
         erbij.push_back(e);
         erbij.push_back(e.Spiegel());

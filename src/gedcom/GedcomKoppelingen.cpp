@@ -51,7 +51,7 @@ std::int32_t MediaKind(QStringView form)
 void InstalleerKoppelingHandlers(Gedcom& reader)
 {
     ZetPersoonHandler(reader, TagASSO, &Gedcom::ReadAssociation);
-    reader.SetHandler(TagOBJE, [](Gedcom& g, void* a, void*, int order) {
+    reader.ZetHandler(TagOBJE, [](Gedcom& g, void* a, void*, int order) {
         if (a)
             g.ReadMedia(*static_cast<GedcomPersoon*>(a), order);
         else

@@ -77,7 +77,7 @@ GedcomPersoon& Persoon(void* a)
 
 void ZetPersoonHandler(Gedcom& reader, TagType tag, void (Gedcom::*handler)(GedcomPersoon&))
 {
-    reader.SetHandler(tag, [handler](Gedcom& g, void* a, void*, int) {
+    reader.ZetHandler(tag, [handler](Gedcom& g, void* a, void*, int) {
         if (a)
             (g.*handler)(Persoon(a));
         else
@@ -88,7 +88,7 @@ void ZetPersoonHandler(Gedcom& reader, TagType tag, void (Gedcom::*handler)(Gedc
 
 void InstalleerPersoonHandlers(Gedcom& reader)
 {
-    reader.SetHandler(TagRecordIndi, [](Gedcom& g, void*, void*, int) { return g.ReadIndividual(); });
+    reader.ZetHandler(TagRecordIndi, [](Gedcom& g, void*, void*, int) { return g.ReadIndividual(); });
     const auto zet = [&reader](TagType tag, void (Gedcom::*handler)(GedcomPersoon&)) {
         ZetPersoonHandler(reader, tag, handler);
     };
@@ -105,7 +105,7 @@ void InstalleerPersoonHandlers(Gedcom& reader)
     zet(Tag_STIRWEN_VRM, &Gedcom::ReadVrm);
     zet(Tag_STIRWEN_ONB, &Gedcom::ReadOnb);
     // A BURI line always takes kind 1, also nested below another event.
-    reader.SetHandler(TagBURI, [](Gedcom& g, void* a, void*, int) {
+    reader.ZetHandler(TagBURI, [](Gedcom& g, void* a, void*, int) {
         if (a)
             g.ReadBurial(Persoon(a), BegraafwijzeBegraven);
         else

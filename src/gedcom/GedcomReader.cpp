@@ -203,7 +203,7 @@ Gedcom::Gedcom()
 
 // ---------------------------------------------------------------- handlers
 
-void Gedcom::SetHandler(TagType tag, TagHandler handler)
+void Gedcom::ZetHandler(TagType tag, TagHandler handler)
 {
     if (Slot(tag) < 0 || Slot(tag) >= kTagSlots) return;
     m_handlers[Slot(tag)] = std::move(handler);

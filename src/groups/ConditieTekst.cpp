@@ -17,7 +17,7 @@ QString V(const char* woord)
 QString VeldCaption(std::int32_t rubriek, std::int32_t veld)
 {
     const SelectieRegel& tabel = SelectieRegel::Instance();
-    if (const RegelRecord* categorie = tabel.Zoek(selectie_lijst::Categorieen, rubriek))
+    if (const RegelRecord* categorie = tabel.Zoek(SelectieLijst::Categorieen, rubriek))
         if (const RegelRecord* rij = tabel.Zoek(categorie->VolgendeLijst, veld)) return rij->Caption;
     return SelectieRegel::FieldCaption(veld);
 }
@@ -107,7 +107,7 @@ QString ConditieTekst(const Conditie<char16_t>& conditie)
 
 QString ConditieSelectieTekst(const VerwantenKeuze& keuze)
 {
-    namespace k = verwanten_keuze;
+    namespace k = VerwantenKeuzeDelen;
     struct Hoofd
     {
         std::uint32_t bit;
@@ -139,7 +139,7 @@ QString ConditieSelectieTekst(const VerwantenKeuze& keuze)
 
 QString ConditieVerwantenTekst(const VerwantenKeuze& keuze)
 {
-    namespace k = verwanten_keuze;
+    namespace k = VerwantenKeuzeDelen;
     const std::uint32_t b = keuze.keuzes;
     const QString en = u' ' + V("en") + u' ';
     // A relative with up to two additions in brackets: "plus partners" and

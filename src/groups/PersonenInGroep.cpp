@@ -89,11 +89,11 @@ void ThreadPersonenInGroep::Start(std::uint32_t groep, std::vector<std::uint32_t
                                   EindHandler eind)
 {
     if (!m_idle || m_worker != nullptr) {
-        werker_log::Start(QStringLiteral("groep"), werker_log::Id(m_worker), true);
+        WerkerLog::Start(QStringLiteral("groep"), WerkerLog::Id(m_worker), true);
         return;
     }
     auto* worker = new PersonenInGroep(groep, std::move(lijst), boom);
-    worker->SetFreeOnTerminate(true);
+    worker->ZetFreeOnTerminate(true);
     worker->OnTerminate = [this, worker, eind = std::move(eind)] {
         std::vector<std::uint32_t> uit = std::move(worker->Lijst());
         Stop(true);
@@ -103,15 +103,15 @@ void ThreadPersonenInGroep::Start(std::uint32_t groep, std::vector<std::uint32_t
     m_idle = false;
     // The worker reads the tree: a switch of its files' mode and the tree's
     // close stop it first.
-    m_lezer = boom_lezers::Inschrijving(boom, boom_lezers::Soort::Werker, [this] { Stop(false); });
+    m_lezer = BoomLezers::Inschrijving(boom, BoomLezers::Soort::Werker, [this] { Stop(false); });
     worker->Start();
-    werker_log::Start(QStringLiteral("groep"), werker_log::Id(worker), false);
+    WerkerLog::Start(QStringLiteral("groep"), WerkerLog::Id(worker), false);
     m_start.start();
 }
 
 void ThreadPersonenInGroep::Stop(bool eindNotificatie)
 {
-    werker_log::Stop(QStringLiteral("groep"), m_start, werker_log::Id(m_worker),
+    WerkerLog::Stop(QStringLiteral("groep"), m_start, WerkerLog::Id(m_worker),
                      eindNotificatie ? QStringLiteral("normaal gestopt")
                      : m_idle        ? QStringLiteral("thread was niet gestart")
                                      : QStringLiteral("afgebroken"));

@@ -68,7 +68,7 @@ public:
     void StartForGroep(std::vector<std::uint32_t> lijst, Stamboom& boom, EindHandler eind);
     // true: the acknowledgement of an end by itself; false: stops a running
     // worker without its end handler, waits for it and deletes it. A running
-    // worker is entered among the tree's readers (boom_lezers): it is also
+    // worker is entered among the tree's readers (BoomLezers): it is also
     // stopped so before its tree switches the mode of its files and before the
     // tree goes.
     void Stop(bool eindNotificatie);
@@ -80,5 +80,5 @@ private:
     bool m_idle = true;
     PersonenInGroep* m_worker = nullptr;
     QElapsedTimer m_start;
-    boom_lezers::Inschrijving m_lezer;
+    BoomLezers::Inschrijving m_lezer;
 };

@@ -18,8 +18,8 @@
 #include <cstring>
 #include <optional>
 
-using selectie_detail::Regel;
-using selectie_detail::Regels;
+using SelectieDetail::Regel;
+using SelectieDetail::Regels;
 
 namespace {
 
@@ -206,7 +206,7 @@ std::int32_t TelSoorten(const PERSOON_RELATIE& lijst, std::int16_t a, std::int16
 
 } // namespace
 
-namespace selectie_detail {
+namespace SelectieDetail {
 
 // The test of field rules against one person: reads what a field needs through
 // the tree and compares it. With a run, text tests are remembered per text
@@ -216,7 +216,7 @@ class Toets
 public:
     Toets(Stamboom& boom, SelectieRun* run) : m_boom(boom), m_run(run) {}
 
-    bool Regel(const PERSOON_REC& p, const selectie_detail::Regel& r, std::size_t index)
+    bool Regel(const PERSOON_REC& p, const SelectieDetail::Regel& r, std::size_t index)
     {
         m_index = index;
         const ConditieRegel& regel = r.regel;
@@ -236,7 +236,7 @@ private:
     // A text test of a stored text, by text number; vast: case ignored and
     // whole words. Within a run the answer is remembered by text number for
     // the current condition, so each text is read and tested once per run.
-    bool T(stwf store, std::uint32_t nummer, const selectie_detail::Regel& r, bool vast = false)
+    bool T(stwf store, std::uint32_t nummer, const SelectieDetail::Regel& r, bool vast = false)
     {
         const TekstToets& toets = vast ? r.heleWoorden : r.tekst;
         if (!m_run || m_index == SIZE_MAX) return toets(Lees(store, nummer));
@@ -249,7 +249,7 @@ private:
     }
     // A date test, by date value (dates repeat across persons, and a text
     // operator formats the date each time).
-    bool D(std::uint32_t datum, const selectie_detail::Regel& r)
+    bool D(std::uint32_t datum, const SelectieDetail::Regel& r)
     {
         if (!m_run || m_index == SIZE_MAX) return VergelijkDatum(datum, r);
         std::uint8_t& plek = m_run->DatumMemo(m_index).Plek(datum);
@@ -258,13 +258,13 @@ private:
         plek = uitkomst ? 2 : 1;
         return uitkomst;
     }
-    static bool N(std::int64_t getal, const selectie_detail::Regel& r)
+    static bool N(std::int64_t getal, const SelectieDetail::Regel& r)
     {
         const std::int32_t g =
             static_cast<std::int32_t>(std::clamp<std::int64_t>(getal, INT32_MIN, INT32_MAX));
         return CompareNumber(g, r.regel.Getal(), r.regel.Operator());
     }
-    static bool Is(std::int64_t waarde, const selectie_detail::Regel& r) { return r.regel.Getal() == waarde; }
+    static bool Is(std::int64_t waarde, const SelectieDetail::Regel& r) { return r.regel.Getal() == waarde; }
 
     std::optional<GEBOORTE> Geboorte(std::uint32_t nr) const
     {
@@ -385,14 +385,14 @@ private:
         return m_boom.MagPubliceren(*eigen, false) != 0 ? 1 : 0;
     }
 
-    bool Veld(const PERSOON_REC& persoon, const selectie_detail::Regel& r);
-    bool GeboorteVeld(std::uint32_t nr, const selectie_detail::Regel& r);
-    bool OverlijdenVeld(const PERSOON& p, const selectie_detail::Regel& r);
-    bool RelatieVeld(std::uint32_t nr, const selectie_detail::Regel& r, bool& bekend);
-    bool PartnerVeldToets(std::uint32_t nr, const selectie_detail::Regel& r);
-    bool MatchVeld(std::uint32_t nr, const selectie_detail::Regel& r);
-    bool Feiten(const PERSOON_REC& persoon, const selectie_detail::Regel& r, std::int32_t soort);
-    bool AlleGegevens(const PERSOON_REC& persoon, const selectie_detail::Regel& r);
+    bool Veld(const PERSOON_REC& persoon, const SelectieDetail::Regel& r);
+    bool GeboorteVeld(std::uint32_t nr, const SelectieDetail::Regel& r);
+    bool OverlijdenVeld(const PERSOON& p, const SelectieDetail::Regel& r);
+    bool RelatieVeld(std::uint32_t nr, const SelectieDetail::Regel& r, bool& bekend);
+    bool PartnerVeldToets(std::uint32_t nr, const SelectieDetail::Regel& r);
+    bool MatchVeld(std::uint32_t nr, const SelectieDetail::Regel& r);
+    bool Feiten(const PERSOON_REC& persoon, const SelectieDetail::Regel& r, std::int32_t soort);
+    bool AlleGegevens(const PERSOON_REC& persoon, const SelectieDetail::Regel& r);
 
     Stamboom& m_boom;
     SelectieRun* m_run;
@@ -403,7 +403,7 @@ private:
     std::uint32_t m_huwelijkenVan = 0, m_feitenVan = 0, m_materiaalVan = 0;
 };
 
-bool Toets::Veld(const PERSOON_REC& persoon, const selectie_detail::Regel& r)
+bool Toets::Veld(const PERSOON_REC& persoon, const SelectieDetail::Regel& r)
 {
     const PERSOON& p = persoon.Persoon;
     const std::uint32_t nr = p.Nummer;
@@ -506,7 +506,7 @@ bool Toets::Veld(const PERSOON_REC& persoon, const selectie_detail::Regel& r)
     return PartnerVeldToets(nr, r);
 }
 
-bool Toets::GeboorteVeld(std::uint32_t nr, const selectie_detail::Regel& r)
+bool Toets::GeboorteVeld(std::uint32_t nr, const SelectieDetail::Regel& r)
 {
     const std::optional<GEBOORTE> g = Geboorte(nr);
     if (!g) return false;
@@ -528,7 +528,7 @@ bool Toets::GeboorteVeld(std::uint32_t nr, const selectie_detail::Regel& r)
     }
 }
 
-bool Toets::OverlijdenVeld(const PERSOON& p, const selectie_detail::Regel& r)
+bool Toets::OverlijdenVeld(const PERSOON& p, const SelectieDetail::Regel& r)
 {
     const std::optional<OVERLIJDEN> o = Overlijden(p.Nummer);
     if (!o) return false;
@@ -550,7 +550,7 @@ bool Toets::OverlijdenVeld(const PERSOON& p, const selectie_detail::Regel& r)
     }
 }
 
-bool Toets::RelatieVeld(std::uint32_t nr, const selectie_detail::Regel& r, bool& bekend)
+bool Toets::RelatieVeld(std::uint32_t nr, const SelectieDetail::Regel& r, bool& bekend)
 {
     bekend = true;
     const auto elk = [&](std::int16_t soort, auto waarde) {
@@ -621,7 +621,7 @@ bool Toets::RelatieVeld(std::uint32_t nr, const selectie_detail::Regel& r, bool&
     }
 }
 
-bool Toets::PartnerVeldToets(std::uint32_t nr, const selectie_detail::Regel& r)
+bool Toets::PartnerVeldToets(std::uint32_t nr, const SelectieDetail::Regel& r)
 {
     const std::int32_t veld = r.regel.Token();
     const PartnerVeld* pv = ZoekPartnerVeld(veld);
@@ -662,7 +662,7 @@ bool Toets::PartnerVeldToets(std::uint32_t nr, const selectie_detail::Regel& r)
     return false;
 }
 
-bool Toets::MatchVeld(std::uint32_t nr, const selectie_detail::Regel& r)
+bool Toets::MatchVeld(std::uint32_t nr, const SelectieDetail::Regel& r)
 {
     const MatchSamenvatting s = OnlineMatchSamenvatting(m_boom, nr);
     if (s.persoon == 0) return false;
@@ -672,7 +672,7 @@ bool Toets::MatchVeld(std::uint32_t nr, const selectie_detail::Regel& r)
     return N(tellingen[r.regel.Token() - 504], r);
 }
 
-bool Toets::Feiten(const PERSOON_REC& persoon, const selectie_detail::Regel& r, std::int32_t soort)
+bool Toets::Feiten(const PERSOON_REC& persoon, const SelectieDetail::Regel& r, std::int32_t soort)
 {
     const std::int32_t veld = r.regel.Token();
     const std::vector<FEIT>& alle = AlleFeiten(persoon.Persoon.Nummer);
@@ -759,7 +759,7 @@ bool Toets::Feiten(const PERSOON_REC& persoon, const selectie_detail::Regel& r, 
     return false;
 }
 
-bool Toets::AlleGegevens(const PERSOON_REC& persoon, const selectie_detail::Regel& r)
+bool Toets::AlleGegevens(const PERSOON_REC& persoon, const SelectieDetail::Regel& r)
 {
     const std::int32_t veld = r.regel.Token();
     const bool tekstvelden = veld == -983 || veld == -966;
@@ -881,7 +881,7 @@ std::shared_ptr<const Regels> Bereid(std::vector<Conditie<char16_t>> condities)
     regels->regels.reserve(condities.size());
     for (const Conditie<char16_t>& c : condities) {
         regels->regels.push_back(c.Soort() == ConditieSoortRegel ? BereidRegel(c.GetRegel())
-                                                                 : selectie_detail::Regel{});
+                                                                 : SelectieDetail::Regel{});
         if (SelectieVeldLeestRelaties(c.GetRegel().Rubriek(), c.GetRegel().Token())) regels->relaties = true;
     }
     regels->condities = std::move(condities);
@@ -904,7 +904,7 @@ bool EvalueerRegel(Stamboom& boom, const PERSOON_REC& persoon, const ConditieReg
     return toets.Regel(persoon, BereidRegel(regel), SIZE_MAX);
 }
 
-} // namespace selectie_detail
+} // namespace SelectieDetail
 
 // ---- Selectie
 
@@ -951,17 +951,17 @@ bool SelectieVeldLeestRelaties(std::int32_t rubriek, std::int32_t veld)
     }
 }
 
-Selectie::Selectie(Stamboom& boom) : Selectie(boom, selectie_detail::Bereid({})) {}
+Selectie::Selectie(Stamboom& boom) : Selectie(boom, SelectieDetail::Bereid({})) {}
 
 Selectie::Selectie(Stamboom& boom, std::uint32_t groep) : m_boom(boom)
 {
     std::vector<Conditie<char16_t>> condities;
     boom.GetCondities(groep, condities);
-    m_regels = selectie_detail::Bereid(std::move(condities));
+    m_regels = SelectieDetail::Bereid(std::move(condities));
 }
 
 Selectie::Selectie(Stamboom& boom, const std::vector<Conditie<char16_t>>& condities)
-    : Selectie(boom, selectie_detail::Bereid(condities))
+    : Selectie(boom, SelectieDetail::Bereid(condities))
 {
 }
 
@@ -982,7 +982,7 @@ void Selectie::Add(const Conditie<char16_t>& conditie)
 {
     std::vector<Conditie<char16_t>> condities = m_regels->condities;
     condities.push_back(conditie);
-    m_regels = selectie_detail::Bereid(std::move(condities));
+    m_regels = SelectieDetail::Bereid(std::move(condities));
 }
 
 void Selectie::AddCondition(const ConditieRegel& regel)
@@ -994,12 +994,12 @@ void Selectie::AddCondition(const ConditieRegel& regel)
 
 bool Selectie::Matches(const PERSOON_REC& persoon) const
 {
-    return selectie_detail::Evalueer(m_boom, *m_regels, persoon, nullptr);
+    return SelectieDetail::Evalueer(m_boom, *m_regels, persoon, nullptr);
 }
 
 bool Selectie::MatchCondition(const PERSOON_REC& persoon, const ConditieRegel& regel) const
 {
-    return selectie_detail::EvalueerRegel(m_boom, persoon, regel);
+    return SelectieDetail::EvalueerRegel(m_boom, persoon, regel);
 }
 
 bool Selectie::NeedsRelations() const

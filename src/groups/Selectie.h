@@ -22,10 +22,10 @@ class Stamboom;
 struct PERSOON_REC;
 class SelectieRun;
 
-namespace selectie_detail {
+namespace SelectieDetail {
 struct Regels;
 class Toets;
-} // namespace selectie_detail
+} // namespace SelectieDetail
 
 class Selectie
 {
@@ -62,11 +62,11 @@ public:
 private:
     friend class SelectieRun;
     friend class SelectieMaker;
-    Selectie(Stamboom& boom, std::shared_ptr<const selectie_detail::Regels> regels);
+    Selectie(Stamboom& boom, std::shared_ptr<const SelectieDetail::Regels> regels);
     void Eigen();
 
     Stamboom& m_boom;
-    std::shared_ptr<const selectie_detail::Regels> m_regels;
+    std::shared_ptr<const SelectieDetail::Regels> m_regels;
 };
 
 // Whether a field code reads what other persons' records can change (see

@@ -16,7 +16,7 @@ class Stamboom;
 class SelectieRun;
 struct PERSOON_REC;
 
-namespace selectie_detail {
+namespace SelectieDetail {
 
 // A text comparison with its value prepared: the words of the value, the value
 // lowered for "begint met" and "eindigt op".
@@ -68,4 +68,4 @@ std::shared_ptr<const Regels> Bereid(std::vector<Conditie<char16_t>> condities);
 // Every field rule of the list holds for the person; with a run its memory is used.
 bool Evalueer(Stamboom& boom, const Regels& regels, const PERSOON_REC& persoon, SelectieRun* run);
 
-} // namespace selectie_detail
+} // namespace SelectieDetail

@@ -88,7 +88,7 @@ std::optional<bool> VerwantenSelectiesOpslaan(Selectie& selectie, const GROEP& g
 struct SelectieMaker::Staat
 {
     std::mutex slot;
-    std::unordered_map<std::string, std::shared_ptr<const selectie_detail::Regels>> bewaard;
+    std::unordered_map<std::string, std::shared_ptr<const SelectieDetail::Regels>> bewaard;
 };
 
 SelectieMaker::SelectieMaker() : m_staat(std::make_shared<Staat>()) {}
@@ -100,14 +100,14 @@ SelectieMaker::operator()(Stamboom& boom, const std::vector<Conditie<char16_t>>&
     // its order or its number makes a new key.
     std::string sleutel(condities.size() * sizeof(Conditie<char16_t>), '\0');
     if (!condities.empty()) std::memcpy(sleutel.data(), condities.data(), sleutel.size());
-    std::shared_ptr<const selectie_detail::Regels> regels;
+    std::shared_ptr<const SelectieDetail::Regels> regels;
     {
         std::lock_guard lock(m_staat->slot);
         const auto it = m_staat->bewaard.find(sleutel);
         if (it != m_staat->bewaard.end()) regels = it->second;
     }
     if (!regels) {
-        regels = selectie_detail::Bereid(condities);
+        regels = SelectieDetail::Bereid(condities);
         std::lock_guard lock(m_staat->slot);
         if (m_staat->bewaard.size() >= kMaxBewaard) m_staat->bewaard.clear();
         m_staat->bewaard.emplace(std::move(sleutel), regels);

@@ -15,7 +15,7 @@
 #include <vector>
 
 // Lists of the table.
-namespace selectie_lijst {
+namespace SelectieLijst {
 inline constexpr std::int32_t WaardeGetypt = 0; // marker: a value is typed after the operator
 inline constexpr std::int32_t GeenWaarde = 1;   // marker: no value ("is leeg", "is niet leeg")
 inline constexpr std::int32_t IsWaarde = 2;     // marker: the row itself is the value
@@ -29,7 +29,7 @@ inline constexpr std::int32_t DatumOperatoren = 16;
 inline constexpr std::int32_t GetalOperatoren = 17;
 inline constexpr std::int32_t Zekerheid = 37;
 inline constexpr std::int32_t OuderKindSoort = 38;
-} // namespace selectie_lijst
+} // namespace SelectieLijst
 
 // Category codes the program names.
 inline constexpr std::int32_t RubriekAlleGegevens = -980;

@@ -61,7 +61,7 @@ SelectieRun::~SelectieRun() = default;
 
 bool SelectieRun::Matches(const PERSOON_REC& persoon)
 {
-    return selectie_detail::Evalueer(m_selectie.Boom(), *m_selectie.m_regels, persoon, this);
+    return SelectieDetail::Evalueer(m_selectie.Boom(), *m_selectie.m_regels, persoon, this);
 }
 
 std::vector<std::uint32_t> SelectieRun::Alle(BoomVoortgang* voortgang)

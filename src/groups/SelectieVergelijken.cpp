@@ -75,7 +75,7 @@ bool Woordteken(QChar c)
 
 } // namespace
 
-namespace selectie_detail {
+namespace SelectieDetail {
 
 TekstToets::TekstToets(const QString& waarde, std::int16_t op, bool hoofdletters, bool heleWoorden)
     : m_waarde(waarde), m_laag(LaagAZ(waarde)), m_op(op), m_hoofdletters(hoofdletters),
@@ -203,17 +203,17 @@ bool VergelijkDatum(std::uint32_t datum, const Regel& regel)
     }
 }
 
-} // namespace selectie_detail
+} // namespace SelectieDetail
 
 bool CompareText(const QString& tekst, const QString& waarde, std::int16_t op, bool hoofdletters,
                  bool heleWoorden)
 {
-    return selectie_detail::TekstToets(waarde, op, hoofdletters, heleWoorden)(tekst);
+    return SelectieDetail::TekstToets(waarde, op, hoofdletters, heleWoorden)(tekst);
 }
 
 bool CompareDate(std::uint32_t datum, const ConditieRegel& regel)
 {
-    return selectie_detail::VergelijkDatum(datum, selectie_detail::BereidRegel(regel));
+    return SelectieDetail::VergelijkDatum(datum, SelectieDetail::BereidRegel(regel));
 }
 
 bool CompareNumber(std::int32_t getal, std::int32_t regelGetal, std::int16_t op)

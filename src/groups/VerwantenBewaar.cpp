@@ -15,7 +15,7 @@
 #include <mutex>
 #include <utility>
 
-namespace vk = verwanten_keuze;
+namespace vk = VerwantenKeuzeDelen;
 
 namespace {
 
@@ -59,7 +59,7 @@ bool VerwantenBewaar::Voer(std::uint32_t groep)
     m_lopend.store(true);
     if (m_boom.LeesGroep(groep).Nummer() == 0) {
         // Nothing is stored under a number that no group has.
-        store_support::ShowError(QStringLiteral("Groepselectie niet bewaard"));
+        StoreSupport::ShowError(QStringLiteral("Groepselectie niet bewaard"));
         return false;
     }
     // The run writes in memory and stores once at the end.

@@ -216,10 +216,10 @@ QString DescriptionList::RelationText(std::uint64_t a, std::uint64_t b, std::uin
     return tekst;
 }
 
-void InstallKinshipWording()
+void InstalleerKinshipWording()
 {
     // The list lives until the program ends; the hook holds it without owning it.
-    InstallVerwantschapBenaming(std::shared_ptr<const VerwantschapBenaming>(
+    InstalleerVerwantschapBenaming(std::shared_ptr<const VerwantschapBenaming>(
         &DescriptionList::Instance(), [](const VerwantschapBenaming*) {}));
 }
 

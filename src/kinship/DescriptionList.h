@@ -65,6 +65,6 @@ private:
 };
 
 // Installs the list as the person records' kinship wording (start-up).
-void InstallKinshipWording();
+void InstalleerKinshipWording();
 
 } // namespace kinship

@@ -161,7 +161,7 @@ Relation::Relation(const Stamboom* tree, std::uint32_t personA, std::uint32_t pe
     }
     for (const KinCode& c : m_codes)
         m_coefficient += c.Coefficient();
-    SetWidths();
+    ZetWidths();
     std::stable_sort(m_codes.begin(), m_codes.end(), DisplayLess);
 }
 
@@ -242,7 +242,7 @@ void Relation::Add(KinCode code)
     if (!code.FullBlood) m_paren->Set({code.A, code.B}, 0);
 }
 
-void Relation::SetWidths()
+void Relation::ZetWidths()
 {
     std::int32_t width = 2;
     for (std::size_t i = 0; i < m_codes.size(); ++i) {

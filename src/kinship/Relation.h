@@ -98,7 +98,7 @@ private:
     void Add(KinCode code);
     bool Find(std::uint64_t a, std::uint64_t b) const;
     bool SharesPersonBelow(std::uint64_t a, std::uint64_t b);
-    void SetWidths();
+    void ZetWidths();
 
     // The codes while they are collected (sorted into collecting order,
     // KinPair::operator<, at the end), and the (A, B) of those without the

@@ -285,11 +285,11 @@ void ThreadVerwanten::Start(const Stamboom& tree, const PERSOON_REC& referentie,
                             int graad, Reference::Voortgang voortgang, std::function<void()> eind)
 {
     if (!m_gestopt || m_thread != nullptr) {
-        werker_log::Start(QStringLiteral("verwanten"), werker_log::Id(m_thread), true);
+        WerkerLog::Start(QStringLiteral("verwanten"), WerkerLog::Id(m_thread), true);
         return;
     }
     auto* worker = new Reference(tree, referentie, lijst, graad, std::move(voortgang));
-    worker->SetFreeOnTerminate(true);
+    worker->ZetFreeOnTerminate(true);
     // A worker that ends by itself frees itself right after this notification.
     // The controller lets go of it here, before the end callback, so that no
     // later stop, start or end of the controller touches it, also when the
@@ -301,12 +301,12 @@ void ThreadVerwanten::Start(const Stamboom& tree, const PERSOON_REC& referentie,
         m_lezer.Los();
         if (eind) eind();
     };
-    m_lezer = boom_lezers::Inschrijving(tree, boom_lezers::Soort::Werker, [this] { Stop(false); });
+    m_lezer = BoomLezers::Inschrijving(tree, BoomLezers::Soort::Werker, [this] { Stop(false); });
     m_thread = worker;
     m_threadId = worker->ThreadID();
     m_gestopt = false;
     worker->Start();
-    werker_log::Start(QStringLiteral("verwanten"), m_threadId, false);
+    WerkerLog::Start(QStringLiteral("verwanten"), m_threadId, false);
     m_start.start();
 }
 
@@ -314,7 +314,7 @@ void ThreadVerwanten::Stop(bool normalEnd)
 {
     // The acknowledgement comes after the controller let go of the worker; its
     // line still names the worker that ended.
-    werker_log::Stop(QStringLiteral("verwanten"), m_start, normalEnd ? m_threadId : werker_log::Id(m_thread),
+    WerkerLog::Stop(QStringLiteral("verwanten"), m_start, normalEnd ? m_threadId : WerkerLog::Id(m_thread),
                      normalEnd   ? QStringLiteral("normaal gestopt")
                      : m_gestopt ? QStringLiteral("thread was niet gestart")
                                  : QStringLiteral("afgebroken"));
@@ -343,7 +343,7 @@ bool ThreadVerwanten::WaitAndStop(std::function<bool()> gestopt)
     m_lezer.Los();
     if (worker == nullptr) return true;
     worker->OnTerminate = nullptr;
-    worker->SetFreeOnTerminate(false);
+    worker->ZetFreeOnTerminate(false);
     worker->ZetStopVraag(std::move(gestopt));
     worker->WaitFor();
     const bool klaar = !worker->Terminated();

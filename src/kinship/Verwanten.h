@@ -155,5 +155,5 @@ private:
     std::int64_t m_langste = 0;
     // The running worker among the tree's readers: the tree's mode switch and
     // its close abort it.
-    boom_lezers::Inschrijving m_lezer;
+    BoomLezers::Inschrijving m_lezer;
 };

@@ -139,7 +139,7 @@ bool Openen(const TFrmPersoon& hoofdvenster, Stamboom& boom, const QString& pad,
         g_doorgeven.doel = nullptr;
         venster.reset();
     });
-    return alleenLezen ? alleen_lezen_kopie::Open(boom, pad, nsStirwenFolder::TreesFolder(), vragen)
+    return alleenLezen ? AlleenLezenKopie::Open(boom, pad, nsStirwenFolder::TreesFolder(), vragen)
                        : boom.BoomOpenen(pad, vragen);
 }
 
@@ -311,17 +311,17 @@ QString OpenStamboom(TFrmPersoon& venster, const QString& pad, bool vragen)
 
 QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
 {
-    const HoofdvensterDelen::HerstelStappen& stappen = venster.Diensten().Herstel;
+    const HoofdvensterDelen::TerugzetStappen& stappen = venster.Diensten().Terugzetten;
     if (!stappen.Compleet()) {
         StwLog::Log(QStringLiteral("Veiligheidskopie niet teruggezet (terugzetten is niet beschikbaar): ") + archief);
         return kNiets;
     }
-    HoofdvensterDelen::HerstelVoorstel voorstel;
+    HoofdvensterDelen::TerugzetVoorstel voorstel;
     voorstel.archief = archief;
     voorstel.stamboom = nsStirwenFolder::TreesFolder() + QFileInfo(archief).completeBaseName() + QStringLiteral(".stwf");
     voorstel.materiaalMap = nsStamboomSettings::Settings().Path;
     voorstel.materiaal = true;
-    const std::optional<HoofdvensterDelen::HerstelKeuze> keuze = stappen.dialoog(venster, voorstel);
+    const std::optional<HoofdvensterDelen::TerugzetKeuze> keuze = stappen.dialoog(venster, voorstel);
     if (!keuze) return kNiets;
     if (!keuze->stamboomGekozen && !keuze->materiaalGekozen) return kNiets;
 
@@ -352,11 +352,11 @@ QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
 
     const bool boomInArchief = !stappen.boomNaamInArchief(archief).isEmpty();
     const auto uitkomst = stappen.terugzetten(archief, *keuze);
-    if (uitkomst == HoofdvensterDelen::HerstelStappen::Uitkomst::OudeGeneratie) {
+    if (uitkomst == HoofdvensterDelen::TerugzetStappen::Uitkomst::OudeGeneratie) {
         ShowError(QStringLiteral("Open deze veiligheidskopie in Stirwen 6 of een eerdere versie."));
         return kNiets;
     }
-    if (uitkomst == HoofdvensterDelen::HerstelStappen::Uitkomst::Mislukt || !keuze->stamboomGekozen)
+    if (uitkomst == HoofdvensterDelen::TerugzetStappen::Uitkomst::Mislukt || !keuze->stamboomGekozen)
         return kNiets;
     if (!boomInArchief || !QFileInfo::exists(keuze->stamboom)) {
         // No tree in the archive: what stood at the chosen path is no restored tree.

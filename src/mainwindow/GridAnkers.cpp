@@ -86,7 +86,7 @@ Besluit Beslis(const QString& anker, const Mappen& mappen)
     }
     // The one rule for opening a stored file name.
     QString reden;
-    const QString echt = media::TeOpenenIn(mappenLijst, QDir::cleanPath(tekst), &reden);
+    const QString echt = Media::TeOpenenIn(mappenLijst, QDir::cleanPath(tekst), &reden);
     if (echt.isEmpty()) return Weiger(reden);
     Besluit b;
     b.soort = Soort::Bestand;

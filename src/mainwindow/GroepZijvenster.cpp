@@ -53,7 +53,7 @@ void GroepZijvenster::Installeer(HoofdvensterDiensten& diensten)
     };
     TFrmGroep::ZetHaken(std::move(haken));
     // The groups were re-evaluated elsewhere: the open window reads them again.
-    Stamboom::SetGroepenGewijzigdMelding([](Stamboom& boom) {
+    Stamboom::ZetGroepenGewijzigdMelding([](Stamboom& boom) {
         TFrmPersoon* venster = Hoofdvenster();
         if (!venster || venster->Boom() != &boom) return;
         QPointer<GroepZijvenster> groepen = dynamic_cast<GroepZijvenster*>(Zijvensters::Zoek(Zijvensters::kGroepen));

@@ -26,7 +26,7 @@ class PERSOON_REC;
 class Stamboom;
 class TFrmPersoon;
 class BoomVoortgang;
-enum class HerstelAfloop : int;
+enum class OnderhoudAfloop : int;
 
 // A relative in a list of the shown person: number and sex code (0 female,
 // 1 male, 2 not stated).
@@ -154,14 +154,14 @@ using KopieMaker = std::function<bool(TFrmPersoon& venster, const QString& archi
 using KopieenOpruimer = std::function<void(const QString& map, const QString& naam, int houden)>;
 
 // The restore dialog's proposal and the user's choice.
-struct HerstelVoorstel
+struct TerugzetVoorstel
 {
     QString archief;
     QString stamboom;     // the proposed tree file (full path)
     QString materiaalMap; // the proposed material folder
     bool materiaal = true;
 };
-struct HerstelKeuze
+struct TerugzetKeuze
 {
     QString stamboom;     // the chosen tree file (full path)
     QString materiaalMap;
@@ -173,13 +173,13 @@ struct HerstelKeuze
 // did not choose OK), the preparation (folders, free space; false stops, it
 // told the user), the archive's tree entry (the name of the first ".stw" or
 // ".stwf" entry, empty for none) and the restore itself.
-struct HerstelStappen
+struct TerugzetStappen
 {
     enum class Uitkomst { Gelukt, Mislukt, OudeGeneratie };
-    std::function<std::optional<HerstelKeuze>(TFrmPersoon& venster, const HerstelVoorstel& voorstel)> dialoog;
-    std::function<bool(const QString& archief, const HerstelKeuze& keuze)> voorbereiden;
+    std::function<std::optional<TerugzetKeuze>(TFrmPersoon& venster, const TerugzetVoorstel& voorstel)> dialoog;
+    std::function<bool(const QString& archief, const TerugzetKeuze& keuze)> voorbereiden;
     std::function<QString(const QString& archief)> boomNaamInArchief;
-    std::function<Uitkomst(const QString& archief, const HerstelKeuze& keuze)> terugzetten;
+    std::function<Uitkomst(const QString& archief, const TerugzetKeuze& keuze)> terugzetten;
     bool Compleet() const { return dialoog && voorbereiden && boomNaamInArchief && terugzetten; }
 };
 
@@ -216,7 +216,7 @@ struct ControleStappen
 {
     std::function<void(TFrmPersoon& venster)> gegevens;
     std::function<QWidget*(TFrmPersoon& venster, bool opschonen, bool metVeiligheidskopie,
-                           std::function<void(HerstelAfloop afloop, bool metVeiligheidskopie)> gereed)>
+                           std::function<void(OnderhoudAfloop afloop, bool metVeiligheidskopie)> gereed)>
         bestandsherstel;
     std::function<bool(bool opschonen)> beschikbaar;
     // "Controleer gegevens" of the Person menu: all consistency checks of one

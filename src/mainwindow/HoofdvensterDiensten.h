@@ -62,7 +62,7 @@ struct HoofdvensterDiensten
     HoofdvensterDelen::KopieMaker MaakKopie;
     HoofdvensterDelen::KopieenOpruimer RuimKopieenOp;
     // The restore of a backup archive (all four steps or none).
-    HoofdvensterDelen::HerstelStappen Herstel;
+    HoofdvensterDelen::TerugzetStappen Terugzetten;
     // An HTML page in a preview window.
     HoofdvensterDelen::OverzichtTonen ToonOverzicht;
     // The online-search worker cut off when a tree closes.

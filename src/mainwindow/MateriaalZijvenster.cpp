@@ -34,7 +34,7 @@ void MateriaalZijvenster::Installeer(HoofdvensterDiensten& diensten)
     diensten.ZijvensterMakers[Zijvensters::kMateriaal] = [](TFrmPersoon& venster, Stamboom* boom) -> StirwenForm* {
         return new MateriaalZijvenster(venster, boom);
     };
-    PersonComplete::SetMateriaalVensterVernieuwen([] {
+    PersonComplete::ZetMateriaalVensterVernieuwen([] {
         if (auto* venster = dynamic_cast<MateriaalVenster*>(Zijvensters::Zoek(Zijvensters::kMateriaal)))
             venster->VulGrid();
     });

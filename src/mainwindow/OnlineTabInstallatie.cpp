@@ -58,7 +58,7 @@ void Installeer(HoofdvensterDiensten& hoofd)
 
     // Lines of the worker (already masked) and of the main thread: every line
     // passes the masking step before it reaches the window.
-    SetQuarnMonitorSink([](const QDateTime& tijd, const QString& regel) {
+    ZetQuarnMonitorSink([](const QDateTime& tijd, const QString& regel) {
         TFrmMyHeritageMonitor* monitor = TFrmMyHeritageMonitor::Instance();
         if (!monitor) return;
         // A line without a time stands unstamped.

@@ -201,7 +201,7 @@ void Installeer(HoofdvensterDiensten& diensten)
         QString adres = pakket.adres;
         if (!adres.contains(QLatin1String("://"))) adres = WebSite::Address() + adres;
         entry.SetDownload(adres);
-        entry.SetSha256(QString::fromLatin1(pakket.sha256.trimmed().toLower()));
+        entry.ZetSha256(QString::fromLatin1(pakket.sha256.trimmed().toLower()));
         PluginLijst lijst{entry};
         TDlgAutoUpdate dialoog(eigenaar, true, lijst);
         dialoog.exec();

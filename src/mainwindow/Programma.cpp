@@ -26,7 +26,7 @@
 #include "mainwindow/OnlineTabInstallatie.h"
 #include "mainwindow/OnlineVerwerkingInstallatie.h"
 #include "mainwindow/Opslaan.h"
-#include "mainwindow/RestoreStappen.h"
+#include "mainwindow/TerugzetWeg.h"
 #include "mainwindow/SamenvattingInstallatie.h"
 #include "mainwindow/StartMelding.h"
 #include "mainwindow/TekstOnderhoudInstallatie.h"
@@ -66,13 +66,13 @@
 #include "ui/groepen/TDlgSelectiePersoonBewaar.h"
 #include "ui/gedcom/GedcomExportOpdracht.h"
 #include "ui/gedcom/GedcomImportOpdracht.h"
-#include "ui/rapport/TRapport.h"
-#include "ui/rapport/TSjabDialogForm.h"
-#include "ui/rapport/TFrmWizzard.h"
+#include "ui/rapporten/TRapport.h"
+#include "ui/rapporten/TSjabDialogForm.h"
+#include "ui/rapporten/TFrmWizzard.h"
 #include "ui/relatie/TDlgRelatie.h"
-#include "ui/reports/TFrmPreview.h"
-#include "ui/reports/TFrmRapporten.h"
-#include "ui/reports/WebModule.h"
+#include "ui/rapporten/TFrmPreview.h"
+#include "ui/rapporten/TFrmRapporten.h"
+#include "ui/rapporten/WebModule.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -119,9 +119,9 @@ QString ProgramFilesMelding(const QString& mapErboven)
 HoofdvensterDiensten InstalleerHooks()
 {
     HoofdvensterDiensten hoofd;
-    InstallWindowLayer();
+    InstalleerWindowLayer();
     // ShowError hands a worker's message to the main thread and waits there.
-    store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
+    StoreSupport::ZetErrorSink([](const QString& message) { ::ShowError(message); });
     hoofd.OpenBestand = &BestandOpenen::OpenBestand;
     // An opening shows its steps on the program-wide progress window.
     hoofd.MaakVoortgang = [](const QString& titel) -> std::unique_ptr<BoomVoortgang> {
@@ -131,7 +131,7 @@ HoofdvensterDiensten InstalleerHooks()
     // Version management, the update offer and the bonus-report offer.
     PluginBeheer::Installeer(hoofd);
     HoofdvensterLijst::InstalleerDiensten();
-    hoofd.Herstel = RestoreStappen::Maak();
+    hoofd.Terugzetten = TerugzetWeg::Maak();
     // The record writers of the GEDCOM export.
     GedcomSchrijven::InstalleerProgrammaSchrijvers();
     // "GEDCOM...": the privacy question and the export dialog for the open tree.
@@ -181,14 +181,14 @@ HoofdvensterDiensten InstalleerHooks()
     // The check list that shows their findings, and the overviews of the texts.
     InstalleerControlelijstEnTekstRapporten();
     // Its steps of the link files and the text stores.
-    opschonen::Installeer();
+    OpschoonStappen::Installeer();
     // Closing a tree cuts the online worker off (the main window's controller).
     hoofd.BreekOnlineAf = [] {
         if (auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm())) hoofdvenster->QuarnController().Abort();
     };
     hoofd.ToonOverzicht = [](TFrmPersoon& venster, const QString& pad) { Preview::ShowExistingPage(&venster, pad); };
     // A "[JUMP]" link of a page shows the person with a step in the history.
-    TFrmPreview::SetShowPerson([](std::uint32_t nummer) {
+    TFrmPreview::ZetShowPerson([](std::uint32_t nummer) {
         if (auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm())) hoofdvenster->GaNaarPersoon(nummer, true);
     });
     // The side windows of a kind, also those reopened at start-up.
@@ -229,7 +229,7 @@ HoofdvensterDiensten InstalleerHooks()
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
     // Person lists and pages word the kinship of their persons.
-    kinship::InstallKinshipWording();
+    kinship::InstalleerKinshipWording();
     // Rule groups follow every person write through the selection engine.
     InstalleerSelectie();
     InstalleerVerwantenBewaar();
@@ -359,7 +359,7 @@ void MeldCrashrapporten(const StwVersion& versie)
     const QString soort = nsStirwen::IsTestBuild          ? QStringLiteral("testbuild")
                           : nsStirwen::IsReleaseCandidate ? QStringLiteral("release candidate")
                                                           : QStringLiteral("release");
-    if (!CrashHandler::SetReportFolder(
+    if (!CrashHandler::ZetReportFolder(
             map, QStringLiteral("Stirwen %1 (%2)").arg(versie.Text(QStringLiteral("?")), soort)))
         StwLog::Log(QStringLiteral("Map voor crashrapporten niet beschikbaar: ") + map);
     for (const QString& rapport : CrashHandler::ReportsSinceLastStart(map))
@@ -413,18 +413,18 @@ void RuimTijdelijkeOp()
 int Start(int argc, char** argv)
 {
     StartMelding::Markeer("main");
-    web_module::VoorDeApplicatie();
+    WebLader::VoorDeApplicatie();
     StwApplication app(argc, argv);
     StartMelding::Markeer("applicatie");
     QLocale::setDefault(QLocale::system());
     const QStringList argumenten = QCoreApplication::arguments();
     const bool testSchakelaar = nsStirwen::HasTestSwitch(argumenten);
     nsStirwen::DonationHighlighted = false;
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     QThread::currentThread()->setObjectName(QStringLiteral("Stirwen - main"));
     StwThread::NameThreadForDebugging(QStringLiteral("Stirwen - main"));
     const StwVersion versie(QCoreApplication::applicationFilePath());
-    nsStirwen::SetBuildKind(testSchakelaar, versie);
+    nsStirwen::ZetBuildKind(testSchakelaar, versie);
     nsStirwen::NaturalTextCompare = IsWindows7OrLater();
 
     int uitkomst = 0;

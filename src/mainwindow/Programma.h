@@ -44,7 +44,7 @@ std::vector<int> HeropenSoorten(const Nsprogrammasettings::TProgramSettings& set
 QString ProgramFilesMelding(const QString& mapErboven);
 
 // The hooks through which the libraries below the windows reach the user:
-// InstallWindowLayer, and the error dialog as the record store's sink for open
+// InstalleerWindowLayer, and the error dialog as the record store's sink for open
 // failures (a worker's message is shown by the main thread). Gives the main
 // window's services, with the opening routine of mainwindow/BestandOpenen.h as
 // its file opener; the caller hands them to the main window.

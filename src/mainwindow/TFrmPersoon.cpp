@@ -298,7 +298,7 @@ QFrame* Paneel(QWidget* ouder, const char* naam)
 {
     auto* paneel = new QFrame(ouder);
     paneel->setObjectName(QString::fromLatin1(naam));
-    SetVclClassName(paneel, QStringLiteral("TPanel"));
+    ZetVclClassName(paneel, QStringLiteral("TPanel"));
     return paneel;
 }
 
@@ -312,7 +312,7 @@ TFrmPersoon::TFrmPersoon(std::shared_ptr<const HoofdvensterDiensten> diensten, Q
     WindowType = 1;
     setModal(false);
     setWindowFlags(Qt::Window);
-    SetMainForm(this);
+    ZetMainForm(this);
     // The options are taken from the services at each start.
     m_quarn = std::make_unique<ThreadQuarn>([diensten = m_diensten] {
         return diensten->OnlineOpties ? diensten->OnlineOpties() : Quarn::Opties::UitInstellingen();
@@ -391,7 +391,7 @@ TFrmPersoon::~TFrmPersoon()
     StopWerker(Werker::Verwanten);
     StopWerker(Werker::PersonenInGroep);
     // What still reads the tree goes while this window is whole.
-    if (m_boom) boom_lezers::StopAlle(*m_boom);
+    if (m_boom) BoomLezers::StopAlle(*m_boom);
     // The relatives grids read the window's relatives state, which goes before
     // the tree does; closing the tree shows its progress window and handles
     // events, so the grids may paint meanwhile: from here on they read nothing.
@@ -401,7 +401,7 @@ TFrmPersoon::~TFrmPersoon()
     m_persoon.reset();
     qApp->removeEventFilter(this);
     ClearIdleHandler(this);
-    if (MainForm() == this) SetMainForm(nullptr);
+    if (MainForm() == this) ZetMainForm(nullptr);
 }
 
 void TFrmPersoon::MaakMenus()
@@ -540,7 +540,7 @@ void TFrmPersoon::MaakPanelen()
          {std::pair{"TabDebug", "DEBUG"}, std::pair{"TabOnlineInformatie", "Online informatie"}}) {
         auto* pagina = new QWidget;
         pagina->setObjectName(QString::fromLatin1(naam));
-        SetVclClassName(pagina, QStringLiteral("TTabSheet"));
+        ZetVclClassName(pagina, QStringLiteral("TTabSheet"));
         PageMain->addTab(pagina, QString::fromLatin1(tekst));
         m_controls.insert(pagina->objectName(), pagina);
     }
@@ -606,7 +606,7 @@ void TFrmPersoon::FormShow()
     ButInstellingen->setPopupMode(profielen ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
     // The arrow changes the button's width; its tool bar lays it out again.
     ButInstellingen->updateGeometry();
-    SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
+    ZetIdleHandler([this](bool& done) { AppIdle(done); }, this);
     DonatieStart();
 }
 
@@ -641,7 +641,7 @@ bool TFrmPersoon::Opstarten(const QString& staart)
     MenuTaalClick();
 
     const StwVersion versie(QCoreApplication::applicationFilePath());
-    nsStirwen::SetVersionCaption(Vertaal(QStringLiteral("versie")) + QLatin1Char(' ') +
+    nsStirwen::ZetVersionCaption(Vertaal(QStringLiteral("versie")) + QLatin1Char(' ') +
                                  versie.Text(QStringLiteral("-")));
     nsStirwen::ProgramVersionNumber = versie.Number();
     if (TFrmVensters* lijst = TFrmVensters::Instance()) lijst->AddWindow(this, 1);
@@ -842,7 +842,7 @@ void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijve
     Vullen = true;
     const auto idle = [this](bool& done) { AppIdle(done); };
     if (m_paginas) m_paginas->VeldenKoppelen(*m_persoon);
-    SetIdleHandler(idle, this);
+    ZetIdleHandler(idle, this);
     if (m_paginas) m_paginas->VulOverzichten(*m_persoon);
     if (m_paginas) m_paginas->RefreshInterface(wisLevensloop, materiaal, zijvensters);
     SchikIndeling();
@@ -869,7 +869,7 @@ void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijve
     // With the rebuild flag the relatives and the life course are collected
     // anew; last, so that the progress panel the restart shows stays.
     if (wisLevensloop) VerwantenHerstarten();
-    SetIdleHandler(idle, this);
+    ZetIdleHandler(idle, this);
     Vullen = false;
     if (nsStirwen::TestMode) {
         StwLog::Log(QStringLiteral("Venster opbouwen: gereed"));
@@ -1131,7 +1131,7 @@ void TFrmPersoon::changeEvent(QEvent* event)
 
 void TFrmPersoon::FormActivate()
 {
-    SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
+    ZetIdleHandler([this](bool& done) { AppIdle(done); }, this);
     if (TFrmVensters* lijst = TFrmVensters::Instance()) lijst->SelectWindow(this);
     // The navigation keys cleared when the window was left come back, except
     // in a text field, where they move the caret.

@@ -29,7 +29,7 @@
 #include <vector>
 
 class QAction;
-enum class HerstelAfloop : int;
+enum class OnderhoudAfloop : int;
 class TFrmZoeker;
 class QFrame;
 class QKeyEvent;
@@ -236,7 +236,7 @@ public:
     bool BestandsControle(bool opschonen, bool metVeiligheidskopie);
     // The end of the run, on the main thread: Gelukt saves the tree, Gestopt
     // leaves it unsaved, Mislukt closes it unsaved and opens it again as saved.
-    void BestandsControleGereed(HerstelAfloop afloop, bool metVeiligheidskopie);
+    void BestandsControleGereed(OnderhoudAfloop afloop, bool metVeiligheidskopie);
     void MenuStamboomControleerClick();
     void Import1Click() { ImporteerGedcom(); }
     // The path of the tree imported into, or "0".
@@ -250,7 +250,7 @@ private:
     // when it is not open afterwards.
     bool HeropenZonderWijzigingen();
     QPointer<QWidget> m_bestandsherstel;
-    bool m_leesVoorHerstel = false;
+    bool m_leesVoorOnderhoud = false;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -306,7 +306,7 @@ private:
     std::unique_ptr<StwThread> m_verwantenWerker;
     std::unique_ptr<StwThread> m_groepWerker;
     // The workers held are entered among the tree's readers (by kind).
-    boom_lezers::Inschrijving m_werkerLezers[2];
+    BoomLezers::Inschrijving m_werkerLezers[2];
     // The members of the group shown on the groups page, through the
     // controller, which enters its worker among the tree's readers.
     ThreadPersonenInGroep m_groepLeden;

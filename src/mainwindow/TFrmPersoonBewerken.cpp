@@ -171,7 +171,7 @@ void TFrmPersoon::MaakBewerken()
             auto* item = new QAction(QString::fromUtf8(w.tekst), this);
             item->setObjectName(QString::fromLatin1(naam));
             item->setCheckable(true);
-            SetTag(item, tag);
+            ZetTag(item, tag);
             menu->addAction(item);
             m_controls.insert(item->objectName(), item);
             // The check mark is the toolbar's state before the click (Qt turns it

@@ -259,13 +259,13 @@ bool TFrmPersoon::BestandsControle(bool opschonen, bool metVeiligheidskopie)
             break;
         }
     }
-    m_leesVoorHerstel = nsStirwen::ReadOnlyMode;
+    m_leesVoorOnderhoud = nsStirwen::ReadOnlyMode;
     nsStirwen::ReadOnlyMode = true;
     VerversScherm();
     QWidget* dialoog = start(*this, opschonen, metVeiligheidskopie,
-                             [this](HerstelAfloop afloop, bool kopie) { BestandsControleGereed(afloop, kopie); });
+                             [this](OnderhoudAfloop afloop, bool kopie) { BestandsControleGereed(afloop, kopie); });
     if (!dialoog) {
-        nsStirwen::ReadOnlyMode = m_leesVoorHerstel;
+        nsStirwen::ReadOnlyMode = m_leesVoorOnderhoud;
         VerversScherm();
         return false;
     }
@@ -283,7 +283,7 @@ bool TFrmPersoon::HeropenZonderWijzigingen()
     return OpenBestand(pad, true) && m_boom && m_boom->IsOpen();
 }
 
-void TFrmPersoon::BestandsControleGereed(HerstelAfloop afloop, bool metVeiligheidskopie)
+void TFrmPersoon::BestandsControleGereed(OnderhoudAfloop afloop, bool metVeiligheidskopie)
 {
     if (QWidget* dialoog = m_bestandsherstel.data()) {
         dialoog->close();
@@ -292,18 +292,18 @@ void TFrmPersoon::BestandsControleGereed(HerstelAfloop afloop, bool metVeilighei
     m_bestandsherstel.clear();
     // The tree is written again only once the worker's read-only hold is gone;
     // the mode before the run comes back however the run ended.
-    nsStirwen::ReadOnlyMode = m_leesVoorHerstel;
+    nsStirwen::ReadOnlyMode = m_leesVoorOnderhoud;
     if (!m_boom || !m_boom->IsOpen()) {
         VerversScherm();
         return;
     }
-    if (afloop == HerstelAfloop::Gestopt) {
+    if (afloop == OnderhoudAfloop::Gestopt) {
         // What the worker did stays in the working files, unsaved.
         ApplyReadOnly(this);
         VerversScherm();
         return;
     }
-    if (afloop == HerstelAfloop::Mislukt) {
+    if (afloop == OnderhoudAfloop::Mislukt) {
         // A failed run is never saved: the tree as saved before the run comes back.
         HeropenZonderWijzigingen();
         VerversScherm();

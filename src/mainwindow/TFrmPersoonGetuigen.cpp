@@ -422,7 +422,7 @@ void TFrmPersoon::GetuigeDubbelklik(const QString& gridNaam)
         if (!lijst) return;
         for (std::size_t i = 0; i < lijst->size(); ++i)
             if ((*lijst)[i].Relatie.AnderePersoon == wie) {
-                g->SetRow(TFrmPersoonPaginas::GetuigeGridRij(int(i)));
+                g->ZetRow(TFrmPersoonPaginas::GetuigeGridRij(int(i)));
                 return;
             }
     };
@@ -448,7 +448,7 @@ void TFrmPersoon::GetuigeDubbelklik(const QString& gridNaam)
     for (std::size_t i = 0; i < model->Partners.size(); ++i)
         if (model->Partners[i].Relatie.RelatieCode == code && code != 0) {
             if (TAdvStringGrid* partners = paginas->Grid(QStringLiteral("GrdPartner")))
-                partners->SetRow(int(i) + 1);
+                partners->ZetRow(int(i) + 1);
             paginas->GrdPartnerSelectCell(int(i) + 1);
             break;
         }

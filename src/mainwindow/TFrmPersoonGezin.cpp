@@ -118,7 +118,7 @@ void TFrmPersoon::VerbindGezin()
         if (g.tag < 0) continue;
         auto* item = qobject_cast<QAction*>(Control(QString::fromLatin1(g.naam)));
         if (!item) continue;
-        SetTag(item, g.tag);
+        ZetTag(item, g.tag);
         // A main-menu item acts on the selected row of its grid.
         connect(item, &QAction::triggered, this, [this, item, opdracht = g.opdracht] {
             const std::int32_t rij = opdracht == Gezin::OuderWeg     ? OuderRij()

@@ -92,7 +92,7 @@ void TFrmPersoon::VulVerwantengroepMenu(QMenu* menu)
     if (m_boom && m_boom->IsOpen()) {
         for (const Stamboom::GroepMenuKeuze& keuze : m_boom->GroepMenu(0, false)) {
             QAction* item = menu->addAction(MenuTekst(keuze.Titel));
-            SetTag(item, static_cast<int>(keuze.Groep));
+            ZetTag(item, static_cast<int>(keuze.Groep));
             connect(item, &QAction::triggered, this, [this, item] { GroepKiezen(item); });
         }
     }
@@ -224,7 +224,7 @@ void TFrmPersoon::GroepPersonenTonen(std::uint32_t groep)
     PersonComplete* persoon = Getoond(*this);
     if (persoon) persoon->GroepPersonenOvernemen(persoon->GroepPersonenOpdracht(), {});
     if (TAdvStringGrid* grid = Rooster(*this, "GrdGroepPersonen")) {
-        grid->SetRowCount(2);
+        grid->ZetRowCount(2);
         grid->viewport()->update();
     }
     if (QLabel* kop = PaneelKop(*this, "pnlGroepPersonen"))
@@ -248,7 +248,7 @@ void TFrmPersoon::GroepPersonenKlaar(std::uint64_t opdracht, std::vector<std::ui
     persoon->GroepPersonenOvernemen(persoon->GroepPersonenOpdracht(), std::move(leden));
     const std::size_t aantal = persoon->GroepPersonen().size();
     if (TAdvStringGrid* grid = Rooster(*this, "GrdGroepPersonen")) {
-        grid->SetRowCount(static_cast<int>(std::max<std::size_t>(aantal, 1)));
+        grid->ZetRowCount(static_cast<int>(std::max<std::size_t>(aantal, 1)));
         grid->viewport()->update();
     }
     if (QLabel* kop = PaneelKop(*this, "pnlGroepPersonen")) {

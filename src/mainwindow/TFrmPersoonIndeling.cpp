@@ -94,7 +94,7 @@ void TFrmPersoon::SchikIndeling()
     // The witness and group grids: one column over the whole width.
     for (const char* naam :
          {"GrdGetuigen", "GrdHuwGetuigen", "GrdOvlGetuigen", "GrdWasGetuige", "GrdGroep", "GrdGroepPersonen"})
-        if (TAdvStringGrid* g = grid(naam)) g->SetColWidth(0, std::max(1, g->viewport()->width()));
+        if (TAdvStringGrid* g = grid(naam)) g->ZetColWidth(0, std::max(1, g->viewport()->width()));
     // The relatives and the life course: the first column as the user left it.
     const auto& scherm = ProgramSettings.MainScreen;
     const std::pair<const char*, int> eerste[] = {{"GrdVerwanten", scherm.RelationshipWidth},
@@ -104,8 +104,8 @@ void TFrmPersoon::SchikIndeling()
     for (const auto& [naam, breedte] : eerste) {
         TAdvStringGrid* g = grid(naam);
         if (!g || g->ColCount() < 2) continue;
-        g->SetColWidth(0, std::max(1, breedte));
-        g->SetColWidth(1, std::max(1, g->viewport()->width() - g->ColWidths(0)));
+        g->ZetColWidth(0, std::max(1, breedte));
+        g->ZetColWidth(1, std::max(1, g->viewport()->width() - g->ColWidths(0)));
     }
     if (paginas) paginas->FeitKolommenIndelen();
     // The geometry of the window, taken only from a window that is shown and
@@ -208,7 +208,7 @@ void TFrmPersoon::PageMainChange(int index)
 {
     QWidget* pagina = PageMain->widget(index);
     if (!pagina) return;
-    SetHelpContext(PageMain, HelpContext(pagina));
+    ZetHelpContext(PageMain, HelpContext(pagina));
     // Only a page the user clicked takes the focus: a page chosen on entering a
     // field (AutomaticTab) leaves it in that field.
     if (PageMain->tabBar()->property("Geklikt").toBool()) {

@@ -95,7 +95,7 @@ void TFrmPersoon::Veiligheidskopiemaken1Click(bool shift)
                                  : HoofdvensterDelen::KopieDoelKiezer(StandaardKiezer);
     const QString archief = kiezer(this, nsStirwenFolder::BackupFolder(), m_boom->Naam());
     if (archief.isEmpty()) return;
-    nsStirwen::SetLastBackupPath(archief);
+    nsStirwen::ZetLastBackupPath(archief);
     if (nsStirwenSettings::PreferencesBackup.Reindex) {
         StwLog::Log(QStringLiteral("Bestandscontrole en -reparatie uitvoeren"));
         // The check and repair makes the backup into LastBackupPath() once its

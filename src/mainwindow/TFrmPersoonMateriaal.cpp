@@ -179,10 +179,10 @@ void TFrmPersoon::VerversMateriaal(bool materiaal)
         stand.aantal = static_cast<int>(model->Materiaal.size());
         stand.index = std::max(0, model->HuidigeMediaIndex());
         stand.opgeslagen = StoredPath(*m_boom, item);
-        stand.volledig = media::VolledigeNaam(Materiaalmap(), stand.opgeslagen);
-        stand.weergave = media::WeergaveNaam(Materiaalmap(), stand.opgeslagen);
+        stand.volledig = Media::VolledigeNaam(Materiaalmap(), stand.opgeslagen);
+        stand.weergave = Media::WeergaveNaam(Materiaalmap(), stand.opgeslagen);
         stand.publiceren = item.Publiceren();
-        GekoppeldePersonen = media::GekoppeldePersonen(*m_boom, std::uint32_t(item.Nummer), model->Nummer());
+        GekoppeldePersonen = Media::GekoppeldePersonen(*m_boom, std::uint32_t(item.Nummer), model->Nummer());
         stand.anderen = static_cast<int>(GekoppeldePersonen.size());
     }
     stand.kleur = TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSecondary);
@@ -218,7 +218,7 @@ void TFrmPersoon::PubliceerMateriaal(std::uint32_t materiaal, bool publiceren)
 {
     PersonComplete* model = Model(*this);
     if (!model || !m_boom || materiaal == 0) return;
-    if (!media::PubliceerMateriaal(*m_boom, model->Nummer(), materiaal, publiceren))
+    if (!Media::PubliceerMateriaal(*m_boom, model->Nummer(), materiaal, publiceren))
         ShowError(QStringLiteral("Stirwen kan record niet schrijven"));
 }
 
@@ -250,8 +250,8 @@ void TFrmPersoon::MitMatToevoegenClick()
     if (bestanden.isEmpty()) return;
     Nsprogrammasettings::ProgramSettings.Path.Files = QFileInfo(bestanden.first()).absolutePath() + u'/';
     // The first file decides for all: outside the folder, copy or move.
-    int modus = media::kKopie;
-    if (media::PadInMateriaalmap(map, bestanden.first()).isEmpty()) {
+    int modus = Media::kKopie;
+    if (Media::PadInMateriaalmap(map, bestanden.first()).isEmpty()) {
         TBestandNietInVoorkeur vraag(this);
         const int antwoord = vraag.exec();
         if (antwoord != mrOk && antwoord != mrRetry) return;
@@ -259,15 +259,15 @@ void TFrmPersoon::MitMatToevoegenClick()
     }
     KoppelenBezig = true;
     const std::int32_t huidig = model->Materiaal.empty() ? -1 : model->HuidigeMediaIndex();
-    media::KoppelHulp hulp;
+    Media::KoppelHulp hulp;
     hulp.overschrijven = [](const QString& doel) {
         return AskYesNo(Vertaal(QStringLiteral("Bestand ")) + QDir::toNativeSeparators(doel) +
                         Vertaal(QStringLiteral(" overschrijven?"))) != 0;
     };
     hulp.fout = [](const QString& melding) { ShowError(melding); };
     const bool hadFoto = m_boom->TelMateriaalMetVlag(model->Nummer(), 1) > 0;
-    const media::KoppelUitkomst uit =
-        media::BestandenKoppelen(*m_boom, model->Nummer(), map, bestanden, modus, model->Materiaal, huidig, hulp);
+    const Media::KoppelUitkomst uit =
+        Media::BestandenKoppelen(*m_boom, model->Nummer(), map, bestanden, modus, model->Materiaal, huidig, hulp);
     if (!uit.hernummerd) ShowError(QStringLiteral("Stirwen kan record niet schrijven"));
     model->LoadMedia();
     // A first public photo is a reason to look for the person online again.
@@ -284,8 +284,8 @@ void TFrmPersoon::MitMatVerwijderenClick()
     PersonComplete* model = Model(*this);
     if (!model || !m_boom || model->Materiaal.empty() || nsStirwen::ReadOnlyMode) return;
     if (AskQuestionRememberedDefault(12, 6, QStringLiteral("Bestand ontkoppelen?")) == 0) return;
-    const media::OntkoppelUitkomst uit =
-        media::Ontkoppelen(*m_boom, model->Nummer(), model->Materiaal, model->HuidigeMediaIndex());
+    const Media::OntkoppelUitkomst uit =
+        Media::Ontkoppelen(*m_boom, model->Nummer(), model->Materiaal, model->HuidigeMediaIndex());
     if (!uit.gelukt) ShowError(QStringLiteral("Stirwen kan record niet schrijven"));
     else if (!uit.hernummerd) ShowError(QStringLiteral("Stirwen kan record niet schrijven"));
     if (uit.recordWeg)
@@ -300,7 +300,7 @@ void TFrmPersoon::MitMatVerwijderenClick()
 
 namespace {
 
-void Verplaatsen(TFrmPersoon& venster, Stamboom* boom, media::Verplaatsing zet)
+void Verplaatsen(TFrmPersoon& venster, Stamboom* boom, Media::Verplaatsing zet)
 {
     PersonComplete* model = Model(venster);
     if (!model || !boom || model->Materiaal.empty() || nsStirwen::ReadOnlyMode) return;
@@ -308,8 +308,8 @@ void Verplaatsen(TFrmPersoon& venster, Stamboom* boom, media::Verplaatsing zet)
     const std::int32_t voor = index;
     std::vector<std::int32_t> volgorde;
     for (const ARCHIVE& a : model->Materiaal) volgorde.push_back(a.Volgorde);
-    if (!media::Herorden(volgorde, index, zet).iets) return;
-    const bool gelukt = media::Verplaats(*boom, model->Nummer(), model->Materiaal, voor, zet, index);
+    if (!Media::Herorden(volgorde, index, zet).iets) return;
+    const bool gelukt = Media::Verplaats(*boom, model->Nummer(), model->Materiaal, voor, zet, index);
     // Read again whatever happened: memory shows what the file holds.
     model->LoadMedia();
     model->SelectMedia(index);
@@ -321,22 +321,22 @@ void Verplaatsen(TFrmPersoon& venster, Stamboom* boom, media::Verplaatsing zet)
 
 void TFrmPersoon::MitMatVooraanClick()
 {
-    Verplaatsen(*this, m_boom.get(), media::Verplaatsing::Vooraan);
+    Verplaatsen(*this, m_boom.get(), Media::Verplaatsing::Vooraan);
 }
 
 void TFrmPersoon::MitMatNaarvorenClick()
 {
-    Verplaatsen(*this, m_boom.get(), media::Verplaatsing::NaarVoren);
+    Verplaatsen(*this, m_boom.get(), Media::Verplaatsing::NaarVoren);
 }
 
 void TFrmPersoon::MitMatNaarachterenClick()
 {
-    Verplaatsen(*this, m_boom.get(), media::Verplaatsing::NaarAchteren);
+    Verplaatsen(*this, m_boom.get(), Media::Verplaatsing::NaarAchteren);
 }
 
 void TFrmPersoon::MitMatAchteraanClick()
 {
-    Verplaatsen(*this, m_boom.get(), media::Verplaatsing::Achteraan);
+    Verplaatsen(*this, m_boom.get(), Media::Verplaatsing::Achteraan);
 }
 
 // ---- browsing
@@ -393,10 +393,10 @@ void TFrmPersoon::FotoClick(Qt::KeyboardModifiers toetsen)
     if (!(toetsen & (Qt::ShiftModifier | Qt::ControlModifier))) return;
     const QString opgeslagen = StoredPath(*m_boom, model->CurrentMedia());
     if (toetsen & Qt::ShiftModifier) {
-        ShowInformation(QDir::toNativeSeparators(media::WeergaveNaam(Materiaalmap(), opgeslagen)));
+        ShowInformation(QDir::toNativeSeparators(Media::WeergaveNaam(Materiaalmap(), opgeslagen)));
         return;
     }
-    const QString echt = media::TeOpenen(Materiaalmap(), media::VolledigeNaam(Materiaalmap(), opgeslagen));
+    const QString echt = Media::TeOpenen(Materiaalmap(), Media::VolledigeNaam(Materiaalmap(), opgeslagen));
     if (echt.isEmpty()) {
         ShowError(QStringLiteral("Het bestand kan niet geopend worden."));
         return;
@@ -410,7 +410,7 @@ void TFrmPersoon::FotoDblClick(Qt::KeyboardModifiers toetsen)
     if (!model || !m_boom || model->Materiaal.empty()) return;
     if (toetsen & (Qt::ShiftModifier | Qt::ControlModifier)) return;
     const ARCHIVE item = model->CurrentMedia();
-    const QString volledig = media::VolledigeNaam(Materiaalmap(), StoredPath(*m_boom, item));
+    const QString volledig = Media::VolledigeNaam(Materiaalmap(), StoredPath(*m_boom, item));
     if (volledig.isEmpty() || !QFileInfo(volledig).isFile()) return;
     if (item.Mediasoort == MediaAfbeelding) {
         try {
@@ -422,7 +422,7 @@ void TFrmPersoon::FotoDblClick(Qt::KeyboardModifiers toetsen)
         }
         return;
     }
-    const QString echt = media::TeOpenen(Materiaalmap(), volledig);
+    const QString echt = Media::TeOpenen(Materiaalmap(), volledig);
     if (echt.isEmpty()) {
         ShowError(QStringLiteral("Het bestand kan niet geopend worden."));
         return;

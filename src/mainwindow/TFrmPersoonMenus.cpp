@@ -90,7 +90,7 @@ void TFrmPersoon::MaakWaardenlijstMenus()
             const WaardenlijstSoort& w = kWaardenlijsten[soort];
             auto* item = menu->addAction(Vertaal(QString::fromUtf8(w.tekst)));
             item->setObjectName(QString::fromLatin1(w.item));
-            SetTag(item, static_cast<int>(soort));
+            ZetTag(item, static_cast<int>(soort));
             connect(item, &QAction::triggered, this, [this, item] { Voorenroepnaam1Click(item); });
             m_controls.insert(item->objectName(), item);
         }
@@ -112,7 +112,7 @@ void TFrmPersoon::MaakWaardenlijstMenus()
     for (const Overzicht& o : overzichten) {
         QAction* a = actie(o.actie);
         if (!a) continue;
-        SetTag(a, o.tag);
+        ZetTag(a, o.tag);
         if (!o.toets.isEmpty()) a->setShortcut(o.toets);
     }
     connect(actie("ActOvzKSTekst"), &QAction::triggered, this, [this] { Kwartierstaat1Click(0); });

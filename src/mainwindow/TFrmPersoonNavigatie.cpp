@@ -25,7 +25,7 @@ void TFrmPersoon::ZetWerker(Werker soort, std::unique_ptr<StwThread> werker)
     StopWerker(soort);
     if (werker && m_boom)
         m_werkerLezers[soort == Werker::Verwanten ? 0 : 1] =
-            boom_lezers::Inschrijving(*m_boom, boom_lezers::Soort::Werker, [this, soort] { StopWerker(soort); });
+            BoomLezers::Inschrijving(*m_boom, BoomLezers::Soort::Werker, [this, soort] { StopWerker(soort); });
     (soort == Werker::Verwanten ? m_verwantenWerker : m_groepWerker) = std::move(werker);
 }
 
@@ -47,7 +47,7 @@ void TFrmPersoon::StopWerker(Werker soort)
     std::unique_ptr<StwThread> werker =
         std::move(soort == Werker::Verwanten ? m_verwantenWerker : m_groepWerker);
     if (!werker) return;
-    werker->SetFreeOnTerminate(false);
+    werker->ZetFreeOnTerminate(false);
     werker->Terminate();
     // WaitFor runs the worker's synchronised calls while it waits, so a worker
     // that asks the main thread for something on its way out still ends.
@@ -266,7 +266,7 @@ void TFrmPersoon::VulGaNaarPopup(QMenu* menu, const std::vector<Verwant>& lijst,
     const PERSOON_REC getoond = m_boom->GeefPersoon(m_persoon->Nummer());
     for (const GaNaarItem& g : GaNaarItems(*m_boom, getoond, lijst, modus, filter)) {
         QAction* item = menu->addAction(g.tekst);
-        SetTag(item, g.tag);
+        ZetTag(item, g.tag);
         connect(item, &QAction::triggered, this, [klik, tag = g.tag] { klik(tag); });
     }
 }
@@ -344,7 +344,7 @@ void TFrmPersoon::VulFamilieMenu(Familie lijst)
     acties.reserve(static_cast<qsizetype>(items.size()));
     for (const GaNaarItem& g : items) {
         auto* item = new QAction(g.tekst, popup);
-        SetTag(item, g.tag);
+        ZetTag(item, g.tag);
         connect(item, &QAction::triggered, this, [this, lijst, tag = g.tag] { GotoLijstClick(lijst, tag); });
         acties.append(item);
     }

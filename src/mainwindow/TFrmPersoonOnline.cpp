@@ -77,7 +77,7 @@ void TFrmPersoon::MaakOnline()
 {
     NieuweActie("MitDropMatches", "Drop matches", "menuStirwen");
     QAction* pauze = NieuweActie("MitPauzeerMatches", "Pauzeer matches", "menuStirwen");
-    SetTag(pauze, 1);
+    ZetTag(pauze, 1);
     NieuweActie("DumpnaarCodeSite1", "Dump naar CodeSite", "menuStirwen");
     NieuweActie("MitPluginBeheer", "Versiebeheer Stirwen...", "MenuHelp");
     NieuweActie("MitPluginNieuw", "Versiebeheer invoegtoepassingen...", "MenuHelp");
@@ -161,7 +161,7 @@ void TFrmPersoon::QuarnServer()
             m_boom->ZetOnlineZoeken(true);
         }
     }
-    nsStirwen::SetQuarnServerUrl(keuze.adres);
+    nsStirwen::ZetQuarnServerUrl(keuze.adres);
     if (!keuze.ingesteld && in.useOnlineServices && in.useMyHeritage)
         StwLog::Log(OnlineDelen::NietIngesteldMelding() + QStringLiteral(" (") + keuze.reden +
                     QStringLiteral(")"));
@@ -178,11 +178,11 @@ void TFrmPersoon::MitPauzeerMatchesClick()
             return;
         }
         nsStirwen::OnlineState = 0;
-        SetTag(item, 1);
+        ZetTag(item, 1);
         item->setText(Vertaal(QStringLiteral("Pauzeer matches")));
     } else {
         nsStirwen::OnlineState = 2;
-        SetTag(item, 0);
+        ZetTag(item, 0);
         item->setText(Vertaal(QStringLiteral("Start matches")));
     }
 }

@@ -216,7 +216,7 @@ void TFrmPersoon::MaakRapportMenus()
         auto* menu = new QMenu(Vertaal(QString::fromUtf8(m.tekst)), popup);
         menu->setObjectName(QString::fromLatin1(m.naam));
         menu->menuAction()->setObjectName(menu->objectName());
-        SetTag(menu->menuAction(), m.tag);
+        ZetTag(menu->menuAction(), m.tag);
         popup->addMenu(menu);
         m_controls.insert(menu->objectName(), menu);
     }
@@ -236,17 +236,17 @@ void TFrmPersoon::MaakRapportMenus()
     for (const VastMenu& v : kVasteMenus) {
         auto* menu = new QMenu(this);
         menu->setObjectName(QString::fromLatin1(v.menu));
-        SetTag(menu->menuAction(), v.tag);
+        ZetTag(menu->menuAction(), v.tag);
         for (const VasteGroep& g : v.groepen) {
             QMenu* ouder = menu;
             if (g.map) {
                 ouder = new QMenu(Vertaal(QString::fromUtf8(g.map)), menu);
-                SetTag(ouder->menuAction(), v.tag);
+                ZetTag(ouder->menuAction(), v.tag);
                 menu->addMenu(ouder);
             }
             for (const char* naam : g.items) {
                 auto* item = new QAction(Vertaal(QString::fromUtf8(naam)), ouder);
-                SetTag(item, v.tag);
+                ZetTag(item, v.tag);
                 ouder->addAction(item);
                 klik(item);
             }
@@ -289,7 +289,7 @@ void TFrmPersoon::VulRapportMenu(QMenu* ouder, const QString& map, int soort,
                 continue;
             }
             auto* menu = new QMenu(AlsOpschrift(Vertaal(naam)), ouder);
-            SetTag(menu->menuAction(), MenuTag(ouder));
+            ZetTag(menu->menuAction(), MenuTag(ouder));
             VulRapportMenu(menu, sub, Dieper, klik);
             if (menu->actions().isEmpty()) {
                 delete menu;
@@ -307,7 +307,7 @@ void TFrmPersoon::VulRapportMenu(QMenu* ouder, const QString& map, int soort,
         else if (extensie != QLatin1String("qsj"))
             continue;
         auto* item = new QAction(AlsOpschrift(Vertaal(entry.completeBaseName())), ouder);
-        SetTag(item, tag);
+        ZetTag(item, tag);
         item->setStatusTip(QStringLiteral("2"));
         if (klik) klik(item);
         VoegGesorteerdIn(ouder, item, LeidendeSubmenus(ouder), ouder->actions().size());
@@ -377,8 +377,8 @@ void TFrmPersoon::RapportMenuOpbouwen()
                                  recent);
         item->setToolTip(entry);
         item->setStatusTip(entry);
-        SetTag(item, Recent);
-        SetHelpContext(item, i);
+        ZetTag(item, Recent);
+        ZetHelpContext(item, i);
         klik(item);
         recent->addAction(item);
         ++i;
@@ -440,7 +440,7 @@ void TFrmPersoon::StartRapport(const QString& pad, bool ctrl, bool shift, bool a
     opdracht.ctrl = ctrl;
     opdracht.alt = alt;
     starter(*this, opdracht);
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     Nsprogrammasettings::AddRecentReport(pad);
     if (m_paginas && m_persoon) m_paginas->VulOverzichten(*m_persoon);
 }

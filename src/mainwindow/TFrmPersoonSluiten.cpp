@@ -186,7 +186,7 @@ void TFrmPersoon::SluitStamboom()
     // object goes: first the workers entered among its readers (the groups
     // window's sort, the reports, ...), then the windows (side windows, search
     // results, summaries), which go with their workers.
-    if (m_boom) boom_lezers::StopAlle(*m_boom);
+    if (m_boom) BoomLezers::StopAlle(*m_boom);
     // The search-results windows read the tree they were made over: they go with it.
     for (TFrmZoekresultaat* resultaten : findChildren<TFrmZoekresultaat*>())
         delete resultaten;

@@ -103,7 +103,7 @@ void TFrmPersoon::MenuTaalClick()
         item->setProperty(kTaalNaam, naam);
         item->setCheckable(true);
         item->setChecked(naam == huidig);
-        SetTag(item, Tag(taal));
+        ZetTag(item, Tag(taal));
         connect(item, &QAction::triggered, this, [this, item] { MenuTaalNederlandsClick(item); });
         const QString sleutel = naam.toLower();
         QAction* voor = nullptr;
@@ -221,5 +221,5 @@ void TFrmPersoon::UpdateControleKlaar(const std::vector<PluginVersies>& plugins)
     ProgramSettings.Main.ShowAutoUpdate = uitkomst.showAutoUpdate;
     if (!uitkomst.aanbod) return;
     UpdateKlaar = true;
-    SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
+    ZetIdleHandler([this](bool& done) { AppIdle(done); }, this);
 }

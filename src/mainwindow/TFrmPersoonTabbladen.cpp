@@ -266,7 +266,7 @@ void TFrmPersoon::TabGroepenVernieuwen()
         for (std::size_t i = 0; i < aantal; ++i)
             if (persoon->Groepen[i].Nummer() == m_getoondeGroep) rij = static_cast<int>(i);
         grid->setProperty("Zetten", true);
-        grid->SetRow(rij);
+        grid->ZetRow(rij);
         grid->setProperty("Zetten", false);
         grid->viewport()->update();
         if (std::size_t(rij) < aantal) groep = persoon->Groepen[std::size_t(rij)].Nummer();

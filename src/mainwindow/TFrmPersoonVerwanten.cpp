@@ -69,13 +69,13 @@ bool TFrmPersoon::RelatieDialoog(int help, const std::function<NieuwPersoon()>& 
     }
     if (m_paginas) m_paginas->VeldGewijzigd(focusWidget());
     dlg->Boom = m_boom.get();
-    SetHelpContext(dlg, help);
+    ZetHelpContext(dlg, help);
     int resultaat = 0;
     do {
         const NieuwPersoon invoer = maak();
         dlg->VulSoorten(invoer, true);
         // While the dialog is up the queue goes on through the tree's idle hook.
-        SetIdleHandler(
+        ZetIdleHandler(
             [this](bool&) {
                 if (m_boom && m_boom->IsOpen()) m_boom->VerwerkZoekwachtrij();
             },
@@ -94,7 +94,7 @@ bool TFrmPersoon::RelatieDialoog(int help, const std::function<NieuwPersoon()>& 
             if (dlg->Controleer(uit)) na(uit, resultaat);
         }
     } while (resultaat == kResultaatVolgende);
-    SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
+    ZetIdleHandler([this](bool& done) { AppIdle(done); }, this);
     return resultaat == kResultaatOK;
 }
 
@@ -159,7 +159,7 @@ void TFrmPersoon::KindNieuwClick(int geslacht, std::int32_t partnerRij)
             const QString weigering = getoond->Model().KindKoppelingWeigering(uit.Persoon.Persoon.Nummer);
             if (!weigering.isEmpty()) {
                 ShowError(weigering);
-                SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
+                ZetIdleHandler([this](bool& done) { AppIdle(done); }, this);
                 return;
             }
         }
@@ -212,7 +212,7 @@ void TFrmPersoon::RelatieNieuwClick()
         const QString weigering = koppelen.PartnerWeigering(huidig, uit.Persoon.Persoon.Nummer);
         if (!weigering.isEmpty()) {
             ShowError(weigering);
-            SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
+            ZetIdleHandler([this](bool& done) { AppIdle(done); }, this);
             return;
         }
         koppelen.PartnerKoppelen(huidig, uit.Persoon.Persoon.Nummer, uit.Soort);
@@ -321,6 +321,6 @@ void TFrmPersoon::KindVerplaatsen(std::int32_t rij, int beweging)
     if (!grid) return;
     const std::int32_t naar = zet == Beweging::Bovenaan ? 0 : zet == Beweging::Onderaan ? n - 1 : KindRij();
     std::function<void()> melding = std::exchange(grid->OnSelectionChanged, nullptr);
-    grid->SetRow(naar + 1);
+    grid->ZetRow(naar + 1);
     grid->OnSelectionChanged = std::move(melding);
 }

@@ -29,13 +29,13 @@ void Hints(TAdvStringGrid* grid, bool aan)
 {
     if (!grid) return;
     if (!grid->property("VolleHint").isValid()) grid->setProperty("VolleHint", grid->Hint());
-    grid->SetHint(aan ? grid->property("VolleHint").toString() : QString());
+    grid->ZetHint(aan ? grid->property("VolleHint").toString() : QString());
 }
 
 void Rijen(TAdvStringGrid* grid, std::size_t aantal)
 {
     if (!grid) return;
-    grid->SetRowCount(static_cast<int>(std::max<std::size_t>(aantal + 1, 2)));
+    grid->ZetRowCount(static_cast<int>(std::max<std::size_t>(aantal + 1, 2)));
     grid->viewport()->update();
 }
 
@@ -117,7 +117,7 @@ void TFrmPersoon::StartVerwantenWerker(const PERSOON_REC& persoon, objVerwantenL
         voltooien ? VerwantenWerker::Voltooien(*m_boom, persoon, generaties, std::move(lijst), voortgang, klaar)
                   : new VerwantenWerker(*m_boom, persoon, generaties, voortgang, klaar, std::move(lijst));
     *zelf = werker;
-    werker->SetFreeOnTerminate(true);
+    werker->ZetFreeOnTerminate(true);
     // A worker that ends without handing over (nothing to hand: stopped) is let go here.
     werker->OnTerminate = [this, zelf] {
         if (m_verwantenWerker.get() != *zelf) return;
@@ -149,7 +149,7 @@ void TFrmPersoon::VerwantenGereed()
         if (TAdvStringGrid* g = grid("GrdLevensloop")) {
             Rijen(g, levensloop->size());
             Hints(g, !levensloop->empty());
-            if (m_verwanten->bovensteRij > 0) g->SetTopRow(m_verwanten->bovensteRij);
+            if (m_verwanten->bovensteRij > 0) g->ZetTopRow(m_verwanten->bovensteRij);
         }
     }
     m_verwanten->bovensteRij = -1;
@@ -161,7 +161,7 @@ void TFrmPersoon::VerwantenGereed()
     if (TAdvStringGrid* g = grid("GrdVerwanten")) {
         Rijen(g, std::size_t(aantal));
         Hints(g, aantal > 0);
-        g->SetRow(1);
+        g->ZetRow(1);
     }
     Verwantschapslijn();
     StatusVoortgangUit();
@@ -218,7 +218,7 @@ void TFrmPersoon::Verwantschapslijn()
         auto* g = qobject_cast<TAdvStringGrid*>(Control(QString::fromLatin1(naam)));
         if (!g) continue;
         Rijen(g, lijn->Count());
-        g->SetRow(1);
+        g->ZetRow(1);
         g->viewport()->update();
     }
 }

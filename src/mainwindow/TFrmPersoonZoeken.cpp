@@ -48,7 +48,7 @@ void TFrmPersoon::ActStamboomZoekenExecute()
         if (auto* groepen = dynamic_cast<GroepVenster*>(Zijvensters::Zoek(Zijvensters::kGroepen)))
             groepen->PasInstellingenToe();
         const int uitkomst = dialoog.exec();
-        SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
+        ZetIdleHandler([this](bool& done) { AppIdle(done); }, this);
         if (uitkomst != mrOk || m_boom->Personenlijst().SortedCount() == 0) return;
         regel = dialoog.GetRegel();
     }

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <mutex>
 
-namespace media {
+namespace Media {
 namespace {
 
-static_assert(kMaxBeeldpunten == jpeg::kMaxPixels);
+static_assert(kMaxBeeldpunten == Jpeg::kMaxPixels);
 
 // QImageReader's own limit on the memory of one picture, set once for the
 // program: a picture of kMaxBeeldpunten at 4 bytes a pixel, rounded up.
@@ -103,8 +103,8 @@ bool LeesMaat(const QString& pad, QSize& maat, QString& reden)
     Bestand bestand;
     if (!bestand.Open(pad, reden)) return false;
     if (IsJpeg(bestand.apparaat)) {
-        jpeg::Header kop;
-        if (!jpeg::ReadHeader(bestand.apparaat, kop, reden)) return false;
+        Jpeg::Header kop;
+        if (!Jpeg::ReadHeader(bestand.apparaat, kop, reden)) return false;
         maat = QSize(kop.width, kop.height);
         return true;
     }
@@ -129,8 +129,8 @@ QImage LeesAfbeelding(const QString& pad, QSize gewenst, QString& reden)
     if (!bestand.Open(pad, reden)) return QImage();
     const bool verkleind = gewenst.isValid() && !gewenst.isEmpty();
     if (IsJpeg(bestand.apparaat)) {
-        jpeg::Picture beeld;
-        if (!jpeg::Decode(bestand.apparaat, verkleind ? gewenst.width() : 0, verkleind ? gewenst.height() : 0,
+        Jpeg::Picture beeld;
+        if (!Jpeg::Decode(bestand.apparaat, verkleind ? gewenst.width() : 0, verkleind ? gewenst.height() : 0,
                           beeld, reden))
             return QImage();
         QImage uit(beeld.width, beeld.height, QImage::Format_RGB888);
@@ -165,4 +165,4 @@ QImage LeesAfbeelding(const QString& pad, QSize gewenst, QString& reden)
     return doel == uit.size() ? uit : uit.scaled(doel, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-} // namespace media
+} // namespace Media

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-namespace media {
+namespace Media {
 
 inline constexpr std::int64_t kMaxBeeldpunten = 200'000'000;
 
@@ -30,4 +30,4 @@ bool LeesMaat(const QString& pad, QSize& maat, QString& reden);
 // the reason when it cannot be read.
 QImage LeesAfbeelding(const QString& pad, QSize gewenst, QString& reden);
 
-} // namespace media
+} // namespace Media

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace media {
+namespace Media {
 namespace {
 
 // Names tried before giving up; far more than one report ever needs.
@@ -142,4 +142,4 @@ QString PlaatsBytes(const QString& map, const QString& naam, const QByteArray& b
     return QString();
 }
 
-} // namespace media
+} // namespace Media

@@ -11,7 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace media {
+namespace Media {
 
 // The n-th name of a wanted name: the name itself for 1, else "_" + n before
 // its extension.
@@ -31,4 +31,4 @@ QString PlaatsBestand(const QString& map, const QString& naam, const QString& br
 QString PlaatsBytes(const QString& map, const QString& naam, const QByteArray& bytes, const QString& label,
                     FileSync sync = FileSync::Now);
 
-} // namespace media
+} // namespace Media

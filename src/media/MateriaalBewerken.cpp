@@ -10,7 +10,7 @@
 #include <optional>
 #include <shared_mutex>
 
-namespace media {
+namespace Media {
 
 namespace {
 
@@ -251,4 +251,4 @@ int ZetMateriaalOmschrijving(Stamboom& boom, std::uint32_t materiaal, const QStr
     return uitkomst;
 }
 
-} // namespace media
+} // namespace Media

@@ -14,7 +14,7 @@
 
 class Stamboom;
 
-namespace media {
+namespace Media {
 
 // One search box: the column of its sort key (0..7) and its text.
 struct ZoekVeld
@@ -69,4 +69,4 @@ int ZetMateriaalOmschrijving(Stamboom& boom, std::uint32_t materiaal, const QStr
 std::vector<std::pair<std::uint32_t, ARCHIVE_KOPPELING>> MateriaalKoppelingenVan(Stamboom& boom,
                                                                                   std::uint32_t materiaal);
 
-} // namespace media
+} // namespace Media

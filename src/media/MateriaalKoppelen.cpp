@@ -16,7 +16,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-namespace media {
+namespace Media {
 
 namespace {
 
@@ -261,7 +261,7 @@ OntkoppelUitkomst Ontkoppelen(Stamboom& boom, std::uint32_t persoon, const std::
     if (!rest.empty()) {
         RecordVlagBijwerken(boom, materiaal);
     } else {
-        uit.recordWeg = reparatie::MateriaalVerwijderen(boom, materiaal);
+        uit.recordWeg = StamboomReparatie::MateriaalVerwijderen(boom, materiaal);
     }
     std::vector<std::pair<std::uint32_t, std::int32_t>> later;
     for (std::size_t i = std::size_t(huidig) + 1; i < lijst.size(); ++i)
@@ -379,4 +379,4 @@ std::vector<std::uint32_t> GekoppeldePersonen(Stamboom& boom, std::uint32_t mate
     return uit;
 }
 
-} // namespace media
+} // namespace Media

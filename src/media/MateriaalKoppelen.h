@@ -21,7 +21,7 @@
 class Stamboom;
 struct ARCHIVE;
 
-namespace media {
+namespace Media {
 
 // The kind of a new material by the file's extension: ".avi", ".mpe" film (2),
 // ".wav" sound (3), ".bmp" ".gif" ".jpg" ".jpeg" ".png" ".tif" photo (0), any
@@ -143,4 +143,4 @@ bool PubliceerMateriaal(Stamboom& boom, std::uint32_t persoon, std::uint32_t mat
 // The other persons linked to the material, in link order.
 std::vector<std::uint32_t> GekoppeldePersonen(Stamboom& boom, std::uint32_t materiaal, std::uint32_t persoon);
 
-} // namespace media
+} // namespace Media

@@ -106,7 +106,7 @@ void Memo::Laad()
     m_bron = bron;
     QSize maat;
     QString reden;
-    if (!media::LeesMaat(bron, maat, reden)) {
+    if (!Media::LeesMaat(bron, maat, reden)) {
         m_leesfout = true;
         DeveloperLogLine(LaadLabel(m_soort), bron + QStringLiteral(": ") + reden);
         return;
@@ -124,28 +124,28 @@ void Memo::Exporteer(const QString& map, bool photo)
     if (m_soort == AfbeeldingBitmap) {
         if (m_laadstatus != 2) return;
         QString reden;
-        QImage beeld = media::LeesAfbeelding(m_bron, QSize(), reden);
+        QImage beeld = Media::LeesAfbeelding(m_bron, QSize(), reden);
         QByteArray bytes;
         if (!beeld.isNull()) {
             beeld = beeld.convertToFormat(QImage::Format_RGB888);
             if (beeld.isNull())
                 reden = QStringLiteral("onvoldoende geheugen");
             else
-                jpeg::Encode(beeld.constBits(), beeld.width(), beeld.height(),
-                             static_cast<int>(beeld.bytesPerLine()), jpeg::kStandardQuality, bytes, reden);
+                Jpeg::Encode(beeld.constBits(), beeld.width(), beeld.height(),
+                             static_cast<int>(beeld.bytesPerLine()), Jpeg::kStandardQuality, bytes, reden);
         }
         if (bytes.isEmpty()) {
             DeveloperLogLine(kExportLabel, m_bron + QStringLiteral(": ") + reden);
             return;
         }
         const QString naam = MaakExportNaam(StripExtension(m_bestandsnaam)) + QStringLiteral(".jpg");
-        m_exportnaam = media::PlaatsBytes(map, naam, bytes, kExportLabel,
+        m_exportnaam = Media::PlaatsBytes(map, naam, bytes, kExportLabel,
                                           m_syncUitstellen ? FileSync::Deferred : FileSync::Now);
         return;
     }
     const bool gekopieerd = m_soort >= AfbeeldingJpeg && m_soort <= (photo ? AfbeeldingAnder : AfbeeldingGeen);
     if (!gekopieerd) return;
-    m_exportnaam = media::PlaatsBestand(map, MaakExportNaam(m_bestandsnaam),
+    m_exportnaam = Media::PlaatsBestand(map, MaakExportNaam(m_bestandsnaam),
                                         BestaandIn(m_openmap, m_bestandsnaam), kExportLabel,
                                         m_syncUitstellen ? FileSync::Deferred : FileSync::Now);
 }

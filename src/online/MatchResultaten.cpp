@@ -182,7 +182,7 @@ Uitkomst ProcessMatchResults(Stamboom& boom, const std::optional<MyHeritageMatch
     }
     nieuw.linkText = LinkTekst(boom, *reply);
     const auto& mh = nsStirwenSettings::PreferencesOnlineServicesMyHeritage;
-    nieuw.SetRequest(std::uint32_t(mh.Type),
+    nieuw.ZetRequest(std::uint32_t(mh.Type),
                      (mh.MatchesPending ? 4u : 0u) + (mh.MatchesConfirmed ? 2u : 0u) + (mh.MatchesRejected ? 1u : 0u),
                      std::uint32_t(mh.MinimalConfidence));
 

@@ -80,7 +80,7 @@ std::int32_t QuarnGedeeld::VerhoogPogingen()
     return m_token.attempts;
 }
 
-QuarnMonitorSink SetQuarnMonitorSink(QuarnMonitorSink sink)
+QuarnMonitorSink ZetQuarnMonitorSink(QuarnMonitorSink sink)
 {
     return std::exchange(MonitorSink(), std::move(sink));
 }
@@ -110,7 +110,7 @@ Quarn::Quarn(QString url, QByteArray body, std::int32_t requestKind, std::shared
 {
     OnlineRedactie::BekendPartnerId(m_opties.partnerId);
     OnlineRedactie::BekendToken(m_gedeeld->Token().token);
-    SetFreeOnTerminate(true);
+    ZetFreeOnTerminate(true);
 }
 
 Quarn::~Quarn()
@@ -385,8 +385,8 @@ MyHeritageMatchComplete Quarn::ServerError() const
     const objDateTime nu = Nu(m_opties.klok);
     objDateTime later = nu;
     later.Add(12, 0, 0, 0);
-    record.match.SetCallDateTime(nu);
-    record.match.SetNextDateTime(later);
+    record.match.ZetCallDateTime(nu);
+    record.match.ZetNextDateTime(later);
     return record;
 }
 

@@ -49,7 +49,7 @@ private:
 // The connection monitor's lines (the online tab installs it; none: no window).
 // Called on the main thread.
 using QuarnMonitorSink = std::function<void(const QDateTime& tijd, const QString& regel)>;
-QuarnMonitorSink SetQuarnMonitorSink(QuarnMonitorSink sink);
+QuarnMonitorSink ZetQuarnMonitorSink(QuarnMonitorSink sink);
 // Hands a line of the main thread to the monitor, stamped now (nothing without
 // one); without metTijd the line stands unstamped (the sink gets no time).
 void QuarnMonitorRegel(const QString& regel, bool metTijd = true);

@@ -78,8 +78,8 @@ objDateTime PlusMinuten(objDateTime tijd, std::int32_t minuten)
 void Gedateerd(MyHeritageMatchComplete& record, const Klok& klok)
 {
     const objDateTime nu = Nu(klok);
-    record.match.SetCallDateTime(nu);
-    record.match.SetNextDateTime(PlusMinuten(nu, 30 * 24 * 60));
+    record.match.ZetCallDateTime(nu);
+    record.match.ZetNextDateTime(PlusMinuten(nu, 30 * 24 * 60));
 }
 
 // The reply with every number that is not written as a whole number (digits
@@ -354,7 +354,7 @@ std::optional<MyHeritageMatchComplete> LeesMatchAntwoord(QByteArrayView json, My
     }
     QString id;
     if (!JsonElementString(*antwoord, QLatin1StringView("request_id"), id) ||
-        !record.match.SetRequestId(id.toStdString())) {
+        !record.match.ZetRequestId(id.toStdString())) {
         Zet(waarom, QStringLiteral("antwoord zonder geldige request_id en zonder error"));
         return std::nullopt;
     }

@@ -54,7 +54,7 @@ bool ThreadQuarn::Start(const QString& endpoint, QByteArray buffer, const Thread
     Quarn::Opties opties = m_opties ? m_opties() : Quarn::Opties::UitInstellingen();
     m_worker = std::make_unique<Quarn>(endpoint, std::move(buffer), data.RequestKind, m_gedeeld, std::move(opties));
     // The controller deletes its workers; none frees itself under a holder's feet.
-    m_worker->SetFreeOnTerminate(false);
+    m_worker->ZetFreeOnTerminate(false);
     Quarn* const werker = m_worker.get();
     m_worker->Voltooiing = [this, werker, voltooiing = std::move(voltooiing)](Quarn& w) {
         // A worker started while closing: its end is ignored, only forgotten.

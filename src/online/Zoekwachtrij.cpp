@@ -7,7 +7,7 @@
 #include "online/MatchNames.h"
 #include "online/MatchingRequestJson.h"
 #include "online/Rekenploeg.h"
-#include "online/ZoekwachtrijJournaal.h"
+#include "online/ZoekwachtrijJournal.h"
 #include "person/PersoonRec.h"
 #include "platform/CodePage.h"
 #include "platform/FileStream.h"
@@ -37,7 +37,7 @@
 #include <thread>
 #include <utility>
 
-using namespace zoekwachtrij_hulp;
+using namespace ZoekwachtrijHulp;
 
 const char* QuarnRelatieWoord(std::int32_t relatie)
 {
@@ -67,13 +67,13 @@ namespace {
 
 // A batch whose documents pass this many bytes goes to the journal while it is
 // made, in blocks of about this size (Zoekwachtrij::Stroom).
-constexpr std::int64_t kStroomVanaf = ZoekwachtrijJournaal::kBlokBytes;
+constexpr std::int64_t kStroomVanaf = ZoekwachtrijJournal::kBlokBytes;
 
 } // namespace
 
 // ---- the queue
 
-Zoekwachtrij::Zoekwachtrij(QString journaal) : m_pad(std::move(journaal)) {}
+Zoekwachtrij::Zoekwachtrij(QString journal) : m_pad(std::move(journal)) {}
 
 Zoekwachtrij::~Zoekwachtrij() = default;
 
@@ -104,7 +104,7 @@ bool Zoekwachtrij::LeesDocument(const QuarnEntry& e, QByteArray& json) const
         const std::int64_t plek = e.JsonPlek - m_stroom->eind;
         if (plek + std::int64_t(e.JsonLengte) > m_stroom->blok.size()) return false;
         json = QByteArray(m_stroom->blok.constData() + plek, qsizetype(e.JsonLengte));
-        return ZoekwachtrijJournaal::Crc32(json) == e.JsonCrc;
+        return ZoekwachtrijJournal::Crc32(json) == e.JsonCrc;
     }
     if (m_stroom && m_stroom->onderweg && e.JsonPlek >= m_stroom->onderweg->plek) {
         // In the block on its way to the file (the writer does not change documents' bytes).
@@ -112,12 +112,12 @@ bool Zoekwachtrij::LeesDocument(const QuarnEntry& e, QByteArray& json) const
         const std::int64_t plek = e.JsonPlek - o.plek;
         if (plek + std::int64_t(e.JsonLengte) > o.blok.size()) return false;
         json = QByteArray(o.blok.constData() + plek, qsizetype(e.JsonLengte));
-        return ZoekwachtrijJournaal::Crc32(json) == e.JsonCrc;
+        return ZoekwachtrijJournal::Crc32(json) == e.JsonCrc;
     }
     try {
         StwFileStream in(m_pad, StwOpenMode::Read);
         json = Document(in, e);
-        return json.size() == qsizetype(e.JsonLengte) && ZoekwachtrijJournaal::Crc32(json) == e.JsonCrc;
+        return json.size() == qsizetype(e.JsonLengte) && ZoekwachtrijJournal::Crc32(json) == e.JsonCrc;
     } catch (const StwError& fout) {
         LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden gelezen: ") + fout.Message());
         return false;
@@ -133,7 +133,7 @@ QByteArray Zoekwachtrij::Document(StwFileStream& in, const QuarnEntry& e) const
         if (in.ReadAt(json.data(), json.size(), e.JsonPlek) != json.size()) json.clear();
     }
     // Only the bytes read back for it: the same CRC-32.
-    if (json.size() != qsizetype(e.JsonLengte) || ZoekwachtrijJournaal::Crc32(json) != e.JsonCrc) {
+    if (json.size() != qsizetype(e.JsonLengte) || ZoekwachtrijJournal::Crc32(json) != e.JsonCrc) {
         LogFout(QStringLiteral("het verzoek van persoon %1 staat niet meer in het journaal: ").arg(e.Person) + m_pad);
         return QByteArray();
     }
@@ -172,10 +172,10 @@ std::int32_t Zoekwachtrij::Positie(std::int32_t persoon) const
 MyHeritageMatch Zoekwachtrij::NieuweMatchRecord(std::int32_t persoon, const objDateTime& nu)
 {
     MyHeritageMatch m(persoon, 1);
-    m.SetCallDateTime(nu);
+    m.ZetCallDateTime(nu);
     objDateTime volgende = nu;
     volgende.Add(0, 10, 0, 0);
-    m.SetNextDateTime(volgende);
+    m.ZetNextDateTime(volgende);
     return m;
 }
 
@@ -221,7 +221,7 @@ void Zoekwachtrij::EindBundel(std::uint32_t teller)
     if (m_stroom) {
         if (!SluitStroom())
             SchrijfGeheel();
-        else if (m_bytes > kHerschrijfVanaf && m_bytes > 2 * m_levend + ZoekwachtrijJournaal::kHeaderBytes)
+        else if (m_bytes > kHerschrijfVanaf && m_bytes > 2 * m_levend + ZoekwachtrijJournal::kHeaderBytes)
             SchrijfGeheel();
     } else if (veranderd) {
         std::vector<const QuarnEntry*> nieuw;
@@ -232,7 +232,7 @@ void Zoekwachtrij::EindBundel(std::uint32_t teller)
         for (const QuarnEntry* e : nieuw)
             groei += Gewicht(*e);
         if (!m_bundelNieuw.empty() || !m_bundelWeg.empty())
-            Schrijf([&](ZoekwachtrijJournaal::Schrijver& s) { s.Bundel(m_id, m_teller, m_bundelWeg, nieuw); }, true,
+            Schrijf([&](ZoekwachtrijJournal::Schrijver& s) { s.Bundel(m_id, m_teller, m_bundelWeg, nieuw); }, true,
                     groei);
     }
     m_bundelNieuw.clear();
@@ -241,7 +241,7 @@ void Zoekwachtrij::EindBundel(std::uint32_t teller)
     // Starts made while the batch streamed, after its record.
     for (const std::uint64_t v : std::exchange(m_stroomStarts, {}))
         if (const auto it = m_rij.find(v); it != m_rij.end() && it->second.InProgress)
-            Schrijf(ZoekwachtrijJournaal::StartRecord(m_id, v), false);
+            Schrijf(ZoekwachtrijJournal::StartRecord(m_id, v), false);
 }
 
 std::uint64_t Zoekwachtrij::Voegtoe(QuarnEntry entry)
@@ -261,7 +261,7 @@ std::uint64_t Zoekwachtrij::Voegtoe(QuarnEntry entry)
             BeginStroom();
     } else {
         const QuarnEntry* e = &m_rij.at(v);
-        Schrijf([&](ZoekwachtrijJournaal::Schrijver& s) { s.Bundel(m_id, m_teller, {}, {e}); });
+        Schrijf([&](ZoekwachtrijJournal::Schrijver& s) { s.Bundel(m_id, m_teller, {}, {e}); });
     }
     return v;
 }
@@ -289,7 +289,7 @@ bool Zoekwachtrij::Verwijder(std::uint64_t v)
             m_bundelWeg.push_back(v);
     } else {
         // Not synced: a removal lost with the machine only asks a person again.
-        Schrijf(ZoekwachtrijJournaal::VerwijderRecord(m_id, {v}), false);
+        Schrijf(ZoekwachtrijJournal::VerwijderRecord(m_id, {v}), false);
     }
     return true;
 }
@@ -317,7 +317,7 @@ bool Zoekwachtrij::Start(std::uint64_t v)
         return true;
     }
     // Not synced: a replay puts started entries back to waiting anyway.
-    Schrijf(ZoekwachtrijJournaal::StartRecord(m_id, v), false);
+    Schrijf(ZoekwachtrijJournal::StartRecord(m_id, v), false);
     return true;
 }
 
@@ -344,6 +344,6 @@ void Zoekwachtrij::Wis()
     m_bundelWeg.clear();
     m_nieuweMatches.clear();
     m_nieuweMatchPlek.clear();
-    VerwijderJournaal();
+    VerwijderJournal();
 }
 

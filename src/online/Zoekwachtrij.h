@@ -7,7 +7,7 @@
 // queue; only the position answer (Positie) counts entries.
 //
 // The queue outlives a crash: every change is written to its journal in the
-// tree's working folder before the operation returns (ZoekwachtrijJournaal.h),
+// tree's working folder before the operation returns (ZoekwachtrijJournal.h),
 // one batch (Bundel) in one write and sync. When the journal holds mostly
 // removed entries it is written anew whole (atomically); when the queue is
 // empty it is deleted. All of it runs on the main thread; a long list offered
@@ -29,15 +29,15 @@
 class MatchingRequestHergebruik;
 class Stamboom;
 class StwFileStream;
-namespace ZoekwachtrijJournaal {
+namespace ZoekwachtrijJournal {
 class Schrijver;
 }
 
 class Zoekwachtrij
 {
 public:
-    // journaal: the journal's path; empty: the queue is kept in memory only.
-    explicit Zoekwachtrij(QString journaal = QString());
+    // journal: the journal's path; empty: the queue is kept in memory only.
+    explicit Zoekwachtrij(QString journal = QString());
     ~Zoekwachtrij();
     Zoekwachtrij(const Zoekwachtrij&) = delete;
     Zoekwachtrij& operator=(const Zoekwachtrij&) = delete;
@@ -97,7 +97,7 @@ public:
 
     // The collection counter the journal holds.
     std::uint32_t Teller() const { return m_teller; }
-    QString JournaalPad() const { return m_pad; }
+    QString JournalPad() const { return m_pad; }
 
     // Step 7's new match records of the batch, added in one call at its end:
     // the record of a person seen for the first time (NieuweMatchRecord),
@@ -133,10 +133,10 @@ private:
     void Schrijf(const QByteArray& record, bool sync = true);
     // The same for a record written in blocks by maak; groei: about how many
     // bytes it adds to the journal.
-    void Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrijver&)>& maak, bool sync = true,
+    void Schrijf(const std::function<void(ZoekwachtrijJournal::Schrijver&)>& maak, bool sync = true,
                  std::int64_t groei = 0);
     // The document from the open journal; empty, with a log line, when it is not there as read back.
-    QByteArray Document(StwFileStream& journaal, const QuarnEntry& entry) const;
+    QByteArray Document(StwFileStream& journal, const QuarnEntry& entry) const;
     // The document; false, with a log line, when it is not there as read back.
     bool LeesDocument(const QuarnEntry& entry, QByteArray& json) const;
     void SchrijfGeheel();
@@ -156,7 +156,7 @@ private:
     bool SluitStroom();
     // Drops the entries whose document the journal no longer holds; the number dropped.
     std::size_t VerwijderOnleesbare();
-    void VerwijderJournaal();
+    void VerwijderJournal();
     void Haal(std::uint64_t volgnummer);
     static std::int64_t Gewicht(const QuarnEntry& e);
 

@@ -7,7 +7,7 @@
 #include "online/MatchNames.h"
 #include "online/MatchingRequestJson.h"
 #include "online/Rekenploeg.h"
-#include "online/ZoekwachtrijJournaal.h"
+#include "online/ZoekwachtrijJournal.h"
 #include "person/PersoonRec.h"
 #include "platform/CodePage.h"
 #include "platform/FileStream.h"
@@ -38,7 +38,7 @@
 #include <thread>
 #include <utility>
 
-using namespace zoekwachtrij_hulp;
+using namespace ZoekwachtrijHulp;
 
 namespace {
 
@@ -93,7 +93,7 @@ StapHaak& StapVlag()
     return stap;
 }
 
-QString JournaalVan(const Stamboom& boom)
+QString JournalVan(const Stamboom& boom)
 {
     return boom.BasisNaam() + QStringLiteral("_zw.jnl");
 }
@@ -131,7 +131,7 @@ void Maak(Stamboom& boom)
     Uitgesteld().clear();
     const bool alleenLezen = nsStirwen::ReadOnlyMode.load();
     open.boom = &boom;
-    open.rij = std::make_unique<Zoekwachtrij>(alleenLezen ? QString() : JournaalVan(boom));
+    open.rij = std::make_unique<Zoekwachtrij>(alleenLezen ? QString() : JournalVan(boom));
     PartnerGemeld() = false;
     if (alleenLezen) return;
     if (const std::uint32_t teller = open.rij->Herstel(); teller != 0) boom.ZoekBatch = teller;
@@ -712,11 +712,11 @@ void Installeer()
     };
     d.ZoekwachtrijStap = [](Stamboom& boom) { Stap(boom); };
     ZetStamboomDiensten(std::move(d));
-    Stamboom::SetZoekwachtrijVraag([](const Stamboom& boom, std::uint32_t persoon) {
+    Stamboom::ZetZoekwachtrijVraag([](const Stamboom& boom, std::uint32_t persoon) {
         const Zoekwachtrij* rij = Van(boom);
         return rij && rij->Bevat(std::int32_t(persoon));
     });
-    Stamboom::SetOnlinePauze([](bool pauze) { ZetPauze(pauze); });
+    Stamboom::ZetOnlinePauze([](bool pauze) { ZetPauze(pauze); });
 }
 
 } // namespace OnlineZoeken

@@ -8,7 +8,7 @@
 #include "base/Md5.h"
 #include "online/Rekenploeg.h"
 #include "online/Zoekwachtrij.h"
-#include "online/ZoekwachtrijJournaal.h"
+#include "online/ZoekwachtrijJournal.h"
 #include "platform/CodePage.h"
 
 #include <QByteArray>
@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-namespace zoekwachtrij_hulp {
+namespace ZoekwachtrijHulp {
 
 inline Zoekwachtrij::TestFouten& Fouten()
 {
@@ -145,7 +145,7 @@ private:
     std::thread m_draad;
 };
 
-} // namespace zoekwachtrij_hulp
+} // namespace ZoekwachtrijHulp
 
 // A batch on its way to the journal. Its record is laid out in the file as it
 // comes: room for the prefix, then each entry as it is admitted (gathered in
@@ -206,5 +206,5 @@ struct Zoekwachtrij::Stroom
     QByteArray reserve;
     std::vector<InBlok> reserveInBlok;
     // Last: stopped before the blocks it works on go.
-    std::unique_ptr<zoekwachtrij_hulp::Achtergrond> schrijver;
+    std::unique_ptr<ZoekwachtrijHulp::Achtergrond> schrijver;
 };

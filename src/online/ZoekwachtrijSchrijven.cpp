@@ -7,7 +7,7 @@
 #include "online/MatchNames.h"
 #include "online/MatchingRequestJson.h"
 #include "online/Rekenploeg.h"
-#include "online/ZoekwachtrijJournaal.h"
+#include "online/ZoekwachtrijJournal.h"
 #include "person/PersoonRec.h"
 #include "platform/CodePage.h"
 #include "platform/FileStatus.h"
@@ -38,7 +38,7 @@
 #include <thread>
 #include <utility>
 
-using namespace zoekwachtrij_hulp;
+using namespace ZoekwachtrijHulp;
 
 namespace {
 
@@ -60,13 +60,13 @@ void SchrijfMetKnip(StwFileStream& uit, const char* data, std::int64_t n, std::i
 // A streamed batch starts the write-back of what it wrote in runs of this many
 // bytes: each block as soon as it is written, so that the disk writes while the
 // batch is made.
-constexpr std::int64_t kStartSchrijvenVanaf = ZoekwachtrijJournaal::kBlokBytes;
+constexpr std::int64_t kStartSchrijvenVanaf = ZoekwachtrijJournal::kBlokBytes;
 
 } // namespace
 
 // ---- the journal
 
-void Zoekwachtrij::VerwijderJournaal()
+void Zoekwachtrij::VerwijderJournal()
 {
     if (m_pad.isEmpty()) return;
     const QFileInfo info(m_pad);
@@ -87,7 +87,7 @@ void Zoekwachtrij::SchrijfGeheel()
 bool Zoekwachtrij::SchrijfGeheelOpnieuw()
 {
     if (m_rij.empty()) {
-        VerwijderJournaal();
+        VerwijderJournal();
         return true;
     }
     const std::uint64_t id = QRandomGenerator::system()->generate64();
@@ -95,7 +95,7 @@ bool Zoekwachtrij::SchrijfGeheelOpnieuw()
     rij.reserve(m_rij.size());
     for (const auto& [v, e] : m_rij)
         rij.push_back(&e);
-    const bool uitJournaal = std::any_of(rij.begin(), rij.end(), [](const QuarnEntry* e) { return e->JsonPlek >= 0; });
+    const bool uitJournal = std::any_of(rij.begin(), rij.end(), [](const QuarnEntry* e) { return e->JsonPlek >= 0; });
     std::vector<std::int64_t> plekken;
     plekken.reserve(rij.size());
     try {
@@ -105,8 +105,8 @@ bool Zoekwachtrij::SchrijfGeheelOpnieuw()
         // Opened after the new file was made and closed before it takes the
         // journal's place: a file open here counts as in use and is not replaced.
         std::unique_ptr<StwFileStream> oud;
-        if (uitJournaal) oud = std::make_unique<StwFileStream>(m_pad, StwOpenMode::Read);
-        ZoekwachtrijJournaal::Schrijver s(
+        if (uitJournal) oud = std::make_unique<StwFileStream>(m_pad, StwOpenMode::Read);
+        ZoekwachtrijJournal::Schrijver s(
             [&bestand](const char* data, std::int64_t n) { bestand.Stream().Write(data, n); });
         s.Header(id);
         s.Bundel(id, m_teller, {}, rij, [&](const QuarnEntry& e) { return Document(*oud, e); }, &plekken);
@@ -132,16 +132,16 @@ bool Zoekwachtrij::SchrijfGeheelOpnieuw()
 
 void Zoekwachtrij::Schrijf(const QByteArray& record, bool sync)
 {
-    Schrijf([&record](ZoekwachtrijJournaal::Schrijver& s) { s.Ruw(record); }, sync);
+    Schrijf([&record](ZoekwachtrijJournal::Schrijver& s) { s.Ruw(record); }, sync);
 }
 
-void Zoekwachtrij::Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrijver&)>& maak, bool sync,
+void Zoekwachtrij::Schrijf(const std::function<void(ZoekwachtrijJournal::Schrijver&)>& maak, bool sync,
                           std::int64_t groei)
 {
     if (m_pad.isEmpty()) return;
     if (m_rij.empty()) {
         // Nothing waits: nothing to put back after a crash.
-        VerwijderJournaal();
+        VerwijderJournal();
         return;
     }
     if (!m_bestaat) {
@@ -149,7 +149,7 @@ void Zoekwachtrij::Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrij
         SchrijfGeheel();
         return;
     }
-    if (m_bytes + groei > kHerschrijfVanaf && m_bytes + groei > 2 * m_levend + ZoekwachtrijJournaal::kHeaderBytes) {
+    if (m_bytes + groei > kHerschrijfVanaf && m_bytes + groei > 2 * m_levend + ZoekwachtrijJournal::kHeaderBytes) {
         // The append would leave the journal mostly removed entries, and it
         // would be written anew right after: written anew at once instead,
         // this change included (one write and sync, not two).
@@ -162,7 +162,7 @@ void Zoekwachtrij::Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrij
         if (uit.Size() != m_bytes) throw StwError(QStringLiteral("Journaal is gewijzigd: ") + m_pad);
         uit.Seek(m_bytes);
         std::int64_t geschreven = 0;
-        ZoekwachtrijJournaal::Schrijver s([&](const char* data, std::int64_t n) {
+        ZoekwachtrijJournal::Schrijver s([&](const char* data, std::int64_t n) {
             SchrijfMetKnip(uit, data, n, geschreven);
             geschreven += n;
         });
@@ -175,7 +175,7 @@ void Zoekwachtrij::Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrij
         SchrijfGeheel();
         return;
     }
-    if (m_bytes > kHerschrijfVanaf && m_bytes > 2 * m_levend + ZoekwachtrijJournaal::kHeaderBytes) SchrijfGeheel();
+    if (m_bytes > kHerschrijfVanaf && m_bytes > 2 * m_levend + ZoekwachtrijJournal::kHeaderBytes) SchrijfGeheel();
 }
 
 void Zoekwachtrij::BeginStroom()
@@ -190,7 +190,7 @@ void Zoekwachtrij::BeginStroom()
         if (nieuw) {
             s->id = QRandomGenerator::system()->generate64();
             StwFileStream uit(m_pad, StwOpenMode::Create);
-            const QByteArray kop = ZoekwachtrijJournaal::Header(s->id);
+            const QByteArray kop = ZoekwachtrijJournal::Header(s->id);
             uit.Write(kop);
             s->begin = kop.size();
         } else {
@@ -210,9 +210,9 @@ void Zoekwachtrij::BeginStroom()
         m_bytes = 0;
     }
     s->eind = s->begin;
-    s->blok.reserve(qsizetype(ZoekwachtrijJournaal::kBlokBytes + 64 * 1024));
+    s->blok.reserve(qsizetype(ZoekwachtrijJournal::kBlokBytes + 64 * 1024));
     // The prefix's room; zeros until the batch ends.
-    s->blok.fill('\0', qsizetype(ZoekwachtrijJournaal::kBundelKopBytes));
+    s->blok.fill('\0', qsizetype(ZoekwachtrijJournal::kBundelKopBytes));
     m_stroom = std::move(s);
     for (const std::uint64_t v : m_bundelNieuw)
         StroomEntry(v);
@@ -244,9 +244,9 @@ void Zoekwachtrij::StroomEntry(std::uint64_t v)
     }
     const qsizetype begin = s.blok.size();
     const bool zonderId = e.RequestId.isEmpty();
-    const qsizetype plek = ZoekwachtrijJournaal::EntryBytes(s.blok, e, e.Label.toUtf8(), e.Json);
+    const qsizetype plek = ZoekwachtrijJournal::EntryBytes(s.blok, e, e.Label.toUtf8(), e.Json);
     // The document's own CRC; the entries' CRC is continued from it when the block is written.
-    const std::uint32_t crc = ZoekwachtrijJournaal::Crc32(0, e.Json.constData(), e.Json.size());
+    const std::uint32_t crc = ZoekwachtrijJournal::Crc32(0, e.Json.constData(), e.Json.size());
     s.inBlok.push_back({v, begin, plek, std::uint32_t(e.Json.size()), crc, zonderId});
     ++s.aantal;
     // The document's place in the journal once the block is written; till
@@ -256,8 +256,8 @@ void Zoekwachtrij::StroomEntry(std::uint64_t v)
     e.JsonCrc = crc;
     e.JsonPlek = s.eind + plek;
     e.Json = QByteArray();
-    if (s.onderweg && s.blok.size() >= ZoekwachtrijJournaal::kBlokBytes / 2) VerzamelStroom();
-    if (s.blok.size() >= ZoekwachtrijJournaal::kBlokBytes) SpoelStroom();
+    if (s.onderweg && s.blok.size() >= ZoekwachtrijJournal::kBlokBytes / 2) VerzamelStroom();
+    if (s.blok.size() >= ZoekwachtrijJournal::kBlokBytes) SpoelStroom();
 }
 
 void Zoekwachtrij::SchrijfStroom(std::int64_t plek, const char* data, std::int64_t n)
@@ -345,8 +345,8 @@ void Zoekwachtrij::VerzamelStroom()
                 it->second.RequestId = QByteArray(o->blok.constData() + w.begin + 32, 32);
         }
         // The prefix's room is not among the entries' bytes.
-        const qsizetype kamer = o->plek == s.begin ? qsizetype(ZoekwachtrijJournaal::kBundelKopBytes) : 0;
-        s.entriesCrc = ZoekwachtrijJournaal::VoegCrcToe(s.entriesCrc, o->blokCrc, o->blok.size() - kamer);
+        const qsizetype kamer = o->plek == s.begin ? qsizetype(ZoekwachtrijJournal::kBundelKopBytes) : 0;
+        s.entriesCrc = ZoekwachtrijJournal::VoegCrcToe(s.entriesCrc, o->blokCrc, o->blok.size() - kamer);
         s.entryBytes += o->blok.size() - kamer;
     } else {
         // The entries not written keep their documents in memory; so do those
@@ -401,8 +401,8 @@ void Zoekwachtrij::SpoelStroom()
     s.inBlok = std::move(s.reserveInBlok);
     s.reserve = QByteArray();
     s.reserveInBlok = {};
-    if (s.blok.capacity() < qsizetype(ZoekwachtrijJournaal::kBlokBytes + 64 * 1024))
-        s.blok.reserve(qsizetype(ZoekwachtrijJournaal::kBlokBytes + 64 * 1024));
+    if (s.blok.capacity() < qsizetype(ZoekwachtrijJournal::kBlokBytes + 64 * 1024))
+        s.blok.reserve(qsizetype(ZoekwachtrijJournal::kBlokBytes + 64 * 1024));
     s.blok.resize(0);
     s.inBlok.clear();
     if (!s.schrijver) s.schrijver = std::make_unique<Achtergrond>();
@@ -413,8 +413,8 @@ void Zoekwachtrij::SpoelStroom()
         // The entries' CRC: each entry's bytes before its document, then the document's own CRC continued into it.
         std::uint32_t crc = 0;
         for (const Stroom::InBlok& w : weg->inBlok) {
-            crc = ZoekwachtrijJournaal::Crc32(crc, weg->blok.constData() + w.begin, w.plek - w.begin);
-            crc = ZoekwachtrijJournaal::VoegCrcToe(crc, w.crc, w.lengte);
+            crc = ZoekwachtrijJournal::Crc32(crc, weg->blok.constData() + w.begin, w.plek - w.begin);
+            crc = ZoekwachtrijJournal::VoegCrcToe(crc, w.crc, w.lengte);
         }
         try {
             SchrijfMetKnip(*weg->uit, weg->blok.constData(), weg->blok.size(), s.geschreven);
@@ -448,9 +448,9 @@ bool Zoekwachtrij::SluitStroom()
     bool heel = !s.mislukt && m_bundelWeg.empty() && !m_bundelNieuw.empty() && m_bundelNieuw.size() == s.aantal &&
                 s.eind > s.begin;
     if (heel) {
-        const QByteArray kop = ZoekwachtrijJournaal::BundelKop(m_teller, std::uint32_t(s.aantal), s.entryBytes);
+        const QByteArray kop = ZoekwachtrijJournal::BundelKop(m_teller, std::uint32_t(s.aantal), s.entryBytes);
         char crc[4];
-        qToLittleEndian(ZoekwachtrijJournaal::BundelCrc(s.id, kop, s.entriesCrc, s.entryBytes), crc);
+        qToLittleEndian(ZoekwachtrijJournal::BundelCrc(s.id, kop, s.entriesCrc, s.entryBytes), crc);
         try {
             SchrijfStroom(s.eind, crc, 4);
             SchrijfStroom(s.begin, kop.constData(), kop.size());
@@ -473,15 +473,15 @@ std::uint32_t Zoekwachtrij::Herstel()
     if (m_pad.isEmpty()) return 0;
     const QFileInfo info(m_pad);
     if (!info.exists() && !info.isSymLink()) return 0;
-    ZoekwachtrijJournaal::Inhoud inhoud;
+    ZoekwachtrijJournal::Inhoud inhoud;
     std::map<std::uint64_t, QuarnEntry> terug;
     bool gelezen = false;
     try {
         // Read in blocks. The documents stay in the journal (a queue of many thousands takes
         // no memory for them); each is read when its request is made.
         StwFileStream in(m_pad, StwOpenMode::Read);
-        if (in.Size() <= ZoekwachtrijJournaal::kMaxBytes) {
-            inhoud = ZoekwachtrijJournaal::LeesOpNummer(in, terug);
+        if (in.Size() <= ZoekwachtrijJournal::kMaxBytes) {
+            inhoud = ZoekwachtrijJournal::LeesOpNummer(in, terug);
             gelezen = true;
         }
     } catch (const StwError& e) {

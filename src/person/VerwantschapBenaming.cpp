@@ -18,7 +18,7 @@ std::shared_ptr<const VerwantschapBenaming>& Geinstalleerd()
 
 } // namespace
 
-void InstallVerwantschapBenaming(std::shared_ptr<const VerwantschapBenaming> benaming)
+void InstalleerVerwantschapBenaming(std::shared_ptr<const VerwantschapBenaming> benaming)
 {
     std::lock_guard lock(Slot());
     Geinstalleerd() = std::move(benaming);

@@ -22,6 +22,6 @@ public:
 };
 
 // Installs the service (null removes it). Safe to call while other threads ask.
-void InstallVerwantschapBenaming(std::shared_ptr<const VerwantschapBenaming> benaming);
+void InstalleerVerwantschapBenaming(std::shared_ptr<const VerwantschapBenaming> benaming);
 // The installed service, or null.
 std::shared_ptr<const VerwantschapBenaming> GeinstalleerdeVerwantschapBenaming();

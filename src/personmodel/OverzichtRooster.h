@@ -5,7 +5,7 @@
 // its string grid; the person model fills it without knowing any widget.
 //
 // Rows are data rows counted from 0; a grid with a header row gets the header
-// through SetKop, so row 0 is always the first data row.
+// through ZetKop, so row 0 is always the first data row.
 
 #include <QString>
 
@@ -15,12 +15,12 @@ public:
     virtual ~OverzichtRooster() = default;
 
     virtual int RowCount() const = 0;
-    virtual void SetRowCount(int rijen) = 0;
-    virtual void SetCells(int kolom, int rij, const QString& tekst) = 0;
-    virtual void SetInts(int kolom, int rij, int waarde) = 0;
-    virtual void SetKop(int kolom, const QString& tekst) = 0;
+    virtual void ZetRowCount(int rijen) = 0;
+    virtual void ZetCells(int kolom, int rij, const QString& tekst) = 0;
+    virtual void ZetInts(int kolom, int rij, int waarde) = 0;
+    virtual void ZetKop(int kolom, const QString& tekst) = 0;
     // Makes the row the current (and selected) row.
-    virtual void SetRow(int rij) = 0;
+    virtual void ZetRow(int rij) = 0;
     // The row as high as its cells need, at most maximum pixels.
     virtual void RijNaarInhoud(int rij, int maximum) = 0;
     // Detaches (false) or attaches again (true) the grid's selection handler, so

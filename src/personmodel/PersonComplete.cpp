@@ -50,7 +50,7 @@ constexpr std::int32_t kMatchSoortPersoon = 1;
 
 } // namespace
 
-std::shared_ptr<const OnlineMatchBron> PersonComplete::SetOnlineMatchBron(std::shared_ptr<const OnlineMatchBron> bron)
+std::shared_ptr<const OnlineMatchBron> PersonComplete::ZetOnlineMatchBron(std::shared_ptr<const OnlineMatchBron> bron)
 {
     if (!bron) bron = std::make_shared<BoomMatchBron>();
     std::lock_guard lock(hookSlot);
@@ -59,7 +59,7 @@ std::shared_ptr<const OnlineMatchBron> PersonComplete::SetOnlineMatchBron(std::s
 }
 
 PersonComplete::MateriaalVensterVernieuwen
-PersonComplete::SetMateriaalVensterVernieuwen(MateriaalVensterVernieuwen vernieuwen)
+PersonComplete::ZetMateriaalVensterVernieuwen(MateriaalVensterVernieuwen vernieuwen)
 {
     std::lock_guard lock(hookSlot);
     std::swap(Vernieuwen(), vernieuwen);
@@ -286,7 +286,7 @@ bool PersonComplete::GroepPersonenOvernemen(std::uint64_t opdracht, std::vector<
 
 bool PersonComplete::SelectRelation(std::int32_t token, std::int32_t, std::int32_t rij)
 {
-    if (token == tagtoken::CHIL) {
+    if (token == TagToken::CHIL) {
         if (Kinderen.empty() || Partners.empty()) return true;
         if (rij < 0 || std::size_t(rij) >= Kinderen.size()) return true;
         const PEREL& kind = Kinderen[std::size_t(rij)];
@@ -299,7 +299,7 @@ bool PersonComplete::SelectRelation(std::int32_t token, std::int32_t, std::int32
         if (m_relatieIndex >= 0) m_relatieCode = Partners[std::size_t(m_relatieIndex)].Relatie.RelatieCode;
         return true;
     }
-    if (token == tagtoken::RELA) {
+    if (token == TagToken::RELA) {
         if (rij == m_relatieIndex) return true;
         if (rij < 0 || std::size_t(rij) >= Partners.size()) return false;
         m_relatieIndex = rij;

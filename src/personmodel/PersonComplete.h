@@ -174,11 +174,11 @@ public:
     // ---- hooks
 
     // Gives back the one it replaces; an empty one puts the tree's own back.
-    static std::shared_ptr<const OnlineMatchBron> SetOnlineMatchBron(std::shared_ptr<const OnlineMatchBron> bron);
+    static std::shared_ptr<const OnlineMatchBron> ZetOnlineMatchBron(std::shared_ptr<const OnlineMatchBron> bron);
     // Asked after a material title was changed: the material window, when it is
     // open, fills its grid again. Gives back the one it replaces.
     using MateriaalVensterVernieuwen = std::function<void()>;
-    static MateriaalVensterVernieuwen SetMateriaalVensterVernieuwen(MateriaalVensterVernieuwen vernieuwen);
+    static MateriaalVensterVernieuwen ZetMateriaalVensterVernieuwen(MateriaalVensterVernieuwen vernieuwen);
 
     // ---- members, read by the person pages
 

@@ -143,45 +143,45 @@ void PersonComplete::VulPersonen(OverzichtRooster& rooster, const PERSOON_RELATI
                                  const std::function<QString(std::size_t)>& prefix)
 {
     for (int r = 0; r < rooster.RowCount(); ++r) {
-        rooster.SetCells(1, r, QString());
-        rooster.SetInts(2, r, 0);
+        rooster.ZetCells(1, r, QString());
+        rooster.ZetInts(2, r, 0);
     }
-    rooster.SetRowCount(Rijen(lijst.size()));
+    rooster.ZetRowCount(Rijen(lijst.size()));
     for (std::size_t i = 0; i < lijst.size(); ++i) {
         const PEREL& p = lijst[i];
-        rooster.SetCells(1, int(i),
+        rooster.ZetCells(1, int(i),
                          RowIcons(p.Persoon, p.Relatie) +
                              RelationHtml(p.Persoon, p.Relatie, type, prefix ? prefix(i) : QString(), -1));
-        rooster.SetInts(2, int(i), int(p.Persoon.Persoon.Nummer));
+        rooster.ZetInts(2, int(i), int(p.Persoon.Persoon.Nummer));
     }
 }
 
 void PersonComplete::VulGetuigen(OverzichtRooster& rooster, const PERSOON_RELATIE& lijst, std::int32_t type,
                                  const std::function<QString(const PEREL&)>& prefix)
 {
-    rooster.SetRowCount(Rijen(lijst.size()));
+    rooster.ZetRowCount(Rijen(lijst.size()));
     for (std::size_t i = 0; i < lijst.size(); ++i) {
         const PEREL& p = lijst[i];
-        rooster.SetCells(0, int(i), RowIcons(p.Persoon, p.Relatie) + RelationHtml(p.Persoon, p.Relatie, type, prefix(p), -1));
+        rooster.ZetCells(0, int(i), RowIcons(p.Persoon, p.Relatie) + RelationHtml(p.Persoon, p.Relatie, type, prefix(p), -1));
     }
 }
 
 void PersonComplete::VulGetuigenissen(OverzichtRooster& rooster)
 {
-    rooster.SetRowCount(Rijen(Getuigenissen.size()));
+    rooster.ZetRowCount(Rijen(Getuigenissen.size()));
     for (std::size_t i = 0; i < Getuigenissen.size(); ++i) {
         const PEREL& p = Getuigenissen[i];
         QString rij = RowIcons(p.Persoon, p.Relatie);
         if (const char* woord = GetuigenisWoord(p)) rij += Haakwoord(woord);
         rij += m_boom->PersoonHtml(p.Persoon, p.Relatie.Type, p.Relatie.Subsoort, p.Relatie.RelatieCode);
         rij += m_boom->PersoonIconen(p.Persoon.Persoon.Nummer, true);
-        rooster.SetCells(0, int(i), rij);
+        rooster.ZetCells(0, int(i), rij);
     }
 }
 
 void PersonComplete::VulGroepen(OverzichtRooster& rooster)
 {
-    rooster.SetRowCount(Rijen(Groepen.size()));
+    rooster.ZetRowCount(Rijen(Groepen.size()));
     for (std::size_t i = 0; i < Groepen.size(); ++i) {
         const GROEP& g = Groepen[i];
         QString rij = QStringLiteral("<FONT>");
@@ -190,7 +190,7 @@ void PersonComplete::VulGroepen(OverzichtRooster& rooster)
         rij += QStringLiteral(" (") +
                QString::number(m_boom->AantalGroepsleden(g.Nummer())) +
                QStringLiteral(")</FONT>");
-        rooster.SetCells(0, int(i), rij);
+        rooster.ZetCells(0, int(i), rij);
     }
 }
 
@@ -211,27 +211,27 @@ void PersonComplete::VulFeiten(OverzichtRooster& rooster)
     static const char* const kKoppen[] = {"Feit", "Periode", "Bron", "Inhoud", "Notitie"};
     const auto font = [](const QString& tekst) { return QStringLiteral("<FONT>") + tekst + QStringLiteral("</FONT>"); };
     for (int k = 0; k < 5; ++k) {
-        rooster.SetKop(k, font(Woord(kKoppen[k])));
-        rooster.SetCells(k, 0, QString());
+        rooster.ZetKop(k, font(Woord(kKoppen[k])));
+        rooster.ZetCells(k, 0, QString());
     }
-    rooster.SetRowCount(Rijen(Feiten.size()));
+    rooster.ZetRowCount(Rijen(Feiten.size()));
     for (std::size_t i = 0; i < Feiten.size(); ++i) {
         const FEIT& f = Feiten[i];
         const bool nieuweKop = i == 0 || f.Soort != Feiten[i - 1].Soort ||
                                (f.Soort == 3 && f.Tekst != Feiten[i - 1].Tekst);
         const int rij = int(i);
-        rooster.SetCells(0, rij,
+        rooster.ZetCells(0, rij,
                          nieuweKop ? QStringLiteral("<FONT><b>") + HtmlEscape(FeitTypeNaam(f, m_boom)) +
                                          QStringLiteral("</b></FONT>")
                                    : QString());
-        rooster.SetCells(1, rij, HtmlEscape(FeitPeriodeTekst(f)));
-        rooster.SetCells(2, rij, font(FeitBronTekst(f, m_boom)));
+        rooster.ZetCells(1, rij, HtmlEscape(FeitPeriodeTekst(f)));
+        rooster.ZetCells(2, rij, font(FeitBronTekst(f, m_boom)));
         // The content and the note escaped as every data text, with their line
         // feeds as line breaks of the cell.
         QString inhoud = Regels(FeitTekst(f, m_boom));
         inhoud.replace(QChar(0x00A9), QStringLiteral("&copy;"));
-        rooster.SetCells(3, rij, font(inhoud));
-        rooster.SetCells(4, rij, font(Regels(FeitNotitieTekst(f, m_boom))));
+        rooster.ZetCells(3, rij, font(inhoud));
+        rooster.ZetCells(4, rij, font(Regels(FeitNotitieTekst(f, m_boom))));
         rooster.RijNaarInhoud(rij, 100);
     }
 }
@@ -239,20 +239,20 @@ void PersonComplete::VulFeiten(OverzichtRooster& rooster)
 void PersonComplete::FillOverviewGrid(std::int32_t token, OverzichtRooster& rooster)
 {
     SelectieStil stil(rooster);
-    rooster.SetCells(0, 0, QString());
+    rooster.ZetCells(0, 0, QString());
     switch (token) {
-    case tagtoken::FATH: VulPersonen(rooster, Ouders, RelatieOuder, {}); break;
-    case tagtoken::FAMI: VulPersonen(rooster, BroersZussen, RelatieGezin, {}); break;
-    case tagtoken::RELA: {
+    case TagToken::FATH: VulPersonen(rooster, Ouders, RelatieOuder, {}); break;
+    case TagToken::FAMI: VulPersonen(rooster, BroersZussen, RelatieGezin, {}); break;
+    case TagToken::RELA: {
         HuidigeRelatieGeldig();
         const bool genummerd = !Kinderen.empty() && !ChildrenOfOneRelation();
         VulPersonen(rooster, Partners, RelatiePartner, [genummerd](std::size_t i) {
             return genummerd ? QStringLiteral("(") + QString::number(i + 1) + QStringLiteral(") ") : QString();
         });
-        if (!Partners.empty()) rooster.SetRow(m_relatieIndex);
+        if (!Partners.empty()) rooster.ZetRow(m_relatieIndex);
         break;
     }
-    case tagtoken::CHIL: {
+    case TagToken::CHIL: {
         const bool eenRelatie = ChildrenOfOneRelation();
         VulPersonen(rooster, Kinderen, RelatieKind, [this, eenRelatie](std::size_t i) {
             return eenRelatie ? QString() : KindPrefix(Kinderen[i]);
@@ -261,18 +261,18 @@ void PersonComplete::FillOverviewGrid(std::int32_t token, OverzichtRooster& roos
             const std::uint32_t code = Partners[std::size_t(m_relatieIndex)].Relatie.RelatieCode;
             for (std::size_t i = 0; i < Kinderen.size(); ++i)
                 if (Kinderen[i].Relatie.RelatieCode == code) {
-                    rooster.SetRow(int(i));
+                    rooster.ZetRow(int(i));
                     break;
                 }
         }
         break;
     }
-    case tagtoken::WITN: VulGetuigenissen(rooster); break;
-    case tagtoken::BIRW:
+    case TagToken::WITN: VulGetuigenissen(rooster); break;
+    case TagToken::BIRW:
         VulGetuigen(rooster, GeboorteGetuigen, RelatieGetuigeGeboorte,
                     [](const PEREL& p) { return Haakwoord(p.Relatie.Subsoort != 0 ? "doop" : "aangifte"); });
         break;
-    case tagtoken::DERW: {
+    case TagToken::DERW: {
         const bool begraven = Werk.Persoon.Begraafwijze != BegraafwijzeGecremeerd;
         VulGetuigen(rooster, OverlijdenGetuigen, RelatieGetuigeOverlijden, [begraven](const PEREL& p) {
             if (p.Relatie.Subsoort == 0) return Haakwoord("aangifte");
@@ -280,9 +280,9 @@ void PersonComplete::FillOverviewGrid(std::int32_t token, OverzichtRooster& roos
         });
         break;
     }
-    case tagtoken::MARW: {
+    case TagToken::MARW: {
         if (Partners.empty() || Relaties.size() != Partners.size()) {
-            rooster.SetRowCount(1);
+            rooster.ZetRowCount(1);
             break;
         }
         HuidigeRelatieGeldig();
@@ -298,8 +298,8 @@ void PersonComplete::FillOverviewGrid(std::int32_t token, OverzichtRooster& roos
         });
         break;
     }
-    case tagtoken::GROU: VulGroepen(rooster); break;
-    case tagtoken::FACT: VulFeiten(rooster); break;
+    case TagToken::GROU: VulGroepen(rooster); break;
+    case TagToken::FACT: VulFeiten(rooster); break;
     default: break;
     }
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-namespace t = tagtoken;
+namespace t = TagToken;
 
 std::uint32_t LeesWoord(const void* record, std::uint16_t offset)
 {

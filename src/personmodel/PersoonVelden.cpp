@@ -12,7 +12,7 @@ namespace {
 using R = VeldRecord;
 using W = VeldWaarde;
 using P = VeldPad;
-namespace t = tagtoken;
+namespace t = TagToken;
 
 // clang-format off
 constexpr std::array kVelden = {
@@ -121,5 +121,5 @@ const VlagTabelRij* VlagRij(std::int32_t token)
 
 void InstalleerVeldOpschriften()
 {
-    DataHistorie::SetTagCaptionLookup([](const QString& tag) { return TagCaption(tag); });
+    DataHistorie::ZetTagCaptionLookup([](const QString& tag) { return TagCaption(tag); });
 }

@@ -7,4 +7,4 @@
 
 #include <functional>
 
-void SetCommitRenamedHookForTests(std::function<void(const QString& path)> hook);
+void ZetCommitRenamedHookForTests(std::function<void(const QString& path)> hook);

@@ -26,7 +26,7 @@ constexpr int kSignalen[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr const char kMarker[] = ".laatste-start";
 
 // Prepared outside the handler; the handler only reads them. A new folder is
-// published by switching the index, so a crash during SetReportFolder sees
+// published by switching the index, so a crash during ZetReportFolder sees
 // either the old or the new folder whole.
 struct Voorbereid
 {
@@ -45,7 +45,7 @@ alignas(16) char g_signaalStapel[64 * 1024];
 
 struct Regel
 {
-    char tekst[4608]; // room for the longest folder SetReportFolder accepts
+    char tekst[4608]; // room for the longest folder ZetReportFolder accepts
     std::size_t lengte = 0;
 
     void Voeg(const char* s)
@@ -225,7 +225,7 @@ void Install()
     std::set_terminate(Beeindig);
 }
 
-bool SetReportFolder(const QString& folder, const QString& programText)
+bool ZetReportFolder(const QString& folder, const QString& programText)
 {
     const QByteArray map = QFile::encodeName(QDir::cleanPath(folder));
     const QByteArray programma = programText.toUtf8();

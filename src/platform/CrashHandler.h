@@ -24,7 +24,7 @@ void Install();
 // Makes the folder when it does not exist (not through a link) and sets it
 // with the program text each report starts with. False when the folder cannot
 // be made or is not a folder; then no reports are written.
-[[nodiscard]] bool SetReportFolder(const QString& folder, const QString& programText);
+[[nodiscard]] bool ZetReportFolder(const QString& folder, const QString& programText);
 
 // The reports in the folder newer than the previous call for the same folder
 // (by a marker file ".laatste-start" in it), oldest first; then the marker is

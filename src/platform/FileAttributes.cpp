@@ -43,7 +43,7 @@ std::optional<uint32_t> DecodeBits(const char* data, ssize_t size)
 
 std::optional<uint32_t> ReadSidecar(const QByteArray& sysPath)
 {
-    const QByteArray sidecar = stw_attrib::SidecarOf(sysPath);
+    const QByteArray sidecar = StwAttrib::SidecarOf(sysPath);
     if (sidecar.isEmpty()) return std::nullopt;
     const int fd = ::open(sidecar.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
@@ -70,7 +70,7 @@ QByteArray StripTrailingSlashes(QByteArray path)
 
 } // namespace
 
-namespace stw_attrib {
+namespace StwAttrib {
 
 QByteArray SidecarOf(const QByteArray& sysPath)
 {
@@ -161,7 +161,7 @@ bool WriteStored(int fd, const QByteArray& sysPath, std::optional<uint32_t> bits
 bool MarkArchive(int fd, const QByteArray& sysPath)
 {
     // A file still on its way to the disk is marked only once it arrived.
-    if (!schijf_wacht::WachtOpBestand(fd, sysPath.constData())) {
+    if (!SchijfWacht::WachtOpBestand(fd, sysPath.constData())) {
         errno = EIO;
         return false;
     }
@@ -171,7 +171,7 @@ bool MarkArchive(int fd, const QByteArray& sysPath)
     return WriteStored(fd, sysPath, *stored | FILE_ATTRIBUTE_ARCHIVE);
 }
 
-} // namespace stw_attrib
+} // namespace StwAttrib
 
 uint32_t ReadFileAttributes(const QString& path)
 {
@@ -181,7 +181,7 @@ uint32_t ReadFileAttributes(const QString& path)
     // A symbolic link is not followed: it has no attributes of ours.
     if (::lstat(sysPath.constData(), &st) != 0 || S_ISLNK(st.st_mode)) return INVALID_FILE_ATTRIBUTES;
     const bool folder = S_ISDIR(st.st_mode);
-    uint32_t bits = stw_attrib::ReadStored(-1, sysPath).value_or(folder ? 0u : FILE_ATTRIBUTE_ARCHIVE);
+    uint32_t bits = StwAttrib::ReadStored(-1, sysPath).value_or(folder ? 0u : FILE_ATTRIBUTE_ARCHIVE);
     if (folder) {
         bits |= FILE_ATTRIBUTE_DIRECTORY;
     } else {
@@ -201,9 +201,9 @@ int ChangeMode(int fd, const QByteArray& sysPath, mode_t mode)
 
 bool WriteFileAttributesOf(int fd, const QByteArray& sysPath, const struct stat& st, uint32_t attributes)
 {
-    if (S_ISDIR(st.st_mode)) return stw_attrib::WriteStored(fd, sysPath, attributes & kStorable);
+    if (S_ISDIR(st.st_mode)) return StwAttrib::WriteStored(fd, sysPath, attributes & kStorable);
     // The change mark waits for a file still on its way to the disk.
-    if ((attributes & FILE_ATTRIBUTE_ARCHIVE) && !schijf_wacht::WachtOp(st.st_dev, st.st_ino)) {
+    if ((attributes & FILE_ATTRIBUTE_ARCHIVE) && !SchijfWacht::WachtOp(st.st_dev, st.st_ino)) {
         errno = EIO;
         return false;
     }
@@ -213,7 +213,7 @@ bool WriteFileAttributesOf(int fd, const QByteArray& sysPath, const struct stat&
     // read-only file is opened up while its attributes are stored.
     if (!(mode & S_IWUSR) && ChangeMode(fd, sysPath, mode | S_IWUSR) != 0) return false;
     const bool stored =
-        stw_attrib::WriteStored(fd, sysPath, attributes & kStorable & ~FILE_ATTRIBUTE_READONLY);
+        StwAttrib::WriteStored(fd, sysPath, attributes & kStorable & ~FILE_ATTRIBUTE_READONLY);
     // Write permission is on now either way; a failed store restores the old mode.
     const mode_t result = stored ? wanted : mode;
     if (result != (mode | S_IWUSR) && ChangeMode(fd, sysPath, result) != 0) return false;
@@ -266,7 +266,7 @@ bool IsAttributeSidecarName(QStringView fileName)
 
 QString AttributeSidecarPath(const QString& path)
 {
-    return QFile::decodeName(stw_attrib::SidecarOf(QFile::encodeName(path)));
+    return QFile::decodeName(StwAttrib::SidecarOf(QFile::encodeName(path)));
 }
 
 void ForceAttributeSidecarForTests(bool on)

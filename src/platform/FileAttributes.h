@@ -55,7 +55,7 @@ void ForceAttributeSidecarForTests(bool on);
 
 // For the streams and file helpers of this folder; path is the system (UTF-8)
 // path, fd an open descriptor of it or -1 (then the path is used).
-namespace stw_attrib {
+namespace StwAttrib {
 // The stored bits, or none when nothing (or nothing readable) is stored.
 std::optional<uint32_t> ReadStored(int fd, const QByteArray& sysPath);
 // Stores bits (none: removes what is stored), in the extended attribute or, where
@@ -78,4 +78,4 @@ bool MarkArchive(int fd, const QByteArray& sysPath);
 QString OwnerOfSidecar(QStringView sidecarName);
 // The sidecar path for a system path; empty for the root.
 QByteArray SidecarOf(const QByteArray& sysPath);
-} // namespace stw_attrib
+} // namespace StwAttrib

@@ -33,7 +33,7 @@ int WholeFileLockCall(int fd, int command, short type, struct flock* lock)
 
 } // namespace
 
-namespace stw_lock {
+namespace StwLock {
 
 bool TryLock(int fd, bool exclusive)
 {
@@ -85,7 +85,7 @@ bool WriteHeldByOther(int fd)
     return Conflicts(fd, F_RDLCK);
 }
 
-} // namespace stw_lock
+} // namespace StwLock
 
 namespace {
 bool AskLock(const QString& path, bool (*held)(int))
@@ -107,12 +107,12 @@ bool AskLock(const QString& path, bool (*held)(int))
 
 bool IsFileInUse(const QString& path)
 {
-    return AskLock(path, &stw_lock::HeldByOther);
+    return AskLock(path, &StwLock::HeldByOther);
 }
 
 bool IsFileInUseAfterWait(const QString& path)
 {
-    const auto einde = std::chrono::steady_clock::now() + stw_lock::kWachtOpLezers;
+    const auto einde = std::chrono::steady_clock::now() + StwLock::kWachtOpLezers;
     auto pauze = std::chrono::milliseconds(1);
     while (IsFileInUse(path)) {
         if (std::chrono::steady_clock::now() + pauze > einde) return true;
@@ -124,7 +124,7 @@ bool IsFileInUseAfterWait(const QString& path)
 
 bool IsFileBeingWritten(const QString& path)
 {
-    return AskLock(path, &stw_lock::WriteHeldByOther);
+    return AskLock(path, &StwLock::WriteHeldByOther);
 }
 
 StwFileLock::~StwFileLock()
@@ -160,8 +160,8 @@ StwFileLock StwFileLock::Acquire(const QString& path)
     struct stat st;
     // The file is emptied only once it is ours, never under another holder; a
     // second name of an outside file (a hard link) is no lock file of ours.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || !stw_lock::TryLock(fd, true) ||
-        !(st.st_mode & S_IWUSR) || !stw_attrib::MarkArchive(fd, sysPath) || ::ftruncate(fd, 0) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || !StwLock::TryLock(fd, true) ||
+        !(st.st_mode & S_IWUSR) || !StwAttrib::MarkArchive(fd, sysPath) || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return lock;
     }

@@ -17,7 +17,7 @@
 // holds it; also true when it exists but cannot be opened at all. False for a
 // missing file, a folder and a symbolic link (which none of our streams can hold).
 bool IsFileInUse(const QString& path);
-// IsFileInUse, asked again with short pauses for up to stw_lock::kWachtOpLezers
+// IsFileInUse, asked again with short pauses for up to StwLock::kWachtOpLezers
 // while it holds: a writer about to replace a file waits for a reader in
 // another process to finish rather than fail at once.
 bool IsFileInUseAfterWait(const QString& path);
@@ -27,7 +27,7 @@ bool IsFileInUseAfterWait(const QString& path);
 bool IsFileBeingWritten(const QString& path);
 
 // The lock of this layer's streams and helpers, on an open descriptor.
-namespace stw_lock {
+namespace StwLock {
 // Takes a shared (read) or exclusive (write) lock on the whole file without
 // waiting; the descriptor must be open for reading or writing to match. False,
 // with errno set, when another descriptor holds a conflicting lock.
@@ -46,7 +46,7 @@ void Unlock(int fd);
 bool HeldByOther(int fd);
 // True when another descriptor holds an exclusive (write) lock on the file.
 bool WriteHeldByOther(int fd);
-} // namespace stw_lock
+} // namespace StwLock
 
 // Holds an exclusive lock on a lock file until released or destroyed.
 class StwFileLock

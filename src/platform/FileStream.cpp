@@ -156,7 +156,7 @@ void StwFileStream::OpenOrThrow(const QString& path, StwOpenMode mode, int* err)
         *err = EISDIR;
     } else if (!S_ISREG(st.st_mode)) {
         *err = ENODEV;
-    } else if (!(reading ? stw_lock::TryLock(fd, false) : stw_lock::LockWaiting(fd, true))) {
+    } else if (!(reading ? StwLock::TryLock(fd, false) : StwLock::LockWaiting(fd, true))) {
         *err = errno == EINTR || errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
     } else if (!made && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         *err = errno;
@@ -205,7 +205,7 @@ void StwFileStream::RequireWritable(const char* what) const
 void StwFileStream::MarkChanged()
 {
     if (!m_markChanges) return;
-    if (!stw_attrib::MarkArchive(m_fd, m_sysPath)) Fail("Kan archiefkenmerk niet zetten voor bestand", errno);
+    if (!StwAttrib::MarkArchive(m_fd, m_sysPath)) Fail("Kan archiefkenmerk niet zetten voor bestand", errno);
 }
 
 qint64 StwFileStream::ReadAt(void* data, qint64 count, qint64 offset)
@@ -297,7 +297,7 @@ qint64 StwFileStream::Size() const
     return st.st_size;
 }
 
-void StwFileStream::SetSize(qint64 size)
+void StwFileStream::ZetSize(qint64 size)
 {
     RequireWritable("Kan grootte niet wijzigen van bestand");
     if (size < 0) Fail("Kan grootte niet wijzigen van bestand", EINVAL);
@@ -308,6 +308,6 @@ void StwFileStream::SetSize(qint64 size)
 void StwFileStream::Sync()
 {
     RequireOpen("Kan bestand niet vastleggen op schijf");
-    if (sync_gathering::TakeFile(m_fd, QFile::encodeName(QFileInfo(m_path).absolutePath()))) return;
+    if (SyncGathering::TakeFile(m_fd, QFile::encodeName(QFileInfo(m_path).absolutePath()))) return;
     if (::fsync(m_fd) != 0) Fail("Kan bestand niet vastleggen op schijf", errno);
 }

@@ -78,7 +78,7 @@ public:
     qint64 Position() const;
     qint64 Size() const;
     // Cuts or extends the file (extension reads as zeros); the position stays.
-    void SetSize(qint64 size);
+    void ZetSize(qint64 size);
     // Waits until the written data is on the disk.
     void Sync();
     // Until the next Open, writes leave the file's attributes alone: for a

@@ -26,11 +26,11 @@
 
 namespace {
 
-constexpr const char* kTempPrefix = tijdelijke_namen::kBestand;
+constexpr const char* kTempPrefix = TijdelijkeNamen::kBestand;
 
 std::atomic<bool> g_forceRenameFallback{false};
 
-// The tests' look at a commit right after its rename (SetCommitRenamedHookForTests).
+// The tests' look at a commit right after its rename (ZetCommitRenamedHookForTests).
 std::mutex g_commitHookMutex;
 std::function<void(const QString& path)> g_commitRenamedHook;
 
@@ -99,7 +99,7 @@ std::atomic<std::uint64_t> g_syncFoldersCalls{0};
 // cannot sync a folder have nothing to make durable, so a failure is no error.
 void SyncFolder(const QByteArray& folder)
 {
-    if (sync_gathering::TakeFolder(folder)) return;
+    if (SyncGathering::TakeFolder(folder)) return;
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         g_folderSyncs.fetch_add(1, std::memory_order_relaxed);
@@ -139,8 +139,8 @@ bool RenameRefusingTarget(const QByteArray& from, const QByteArray& to)
 // at the new name.
 void CarrySidecar(const QByteArray& from, const QByteArray& to)
 {
-    const QByteArray fromSidecar = stw_attrib::SidecarOf(from);
-    const QByteArray toSidecar = stw_attrib::SidecarOf(to);
+    const QByteArray fromSidecar = StwAttrib::SidecarOf(from);
+    const QByteArray toSidecar = StwAttrib::SidecarOf(to);
     if (fromSidecar.isEmpty() || toSidecar.isEmpty()) return;
     if (::rename(fromSidecar.constData(), toSidecar.constData()) != 0 && errno == ENOENT)
         ::unlink(toSidecar.constData());
@@ -167,9 +167,9 @@ int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mo
 {
     // Extended attributes first: a read-only mode would refuse them.
     const bool bare = plain && !stored && !owner;
-    const stw_attrib::XattrResult xattr =
-        bare ? stw_attrib::XattrResult::Done : stw_attrib::WriteXattr(tempFd, tempPath, stored);
-    if (xattr == stw_attrib::XattrResult::Failed) return errno;
+    const StwAttrib::XattrResult xattr =
+        bare ? StwAttrib::XattrResult::Done : StwAttrib::WriteXattr(tempFd, tempPath, stored);
+    if (xattr == StwAttrib::XattrResult::Failed) return errno;
     if (times && ::futimens(tempFd, times) != 0) return errno;
     // The replacement keeps the old file's owner or is not published at all; the
     // mode follows, since a change of owner clears the set-id bits.
@@ -180,7 +180,7 @@ int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mo
             return errno;
     }
     if (!bare && ::fchmod(tempFd, mode) != 0) return errno;
-    if (sync && !sync_gathering::TakeFile(tempFd, FolderOf(target))) {
+    if (sync && !SyncGathering::TakeFile(tempFd, FolderOf(target))) {
         g_fileSyncs.fetch_add(1, std::memory_order_relaxed);
         if (::fsync(tempFd) != 0) return errno;
     }
@@ -190,7 +190,7 @@ int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mo
     if (renamed) renamed();
     // Without extended attributes the sidecar can only follow the rename; a crash
     // in between leaves no sidecar, which reads as changed.
-    stw_attrib::WriteSidecar(target, xattr == stw_attrib::XattrResult::Unsupported ? stored : std::nullopt);
+    StwAttrib::WriteSidecar(target, xattr == StwAttrib::XattrResult::Unsupported ? stored : std::nullopt);
     if (sync) SyncFolder(FolderOf(target));
     return 0;
 }
@@ -272,7 +272,7 @@ bool CopyOneFile(const QString& source, const QString& target, bool failIfExists
     if (srcFd < 0) return false;
     struct stat st;
     struct stat old;
-    bool ok = ::fstat(srcFd, &st) == 0 && S_ISREG(st.st_mode) && stw_lock::TryLock(srcFd, false) &&
+    bool ok = ::fstat(srcFd, &st) == 0 && S_ISREG(st.st_mode) && StwLock::TryLock(srcFd, false) &&
               ::fcntl(srcFd, F_SETFL, ::fcntl(srcFd, F_GETFL) & ~O_NONBLOCK) == 0;
     if (ok && ::lstat(dst.constData(), &old) == 0) {
         const bool sameFile = old.st_dev == st.st_dev && old.st_ino == st.st_ino;
@@ -292,14 +292,14 @@ bool CopyOneFile(const QString& source, const QString& target, bool failIfExists
         return false;
     }
     // Locked so that a folder clean-up leaves an unfinished copy alone.
-    stw_lock::TryLock(tempFd, true);
+    StwLock::TryLock(tempFd, true);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     const auto closeTemp = [&tempFd] {
         ::close(tempFd);
         tempFd = -1;
     };
     ok = CopyData(srcFd, tempFd) &&
-         Publish(tempFd, temp, dst, st.st_mode & 07777, stw_attrib::ReadStored(srcFd, src), times,
+         Publish(tempFd, temp, dst, st.st_mode & 07777, StwAttrib::ReadStored(srcFd, src), times,
                  failIfExists, std::nullopt, sync == FileSync::Now, closeTemp) == 0;
     if (tempFd >= 0) ::close(tempFd);
     ::close(srcFd);
@@ -343,7 +343,7 @@ bool RemoveFile(const QString& path)
     struct stat st;
     if (::lstat(sysPath.constData(), &st) != 0 || S_ISDIR(st.st_mode) || IsFileInUse(path)) return false;
     if (::unlink(sysPath.constData()) != 0) return false;
-    stw_attrib::WriteSidecar(sysPath, std::nullopt);
+    StwAttrib::WriteSidecar(sysPath, std::nullopt);
     return true;
 }
 
@@ -356,14 +356,14 @@ bool RemoveFolder(const QString& path)
     for (const QString& name : names) {
         const QString full = folder.filePath(name);
         if (IsAttributeSidecarName(name)) {
-            if (!QFileInfo::exists(folder.filePath(stw_attrib::OwnerOfSidecar(name)))) QFile::remove(full);
+            if (!QFileInfo::exists(folder.filePath(StwAttrib::OwnerOfSidecar(name)))) QFile::remove(full);
         } else if (IsPlatformHelperFileName(name) && !IsFileInUse(full)) {
             QFile::remove(full);
         }
     }
     const QByteArray sysPath = QFile::encodeName(path);
     if (::rmdir(sysPath.constData()) != 0) return false;
-    stw_attrib::WriteSidecar(sysPath, std::nullopt);
+    StwAttrib::WriteSidecar(sysPath, std::nullopt);
     return true;
 }
 
@@ -405,7 +405,7 @@ void StwAtomicFile::Commit()
         st = *existing;
         // The new contents are a change like any write: archive on top of the
         // attributes the old file had.
-        stored = stw_attrib::ReadStored(-1, target);
+        stored = StwAttrib::ReadStored(-1, target);
         if (stored) *stored |= FILE_ATTRIBUTE_ARCHIVE;
         owner = Owner{st.st_uid, st.st_gid};
     } else if (::fstat(fd, &st) != 0) {
@@ -525,7 +525,7 @@ bool IsPlatformHelperFileName(QStringView fileName)
     return IsAttributeSidecarName(fileName) || fileName.startsWith(QLatin1String(kTempPrefix));
 }
 
-void SetCommitRenamedHookForTests(std::function<void(const QString& path)> hook)
+void ZetCommitRenamedHookForTests(std::function<void(const QString& path)> hook)
 {
     std::lock_guard lock(g_commitHookMutex);
     g_commitRenamedHook = std::move(hook);

@@ -20,7 +20,7 @@ namespace {
 
 // The temporaries of unfinished rewrites, as FileSystem names them: folder
 // walks and folder clean-ups know them by this start (IsPlatformHelperFileName).
-constexpr const char* kTempPrefix = tijdelijke_namen::kBestand;
+constexpr const char* kTempPrefix = TijdelijkeNamen::kBestand;
 
 bool WriteAll(int fd, const char* data, qsizetype size)
 {
@@ -71,7 +71,7 @@ StwFolderWriter::StwFolderWriter(const QString& folder) : m_folder(folder)
     while (const struct dirent* entry = ::readdir(dir)) {
         if (std::strncmp(entry->d_name, sidecar.constData(), std::size_t(sidecar.size())) != 0) continue;
         const QString name = QFile::decodeName(entry->d_name);
-        if (IsAttributeSidecarName(name)) m_sidecarOwners.insert(stw_attrib::OwnerOfSidecar(name));
+        if (IsAttributeSidecarName(name)) m_sidecarOwners.insert(StwAttrib::OwnerOfSidecar(name));
     }
     ::closedir(dir);
 }
@@ -101,7 +101,7 @@ StwFolderWriter::Result StwFolderWriter::Check(const QString& name, const QByteA
     struct stat st;
     Result result = Result::General;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (stw_lock::HeldByOther(fd))
+        if (StwLock::HeldByOther(fd))
             result = Result::Held;
         else if (Holds(fd, st, data))
             result = Result::Unchanged;
@@ -165,7 +165,7 @@ StwFolderWriter::Result StwFolderWriter::Create(const QString& name, const QByte
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return fail(Result::CannotCreate, errno);
-    stw_lock::TryLock(fd, true);
+    StwLock::TryLock(fd, true);
     int err = 0;
     if (!WriteAll(fd, data.constData(), data.size()))
         err = errno;

@@ -206,7 +206,7 @@ QString GehoudenMap::OpenTijdelijk(StwFileStream& stream) const
 {
     for (int poging = 0; poging < 16; ++poging) {
         const QString naam =
-            QString::fromLatin1(tijdelijke_namen::kBestand) + QString::number(QRandomGenerator::system()->generate64(), 16);
+            QString::fromLatin1(TijdelijkeNamen::kBestand) + QString::number(QRandomGenerator::system()->generate64(), 16);
         try {
             Open(stream, naam, StwOpenMode::CreateNew);
             return naam;
@@ -230,14 +230,14 @@ bool GehoudenMap::Verwijder(const QString& naam) const
         // A file one of our streams holds is not removed, as everywhere.
         const int fd = ::openat(m_fd, sys.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
-            const bool bezet = stw_lock::HeldByOther(fd);
+            const bool bezet = StwLock::HeldByOther(fd);
             ::close(fd);
             if (bezet) return false;
         }
     }
     if (::unlinkat(m_fd, sys.constData(), 0) != 0) return errno == ENOENT;
     // Attributes kept beside the file go with it.
-    const QByteArray sidecar = stw_attrib::SidecarOf(sys);
+    const QByteArray sidecar = StwAttrib::SidecarOf(sys);
     if (!sidecar.isEmpty() && ::fstatat(m_fd, sidecar.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISDIR(st.st_mode))
         static_cast<void>(::unlinkat(m_fd, sidecar.constData(), 0));
@@ -290,7 +290,7 @@ namespace {
 // The sidecar name beside naam in a folder (see FileAttributes.h).
 QByteArray SidecarNaam(const QString& naam)
 {
-    return stw_attrib::SidecarOf(QFile::encodeName(naam));
+    return StwAttrib::SidecarOf(QFile::encodeName(naam));
 }
 
 // The sidecar of van follows it to naar; without one, one left at naar goes.

@@ -110,7 +110,7 @@ IdleSlotObject* Slot()
 
 } // namespace
 
-IdleHandler SetIdleHandler(IdleHandler handler, const void* owner)
+IdleHandler ZetIdleHandler(IdleHandler handler, const void* owner)
 {
     IdleSlotObject* slot = Slot();
     if (!slot) return {};

@@ -16,7 +16,7 @@ using IdleHandler = std::function<void(bool& done)>;
 // Installs the handler (an empty one removes it) and returns the one it replaces.
 // The owner is any address the installer recognises itself by; see ClearIdleHandler.
 // Main thread only.
-IdleHandler SetIdleHandler(IdleHandler handler, const void* owner = nullptr);
+IdleHandler ZetIdleHandler(IdleHandler handler, const void* owner = nullptr);
 
 // Removes the handler when it was installed by this owner; true when it was.
 bool ClearIdleHandler(const void* owner);

@@ -53,7 +53,7 @@ public:
 
     const QString& FileName() const { return m_fileName; }
     Encoding FileEncoding() const { return m_encoding; }
-    void SetFileEncoding(Encoding encoding) { m_encoding = encoding; }
+    void ZetFileEncoding(Encoding encoding) { m_encoding = encoding; }
 
     // An empty value is a value: only a missing key gives the default.
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;

@@ -19,7 +19,7 @@
 // they jump) lie in between, and everything the interrupted function still needs
 // afterwards lives in a context object reached through a pointer.
 
-namespace jpeg {
+namespace Jpeg {
 namespace {
 
 constexpr int kBlock = 16384;
@@ -327,4 +327,4 @@ bool Encode(const unsigned char* rgb, int width, int height, int stride, int qua
     return ok && error.isEmpty();
 }
 
-} // namespace jpeg
+} // namespace Jpeg

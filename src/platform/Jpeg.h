@@ -15,7 +15,7 @@
 
 class QIODevice;
 
-namespace jpeg {
+namespace Jpeg {
 
 // Pictures above this many pixels are not decoded (a header can claim 65500 x
 // 65500 in a few bytes).
@@ -59,4 +59,4 @@ bool Decode(QIODevice& input, int wantedWidth, int wantedHeight, Picture& pictur
 bool Encode(const unsigned char* rgb, int width, int height, int stride, int quality, QByteArray& out,
             QString& error);
 
-} // namespace jpeg
+} // namespace Jpeg

@@ -82,7 +82,7 @@ QString Registry::StorePath()
     return StorePathLocked();
 }
 
-void Registry::SetStorePath(const QString& path)
+void Registry::ZetStorePath(const QString& path)
 {
     QMutexLocker lock(&StoreMutex());
     StorePathOverride() = path;

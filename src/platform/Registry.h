@@ -21,7 +21,7 @@ public:
     // The file that stands in for the registry: registry.ini in the application's
     // configuration folder unless a path was set (tests set one; empty resets).
     static QString StorePath();
-    static void SetStorePath(const QString& path);
+    static void ZetStorePath(const QString& path);
 
     // Opens a key; with canCreate a missing key (and its parents) is created.
     // False when the key does not exist and may not be created, when its path is

@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-namespace schijf_wacht {
+namespace SchijfWacht {
 
 namespace {
 
@@ -99,4 +99,4 @@ void VergeetMislukt()
     ZetIets(s);
 }
 
-} // namespace schijf_wacht
+} // namespace SchijfWacht

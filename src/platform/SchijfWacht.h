@@ -17,7 +17,7 @@
 
 #include <vector>
 
-namespace schijf_wacht {
+namespace SchijfWacht {
 
 struct Sleutel
 {
@@ -47,4 +47,4 @@ void WachtOpAlles();
 // folder by its marker. Device and inode numbers are reused after a file goes.
 void VergeetMislukt();
 
-} // namespace schijf_wacht
+} // namespace SchijfWacht

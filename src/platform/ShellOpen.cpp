@@ -64,7 +64,7 @@ bool ShellOpen(const QString& pathOrUrl)
     return hook ? hook(pathOrUrl) : DesktopOpen(pathOrUrl);
 }
 
-ShellOpenHook SetShellOpenHook(ShellOpenHook hook)
+ShellOpenHook ZetShellOpenHook(ShellOpenHook hook)
 {
     std::lock_guard lock(HookMutex());
     ShellOpenHook previous = std::move(Hook());
@@ -72,7 +72,7 @@ ShellOpenHook SetShellOpenHook(ShellOpenHook hook)
     return previous;
 }
 
-ShellOpenHook SetDesktopOpener(ShellOpenHook opener)
+ShellOpenHook ZetDesktopOpener(ShellOpenHook opener)
 {
     std::lock_guard lock(HookMutex());
     ShellOpenHook previous = std::move(DesktopOpener());

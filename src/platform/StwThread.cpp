@@ -259,7 +259,7 @@ bool StwThread::Finished() const
     return m_finished.load();
 }
 
-void StwThread::SetFreeOnTerminate(bool value)
+void StwThread::ZetFreeOnTerminate(bool value)
 {
     m_shared->freeOnTerminate = value;
 }

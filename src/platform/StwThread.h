@@ -66,7 +66,7 @@ public:
     std::uint32_t ThreadID() const { return m_threadId; }
 
     int ReturnValue() const { return m_returnValue.load(); }
-    void SetReturnValue(int value) { m_returnValue.store(value); }
+    void ZetReturnValue(int value) { m_returnValue.store(value); }
 
     // Run on the main thread after Execute has returned; the worker waits for it.
     // Set and cleared on the main thread.
@@ -75,7 +75,7 @@ public:
     // When set, the worker deletes itself on the main thread, from the event loop,
     // after its end notification. Switching it off before that moment (an owner that stops and
     // deletes the worker itself) cancels the self-deletion.
-    void SetFreeOnTerminate(bool value);
+    void ZetFreeOnTerminate(bool value);
     bool FreeOnTerminate() const;
 
     // The message of an exception that escaped Execute (or a synchronised call it

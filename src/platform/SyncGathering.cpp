@@ -26,7 +26,7 @@ std::multiset<QByteArray> g_removedAfterCrash;
 std::vector<int> g_files;
 std::set<QByteArray> g_folders;
 std::set<std::pair<dev_t, ino_t>> g_inodes;
-sync_gathering::Counts g_counts;
+SyncGathering::Counts g_counts;
 
 bool SyncFd(int fd)
 {
@@ -125,7 +125,7 @@ bool StwSyncGathering::SyncAll()
     return SyncGathered();
 }
 
-namespace sync_gathering {
+namespace SyncGathering {
 
 bool TakeFile(int fd, const QByteArray& given)
 {
@@ -172,4 +172,4 @@ Counts CountsForTests()
     return g_counts;
 }
 
-} // namespace sync_gathering
+} // namespace SyncGathering

@@ -52,7 +52,7 @@ private:
     Folder m_kind;
 };
 
-namespace sync_gathering {
+namespace SyncGathering {
 
 // For the platform's own syncs: true when a gathering is open for the file's
 // folder and took the file (its data, to be synced later) and its folder; false when the caller
@@ -76,4 +76,4 @@ struct Counts
 };
 Counts CountsForTests();
 
-} // namespace sync_gathering
+} // namespace SyncGathering

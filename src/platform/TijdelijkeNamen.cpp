@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace tijdelijke_namen {
+namespace TijdelijkeNamen {
 
 namespace {
 
@@ -59,4 +59,4 @@ const Soort* Zoek(const QString& naam)
     return nullptr;
 }
 
-} // namespace tijdelijke_namen
+} // namespace TijdelijkeNamen

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace tijdelijke_namen {
+namespace TijdelijkeNamen {
 
 // The beginnings the makers use.
 // A file rewritten beside its target, a marker or a copy written whole first:
@@ -53,4 +53,4 @@ inline bool IsTijdelijk(const QString& naam)
     return Zoek(naam) != nullptr;
 }
 
-} // namespace tijdelijke_namen
+} // namespace TijdelijkeNamen

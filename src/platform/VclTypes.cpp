@@ -77,14 +77,14 @@ SystemColorSource g_systemColor;
 
 } // namespace
 
-ShiftStateSource SetShiftStateSource(ShiftStateSource source)
+ShiftStateSource ZetShiftStateSource(ShiftStateSource source)
 {
     std::lock_guard lock(g_sourceMutex);
     std::swap(g_shiftState, source);
     return source;
 }
 
-SystemColorSource SetSystemColorSource(SystemColorSource source)
+SystemColorSource ZetSystemColorSource(SystemColorSource source)
 {
     std::lock_guard lock(g_sourceMutex);
     std::swap(g_systemColor, source);

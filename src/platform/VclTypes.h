@@ -186,6 +186,6 @@ TColor ColorToRGB(TColor color);
 // state of the keyboard now, and the current value of a system colour. Each
 // setter gives back the previous source; an empty source removes it.
 using ShiftStateSource = std::function<TShiftState()>;
-ShiftStateSource SetShiftStateSource(ShiftStateSource source);
+ShiftStateSource ZetShiftStateSource(ShiftStateSource source);
 using SystemColorSource = std::function<TColor(TColor systemColor)>;
-SystemColorSource SetSystemColorSource(SystemColorSource source);
+SystemColorSource ZetSystemColorSource(SystemColorSource source);

@@ -118,7 +118,7 @@ namespace {
 QString TijdelijkBeside(const QString& doel, StwFileStream& stream)
 {
     const QFileInfo info(doel);
-    return CreateUniqueFile(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1String(tijdelijke_namen::kArchiefStaart),
+    return CreateUniqueFile(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1String(TijdelijkeNamen::kArchiefStaart),
                             stream);
 }
 
@@ -232,7 +232,7 @@ void ZipSchrijver::VoegToe(const QString& bron, const QString& naam)
     } catch (...) {
         // The entry is cut off again; the entries before it stay whole.
         try {
-            m_stream->SetSize(start);
+            m_stream->ZetSize(start);
             m_stream->Seek(start);
         } catch (...) {
             Verwerp();

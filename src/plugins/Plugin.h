@@ -63,12 +63,12 @@ public:
     void SetDownload(const QString& download) { m_download = download; }
     void SetKind(std::int32_t kind) { m_kind = kind; }
     void SetNewestUnknown(bool value) { m_newestUnknown = value; }
-    void SetFailed(bool value, const QString& reden = QString())
+    void ZetFailed(bool value, const QString& reden = QString())
     {
         m_failed = value;
         m_reden = value ? reden : QString();
     }
-    void SetSha256(const QString& digest) { m_sha256 = digest; }
+    void ZetSha256(const QString& digest) { m_sha256 = digest; }
 
     // Version decisions.
     // A newer version has been published.

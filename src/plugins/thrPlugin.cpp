@@ -210,7 +210,7 @@ bool thrPlugin::LeesPakket(const QString& pad, Plugin& record)
         return false;
     }
     // The digest of a package is taken from the signed version file only.
-    record.SetSha256(QString());
+    record.ZetSha256(QString());
     return true;
 }
 
@@ -246,7 +246,7 @@ void thrPlugin::InstalleerAlles()
 
 void thrPlugin::InstalleerEen(Plugin& entry)
 {
-    entry.SetFailed(false);
+    entry.ZetFailed(false);
     Meld(m_download, 0, 100);
     Meld(m_uitpakken, 0, 1);
     Log(QStringLiteral("*** invoegtoepassing installeren ***"));
@@ -262,7 +262,7 @@ void thrPlugin::InstalleerEen(Plugin& entry)
     const auto mislukt = [&](const QString& reden) {
         Log(QStringLiteral("[FOUT] Invoegtoepassing ") + entry.Name() + QStringLiteral(" kan niet worden geïnstalleerd") +
             (reden.isEmpty() ? QString() : QStringLiteral(" (") + reden + QLatin1Char(')')));
-        entry.SetFailed(true, reden);
+        entry.ZetFailed(true, reden);
     };
 
     const QFileInfo lokaal(entry.Download());
@@ -355,7 +355,7 @@ void thrPlugin::InstalleerEen(Plugin& entry)
             if (m_omgeving.uitvoerbaar.isEmpty() || !m_omgeving.Schrijfbaar(exe.path())) {
                 Log(QStringLiteral("[FOUT] Invoegtoepassing ") + entry.Name() + QStringLiteral(" kan niet in de map ") +
                     QFileInfo(exe.path()).path() + QStringLiteral(" worden geïnstalleerd"));
-                entry.SetFailed(true, QStringLiteral("geen schrijfrechten in de map ") + exe.path());
+                entry.ZetFailed(true, QStringLiteral("geen schrijfrechten in de map ") + exe.path());
                 overslaan(1);
                 return;
             }
@@ -420,7 +420,7 @@ bool ThreadPlugin::Start(PluginLijst& lijst, std::int32_t modus, std::function<v
     } else {
         m_worker->OnTerminate = [this] { Stop(true); };
     }
-    m_worker->SetFreeOnTerminate(true);
+    m_worker->ZetFreeOnTerminate(true);
     m_gestopt = false;
     m_worker->Start();
     LogTest(QString());
@@ -445,7 +445,7 @@ void ThreadPlugin::Stop(bool normaal)
     if (!m_worker) return;
     m_gestopt = true;
     m_worker->OnTerminate = nullptr;
-    m_worker->SetFreeOnTerminate(false);
+    m_worker->ZetFreeOnTerminate(false);
     // A read or download under way ends at once: a window that stops its
     // worker never waits for the network.
     m_worker->BreekAf();
@@ -459,7 +459,7 @@ void ThreadPlugin::WaitAndStop()
 {
     if (!m_worker) return;
     m_worker->OnTerminate = nullptr;
-    m_worker->SetFreeOnTerminate(false);
+    m_worker->ZetFreeOnTerminate(false);
     m_worker->WaitFor();
     m_gestopt = true;
     delete m_worker;

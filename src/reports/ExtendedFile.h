@@ -107,7 +107,7 @@ public:
     extendedFile& operator=(const extendedFile&) = delete;
 
     // Where read errors are reported besides the developer log; may be null.
-    void SetWorker(ReportMessageSink* worker) { m_worker = worker; }
+    void ZetWorker(ReportMessageSink* worker) { m_worker = worker; }
     // A report file opened after this is put in place without a sync of its own:
     // its writer syncs the folders once for many files (SyncFolders).
     void DeferSync() { m_deferSync = true; }

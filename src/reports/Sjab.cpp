@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <limits>
 
-using namespace tagtoken;
+using namespace TagToken;
 
 namespace {
 
@@ -209,7 +209,7 @@ Sjab::~Sjab()
     if (m_ran) AllVariables::Destroy();
 }
 
-void Sjab::SetTrace(bool on) { g_trace = on; }
+void Sjab::ZetTrace(bool on) { g_trace = on; }
 bool Sjab::TraceOn() { return g_trace; }
 
 bool Sjab::EnterDepth(const extendedFile& in)
@@ -368,7 +368,7 @@ int Sjab::Interpret(extendedFile& in, extendedFile& out, PersoonData* person, en
         ParmArray parms;
         std::int32_t count = 0;
 
-        if (env.mode == environment::AllOf && !noneEmpty && !(entry.flags & tagflag::EndsBlock)) {
+        if (env.mode == environment::AllOf && !noneEmpty && !(entry.flags & TagFlag::EndsBlock)) {
             m_tags->PushBack(index);
             const std::int32_t end = CheckBlock(in, scratch.Get());
             if (end == AndClose) {
@@ -379,10 +379,10 @@ int Sjab::Interpret(extendedFile& in, extendedFile& out, PersoonData* person, en
             Trace("AND skip ERROR", in);
             return 0;
         }
-        if (!(entry.flags & tagflag::NoParameters) && entry.kind != tagkind::Date)
+        if (!(entry.flags & TagFlag::NoParameters) && entry.kind != TagKind::Date)
             count = ParseParameters(in, w, parms, person, env);
-        if (tagkind::IsStructural(entry.kind)) in.SkipLineBreak();
-        if (entry.flags & tagflag::EndsBlock) {
+        if (TagKind::IsStructural(entry.kind)) in.SkipLineBreak();
+        if (entry.flags & TagFlag::EndsBlock) {
             switch (env.mode) {
             case environment::AllOf: return noneEmpty ? 1 : 0;
             case environment::AnyOf: return anyValue ? 1 : 0;
@@ -391,7 +391,7 @@ int Sjab::Interpret(extendedFile& in, extendedFile& out, PersoonData* person, en
             }
         }
         if (m_break) {
-            if (entry.kind == tagkind::BlockOpen || entry.kind == tagkind::LoopOpen) CheckBlock(in, scratch.Get());
+            if (entry.kind == TagKind::BlockOpen || entry.kind == TagKind::LoopOpen) CheckBlock(in, scratch.Get());
             continue;
         }
         if (token == kTokenFunction) {
@@ -414,9 +414,9 @@ int Sjab::Interpret(extendedFile& in, extendedFile& out, PersoonData* person, en
         const int r = ExecuteTag({in, w, value, token, index, person, env, count, parms, m_nesting, tagLine});
         if (m_stopped) return 0;
         if (r == -1) continue;
-        if (entry.kind == tagkind::Command && token != kTokenFunction) continue;
+        if (entry.kind == TagKind::Command && token != kTokenFunction) continue;
 
-        if (entry.kind == tagkind::Date || (token == SETEXP && value.type == TagValue::DateValue)) {
+        if (entry.kind == TagKind::Date || (token == SETEXP && value.type == TagValue::DateValue)) {
             environment copy = env;
             std::uint32_t date = value.date;
             if (date != 0 && ((date >> 1) & 0x7FFFu) == 0) date = (date & 0xFFFF0000u) | 3u;
@@ -591,19 +591,19 @@ std::int32_t Sjab::CheckBlock(extendedFile& in, extendedFile& scratch)
         const TagTokens::Entry entry = m_tags->At(index);
         ParmArray parms;
         std::int32_t count = 0;
-        if (!(entry.flags & tagflag::NoParameters)) {
+        if (!(entry.flags & TagFlag::NoParameters)) {
             environment fresh;
             count = ParseParameters(in, scratch, parms, nullptr, fresh);
         }
-        if (entry.flags & tagflag::EndsBlock) return token;
-        if (count == 0 && (entry.flags & tagflag::NeedsParameters))
+        if (entry.flags & TagFlag::EndsBlock) return token;
+        if (count == 0 && (entry.flags & TagFlag::NeedsParameters))
             Message(QStringLiteral("Verplichte optie tussen () niet gevonden"), 2, in);
 
         const char16_t c1 = in.GetChar();
         const char16_t c2 = in.GetChar();
         in.UngetChar(c2);
         in.UngetChar(c1);
-        if (c1 == u'?' && c2 != u']' && !(entry.flags & tagflag::OwnTest)) {
+        if (c1 == u'?' && c2 != u']' && !(entry.flags & TagFlag::OwnTest)) {
             std::int32_t next = 0;
             const std::int32_t tested = m_tags->Next(input, scratch, next, TagTokens::CopyMode, 0);
             m_tags->PushBack(next);
@@ -877,7 +877,7 @@ std::int32_t Sjab::ParseParameters(extendedFile& in, extendedFile& out, ParmArra
                 if (r == 0 && env.callType == environment::CallDate) result.clear();
                 p.SetText(result, 1);
             } else {
-                p.SetTag(m_tags->At(index).token, index);
+                p.ZetTag(m_tags->At(index).token, index);
             }
         }
         ++n;
@@ -1159,7 +1159,7 @@ void Sjab::ApplyModifiers(extendedFile& in, extendedFile& out, const environment
         }
         std::int32_t index = 0;
         const std::int32_t token = m_tags->Peek(input, out, index);
-        if (token == 0 || m_tags->At(index).kind != tagkind::Modifier) {
+        if (token == 0 || m_tags->At(index).kind != TagKind::Modifier) {
             in.GotoMark(before);
             break;
         }

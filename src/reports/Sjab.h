@@ -53,7 +53,7 @@ struct Parm
         value = v;
         token = 0;
     }
-    void SetTag(std::int32_t tok, std::int32_t index)
+    void ZetTag(std::int32_t tok, std::int32_t index)
     {
         type = Tag;
         token = tok;
@@ -102,8 +102,8 @@ struct environment
 
     bool IsLast() const { return flags & LastElement; }
     bool IsFirst() const { return flags & FirstElement; }
-    void SetLast(bool on) { flags = on ? (flags | LastElement) : (flags & ~LastElement); }
-    void SetFirst(bool on) { flags = on ? (flags | FirstElement) : (flags & ~FirstElement); }
+    void ZetLast(bool on) { flags = on ? (flags | LastElement) : (flags & ~LastElement); }
+    void ZetFirst(bool on) { flags = on ? (flags | FirstElement) : (flags & ~FirstElement); }
     void ClearPositionFlags() { flags = 0; }
     bool IsKind(std::int32_t token) const { return kindToken == token; }
 };
@@ -251,7 +251,7 @@ public:
     void SyntaxError(std::int32_t expected, std::int32_t found, std::int32_t severity, const extendedFile& in);
     void Trace(const char* label, const extendedFile& in);
     void Trace(const QString& label, const extendedFile& in);
-    static void SetTrace(bool on);
+    static void ZetTrace(bool on);
     static bool TraceOn();
 
     // Numbers of parameters.
@@ -307,9 +307,9 @@ public:
     // bound is reached; the message then names the loop's line (in the file part
     // of the input's place) and the run stops.
     bool LoopPass(std::int64_t done, const extendedFile& in, std::int32_t loopLine);
-    void SetLoopBound(std::int64_t bound) { m_loopBound = bound; }
+    void ZetLoopBound(std::int64_t bound) { m_loopBound = bound; }
     std::int64_t LoopBound() const { return m_loopBound; }
-    void SetDepthBound(std::int32_t bound) { m_depthBound = bound; }
+    void ZetDepthBound(std::int32_t bound) { m_depthBound = bound; }
 
     // The "_USES" digits: the check pass records, the run pass takes.
     void RecordInclusion(char16_t digit) { m_inclusions.prepend(QChar(digit)); }
@@ -339,19 +339,19 @@ public:
 
     // State.
     bool BreakFlag() const { return m_break; }
-    void SetBreakFlag(bool on) { m_break = on; }
+    void ZetBreakFlag(bool on) { m_break = on; }
     // True once the run was cancelled, stopped by a bound or left by an exception.
     bool Failed() const { return m_failed; }
     // Marks the run failed and stops it (every level ends at its next tag).
     void Stop() { m_failed = true; m_stopped = true; }
     bool Stopped() const { return m_stopped; }
     std::int32_t ErrorCount() const { return m_errors; }
-    void SetErrorCount(std::int32_t n) { m_errors = n; }
+    void ZetErrorCount(std::int32_t n) { m_errors = n; }
     // The report's own privacy mode ("_METAPRIVATE"): 1, 3, 4 by the exclusion
     // mark, 8, 24, 32 by the deceased mark; kPrivacyUnset until a template sets it.
     static constexpr std::uint8_t kPrivacyUnset = 64;
     std::uint8_t PrivacyMode() const { return m_privacyMode; }
-    void SetPrivacyMode(std::uint8_t mode) { m_privacyMode = mode; }
+    void ZetPrivacyMode(std::uint8_t mode) { m_privacyMode = mode; }
     // True the first time a token is named in this run (one message per tag and run).
     bool FirstNotice(std::int32_t token) { return m_noticed.insert(token).second; }
     std::int32_t Nesting() const { return m_nesting; }
@@ -360,7 +360,7 @@ public:
     std::int64_t TokenCount() const { return m_tokens; }
     std::int32_t FunctionDepth() const { return m_functionDepth; }
     std::int32_t IndexWritten() const { return m_indexWritten; }
-    void SetIndexWritten(std::int32_t v) { m_indexWritten = v; }
+    void ZetIndexWritten(std::int32_t v) { m_indexWritten = v; }
     TagTokens& Tags() { return *m_tags; }
     ExportResultaten* Job() { return m_job; }
     // The settings of this run: the job's copy, else a copy taken when the run
@@ -370,17 +370,17 @@ public:
     // The report worker's services (boxes, progress, files, question form); none
     // for a run without a worker.
     SjabExpServices* Worker() const { return m_worker; }
-    void SetWorker(SjabExpServices* worker) { m_worker = worker; }
+    void ZetWorker(SjabExpServices* worker) { m_worker = worker; }
     const PersonenLijstBron* Tree() const { return m_tree; }
     extendedFile* Messages() { return m_messages; }
     // Where messages go outside Run (Run sets its own).
-    void SetMessages(extendedFile* messages) { m_messages = messages; }
+    void ZetMessages(extendedFile* messages) { m_messages = messages; }
     const QString& OutputFolder() const { return m_outputFolder; }
     const QString& OutputExtension() const { return m_outputExtension; }
-    void SetOutputExtension(const QString& ext) { m_outputExtension = ext; }
+    void ZetOutputExtension(const QString& ext) { m_outputExtension = ext; }
     // Output files of the run (SjabUitvoerTags.cpp). The folder ends with '/'
     // when it is not empty.
-    void SetOutputFolder(const QString& folder) { m_outputFolder = folder; }
+    void ZetOutputFolder(const QString& folder) { m_outputFolder = folder; }
     struct OutputState
     {
         QString fileNamePattern; // cleared after each write block and "_SJABFOR"
@@ -399,9 +399,9 @@ public:
     // "overwrite" 0, "ifNewer" 1, "ifNotExist" 2, "append" 3 (exact words); else 1.
     static std::uint32_t FileMode(const QString& word);
     // The input in which a template function's name runs the function.
-    void SetFunctionInput(extendedFile* in) { m_functionInput = in; }
+    void ZetFunctionInput(extendedFile* in) { m_functionInput = in; }
     // The report form of dates without parameters.
-    void SetDateStyle(DateTextType type, bool dayNames)
+    void ZetDateStyle(DateTextType type, bool dayNames)
     {
         m_dateType = type;
         m_dayNames = dayNames;

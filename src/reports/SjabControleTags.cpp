@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
-using namespace tagtoken;
+using namespace TagToken;
 
 namespace {
 
@@ -99,7 +99,7 @@ int SjabExecutor::ControlTag(Sjab& sjab, const Call& call)
         return number(sjab.FunctionDepth());
     case ON:
     case OFF:
-        Sjab::SetTrace(call.token == ON);
+        Sjab::ZetTrace(call.token == ON);
         return -1;
     case TRAN:
         // The translation is a text of the user's table: written as text, escaped,

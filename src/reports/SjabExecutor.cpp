@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <vector>
 
-using namespace tagtoken;
+using namespace TagToken;
 
 namespace {
 
@@ -135,9 +135,9 @@ const Dispatch& Table()
         for (const TagRow& row : StaticTagRows()) {
             if (row.token == kTokenNone) continue; // the empty row: no tag
             Handler h = Handler::Missing;
-            if (row.flags & tagflag::EndsBlock)
+            if (row.flags & TagFlag::EndsBlock)
                 h = Handler::BlockEnd;
-            else if (row.kind == tagkind::Modifier)
+            else if (row.kind == TagKind::Modifier)
                 h = Handler::Empty;
             set(row.token, h);
         }
@@ -147,7 +147,7 @@ const Dispatch& Table()
             if (const TagRow* row = FindTagRow(QStringView(name))) set(row->token, Handler::OptionWord);
         for (const Own& own : kOwn) set(own.token, own.handler);
         for (std::int32_t token : kPersonTokens) set(token, Handler::PersonTag);
-        for (std::int32_t token : kSetTokens) set(token, Handler::SetTag);
+        for (std::int32_t token : kSetTokens) set(token, Handler::ZetTag);
         for (std::int32_t token : kVariableTokens) set(token, Handler::Variable);
         for (std::int32_t token : kControlTokens) set(token, Handler::Control);
         for (std::int32_t token : SjabExecutor::FamilyTokens()) set(token, Handler::FamilyTag);
@@ -407,7 +407,7 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
         if (sjab.FirstNotice(call.token))
             sjab.Message(TagName(call.token) + QStringLiteral(" is alleen als parameter te gebruiken"), 1, call.in);
         return 0;
-    case Handler::Break: sjab.SetBreakFlag(true); return -1;
+    case Handler::Break: sjab.ZetBreakFlag(true); return -1;
     case Handler::TestWord: return -1;
     case Handler::Function: return 0;
     case Handler::AndOpen:
@@ -457,12 +457,12 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
             if (!sjab.LoopPass(pass, call.in, call.tagLine)) break;
             environment element = call.env;
             element.ClearPositionFlags();
-            element.SetFirst(pass == 0);
+            element.ZetFirst(pass == 0);
             element.elementNumber = std::int32_t(pass + 1);
             sjab.Interpret(call.in, call.out, call.person, element, false);
             if (sjab.Stopped()) break;
             if (sjab.BreakFlag()) {
-                sjab.SetBreakFlag(false);
+                sjab.ZetBreakFlag(false);
                 break;
             }
         }
@@ -500,11 +500,11 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
         return 0;
     }
     case Handler::PersonTag: return PersonTag(sjab, call);
-    case Handler::SetTag:
+    case Handler::ZetTag:
         if (std::find(std::begin(kSetChangingTokens), std::end(kSetChangingTokens), call.token) !=
             std::end(kSetChangingTokens))
             ++m_setChanges;
-        return SetTag(sjab, call);
+        return ZetTag(sjab, call);
     case Handler::OutputTag: return OutputTag(sjab, call);
     case Handler::Variable: return VariableTag(sjab, call);
     case Handler::Control:

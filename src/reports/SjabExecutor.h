@@ -120,7 +120,7 @@ public:
         SecretNote,   // their secret forms
         RelationType,
         PersonTag, // person, life-event and relation tags (SjabPersoonTags.cpp)
-        SetTag,    // the set tags and "_PERSBEGI" (SjabSetTags.cpp)
+        ZetTag,    // the set tags and "_PERSBEGI" (SjabSetTags.cpp)
         Variable,  // the variable tags (SjabSetTags.cpp)
         Control,   // level, trace, library, progress, dialog, date tags (SjabControleTags.cpp)
         FamilyTag, // parents, children, witnessed events, kinship, facts, notes tree (SjabFamilieTags.cpp)
@@ -252,7 +252,7 @@ public:
     // The linked-persons set of the run (the set "_SETFILL" filled last), or none.
     USet* LinkedSet(const environment& env) const;
     // The per-generation counts of the last fill.
-    const sjabnummer::VolgNummer& GenerationCounts() const { return m_generations; }
+    const SjabNummer::VolgNummer& GenerationCounts() const { return m_generations; }
     // The relation depth ("_INRELA").
     std::int32_t RelationDepth() const { return m_relationDepth; }
     // "_AGE" without a date, and the age at a date (empty without a birth date).
@@ -336,7 +336,7 @@ private:
     void FillFromFamilyFile(const SetFill& fill);
     void FillGroupMembers(const SetFill& fill, std::int32_t first);
     int RelationTag(Sjab& sjab, const Call& call);
-    int SetTag(Sjab& sjab, const Call& call);
+    int ZetTag(Sjab& sjab, const Call& call);
     int VariableTag(Sjab& sjab, const Call& call);
     int ControlTag(Sjab& sjab, const Call& call);
     int DialogTag(Sjab& sjab, const Call& call);
@@ -357,7 +357,7 @@ private:
     // Whether a folder outside the report output folder may be used (asked once).
     bool OutsideFolderAllowed(Sjab& sjab, const Call& call, const QString& folder);
     int FillTag(Sjab& sjab, const Call& call);
-    int SetLoop(Sjab& sjab, const Call& call, const QString& name, bool indexed);
+    int ZetLoop(Sjab& sjab, const Call& call, const QString& name, bool indexed);
     int SetValue(Sjab& sjab, const Call& call);
     // The value of a tag given as a parameter, carried out for a person in an
     // environment; block and loop tags give no value.
@@ -417,7 +417,7 @@ private:
     std::shared_ptr<const SjabInstellingen> m_snapshot;
     std::unique_ptr<PublicatieBesluiten> m_decisions;
     PERSOON_REC m_person;
-    sjabnummer::VolgNummer m_generations;
+    SjabNummer::VolgNummer m_generations;
     std::int32_t m_relationDepth = 0;
     QString m_linkedName;                // name of the linked-persons set
     const SetSymbol* m_linkedTable = nullptr;
@@ -474,8 +474,8 @@ int SjabExecutor::RunLoop(Sjab& sjab, const Call& call, std::int32_t count, bool
         call.in.GotoMark(start);
         environment element = call.env;
         element.ClearPositionFlags();
-        element.SetFirst(i == 0);
-        element.SetLast(i == count - 1);
+        element.ZetFirst(i == 0);
+        element.ZetLast(i == count - 1);
         element.elementNumber = i + 1;
         if (setsCount) element.count = count;
         set(element, i);
@@ -486,7 +486,7 @@ int SjabExecutor::RunLoop(Sjab& sjab, const Call& call, std::int32_t count, bool
         sjab.Interpret(call.in, call.out, call.person, element, false);
         if (sjab.Stopped()) break;
         if (sjab.BreakFlag()) {
-            sjab.SetBreakFlag(false);
+            sjab.ZetBreakFlag(false);
             break;
         }
     }

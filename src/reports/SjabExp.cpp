@@ -375,14 +375,14 @@ void SjabExp::RunJob()
         m_maker ? m_maker(m_job.tree)
                 : std::make_unique<SjabExecutor>(m_job.tree, std::make_unique<SjabMemoBron>(m_job.tree));
     Sjab sjab(m_job.tree, &m_job, executor.get());
-    sjab.SetWorker(this);
+    sjab.ZetWorker(this);
     SetProgressMax(1000);
 
     QString path = m_job.templatePath;
     extendedFile templ(path, extendedFile::Overwrite);
     // The names of the template's own functions call them in the template
     // (and the libraries joined to it); elsewhere (file-name patterns) they are text.
-    sjab.SetFunctionInput(&templ);
+    sjab.ZetFunctionInput(&templ);
     extendedFile messages(static_cast<ReportMessageSink*>(this));
     messages.Open("w");
 
@@ -398,10 +398,10 @@ void SjabExp::RunJob()
         messages.WriteText(QStringLiteral("Het sjabloon %1 is in gebruik en kan niet gelezen worden\n").arg(path));
         readable = false;
     } else {
-        templ.SetWorker(this);
+        templ.ZetWorker(this);
         // Nothing loaded from a readable file: an empty template, which runs empty.
         if (!templ.Open("rb") && info.size() > 3) readable = false;
-        templ.SetWorker(nullptr);
+        templ.ZetWorker(nullptr);
     }
 
     if (readable) {

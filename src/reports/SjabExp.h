@@ -137,7 +137,7 @@ public:
     std::int64_t ProgressUpdates() const { return m_progressSent; }
     std::int32_t ProgressPosition() const { return m_progress; }
     // The least time between two updates (tests: 0 shows the bound on the count).
-    void SetProgressGap(std::int64_t ms) { m_progressGap = ms; }
+    void ZetProgressGap(std::int64_t ms) { m_progressGap = ms; }
 
     // Files written by WriteFile in this job.
     std::int64_t FilesWritten() const { return m_filesWritten; }

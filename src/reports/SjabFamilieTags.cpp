@@ -26,7 +26,7 @@
 #include <condition_variable>
 #include <mutex>
 
-using namespace tagtoken;
+using namespace TagToken;
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <vector>
 
-using namespace tagtoken;
+using namespace TagToken;
 using Regel = SjabExecutor::SettingsRule;
 using Veld = SjabExecutor::SettingsField;
 using Gebruiker = nsStirwenSettings::TUserSettings;

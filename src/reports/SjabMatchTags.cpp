@@ -15,7 +15,7 @@
 
 #include <QUrl>
 
-using namespace tagtoken;
+using namespace TagToken;
 
 namespace {
 

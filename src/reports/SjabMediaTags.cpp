@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-using namespace tagtoken;
+using namespace TagToken;
 
 namespace {
 
@@ -129,7 +129,7 @@ int SjabExecutor::MediaTag(Sjab& sjab, const Call& call)
         // The run's output folder; without one the job's, without that the
         // report output folder (EnsureOutputFolder), which the job then keeps.
         if (ExportResultaten* job = sjab.Job(); sjab.OutputFolder().isEmpty() && job && !job->outputFolder.isEmpty())
-            sjab.SetOutputFolder(job->outputFolder);
+            sjab.ZetOutputFolder(job->outputFolder);
         const QString folder = EnsureOutputFolder(sjab);
         if (folder.isEmpty()) {
             sjab.Message(QStringLiteral("Doelmap kan niet gemaakt worden"), 2, call.in);

@@ -1,6 +1,6 @@
 #include "reports/SjabNummering.h"
 
-namespace sjabnummer {
+namespace SjabNummer {
 
 namespace {
 
@@ -95,4 +95,4 @@ bool VolgNummer::IsSingle(std::int32_t generation) const
     return generation >= 0 && std::size_t(generation) < m_counts.size() && m_counts[std::size_t(generation)] == 1;
 }
 
-} // namespace sjabnummer
+} // namespace SjabNummer

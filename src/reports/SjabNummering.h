@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sjabnummer {
+namespace SjabNummer {
 
 // The decimal text 2n + a (a is 0 or 1).
 QString ParentNumber(const QString& n, int a);
@@ -37,4 +37,4 @@ private:
     std::vector<std::int32_t> m_counts = std::vector<std::int32_t>(10, 0);
 };
 
-} // namespace sjabnummer
+} // namespace SjabNummer

@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-using namespace tagtoken;
+using namespace TagToken;
 
 namespace {
 
@@ -378,8 +378,8 @@ environment SjabExecutor::ElementEnvironment(const Call& call, std::int32_t numb
 {
     environment e = call.env;
     e.ClearPositionFlags();
-    e.SetFirst(number == 1);
-    e.SetLast(last);
+    e.ZetFirst(number == 1);
+    e.ZetLast(last);
     e.elementNumber = number;
     e.count = count;
     return e;
@@ -396,7 +396,7 @@ bool SjabExecutor::RunElementBlock(Sjab& sjab, const Call& call, const StwMark& 
     sjab.Interpret(call.in, call.out, person, e, false);
     if (sjab.Stopped()) return false;
     if (sjab.BreakFlag()) {
-        sjab.SetBreakFlag(false);
+        sjab.ZetBreakFlag(false);
         return false;
     }
     return true;
@@ -545,7 +545,7 @@ void SjabExecutor::FillAncestors(const SetFill& fill)
         bool father;
         std::int32_t generation;
     };
-    const auto later = [](const Visit& a, const Visit& b) { return sjabnummer::CompareNumbers(a.number, b.number) > 0; };
+    const auto later = [](const Visit& a, const Visit& b) { return SjabNummer::CompareNumbers(a.number, b.number) > 0; };
     std::priority_queue<Visit, std::vector<Visit>, decltype(later)> queue(later);
     std::unordered_map<std::uint32_t, PersoonData> found;
     std::vector<std::uint32_t> order;
@@ -570,10 +570,10 @@ void SjabExecutor::FillAncestors(const SetFill& fill)
         if (fill.filter != FEMA) CollectParents(p, fathers, SubsoortBiologisch, GeslachtMan);
         if (fill.filter != MALE && fill.filter != FAMI) CollectParents(p, mothers, SubsoortBiologisch, GeslachtVrouw);
         if (!fathers.empty())
-            queue.push({fathers.front().Persoon.Persoon.Nummer, sjabnummer::FatherNumber(v.number), v.person, true,
+            queue.push({fathers.front().Persoon.Persoon.Nummer, SjabNummer::FatherNumber(v.number), v.person, true,
                         v.generation + 1});
         if (!mothers.empty())
-            queue.push({mothers.front().Persoon.Persoon.Nummer, sjabnummer::MotherNumber(v.number), v.person, false,
+            queue.push({mothers.front().Persoon.Persoon.Nummer, SjabNummer::MotherNumber(v.number), v.person, false,
                         v.generation + 1});
         order.push_back(v.person);
         found.emplace(v.person, std::move(p));
@@ -697,7 +697,7 @@ int SjabExecutor::DescendantNumberTag(const Call& call)
         v.text = d.Volgnummer ? QString::number(std::uint32_t(d.Volgnummer)) : QString();
     } else {
         const QString sep = second && (count == 2 || second->type == Parm::Text) ? second->text : QStringLiteral("-");
-        v.text = sjabnummer::RomanNumeral(d.Generatie, d.NummerInGeneratie, sep, false,
+        v.text = SjabNummer::RomanNumeral(d.Generatie, d.NummerInGeneratie, sep, false,
                                           m_generations.IsSingle(d.Generatie));
     }
     return 0;

@@ -17,7 +17,7 @@
 
 #include <unordered_set>
 
-using namespace tagtoken;
+using namespace TagToken;
 
 namespace {
 
@@ -134,7 +134,7 @@ TagValue SjabExecutor::ValueOfTag(Sjab& sjab, const Call& call, const Parm& tag,
     TagValue inner;
     if (tag.type != Parm::Tag) return inner;
     const std::int32_t kind = sjab.Tags().At(tag.value).kind;
-    if (kind == tagkind::BlockOpen || kind == tagkind::LoopOpen)
+    if (kind == TagKind::BlockOpen || kind == TagKind::LoopOpen)
         return inner; // would read the template as its block
     ParmArray none;
     std::int32_t zero = 0;
@@ -143,7 +143,7 @@ TagValue SjabExecutor::ValueOfTag(Sjab& sjab, const Call& call, const Parm& tag,
     return inner;
 }
 
-int SjabExecutor::SetTag(Sjab& sjab, const Call& call)
+int SjabExecutor::ZetTag(Sjab& sjab, const Call& call)
 {
     const std::int32_t t = call.token;
     SetSymbol* table = call.env.variables;
@@ -210,10 +210,10 @@ int SjabExecutor::SetTag(Sjab& sjab, const Call& call)
     case SETBEGI: {
         if (!NamedFirst(call)) return RunLoop(sjab, call, 0, false, [](environment&, std::int32_t) {});
         const QString name = call.parms[0].text;
-        return SetLoop(sjab, call, name, true);
+        return ZetLoop(sjab, call, name, true);
     }
     case PERSBEGI:
-        return SetLoop(sjab, call, QStringLiteral("Stirwen"), false);
+        return ZetLoop(sjab, call, QStringLiteral("Stirwen"), false);
     case SETSTRI:
         // Escaped like any value: an element may hold a tag's raw value (a name
         // split into pieces, a text added from a tag) as well as the template's
@@ -467,7 +467,7 @@ int SjabExecutor::FillTag(Sjab& sjab, const Call& call)
     return 0;
 }
 
-int SjabExecutor::SetLoop(Sjab& sjab, const Call& call, const QString& name, bool indexed)
+int SjabExecutor::ZetLoop(Sjab& sjab, const Call& call, const QString& name, bool indexed)
 {
     const auto skip = [&] { return RunLoop(sjab, call, 0, false, [](environment&, std::int32_t) {}); };
     SetSymbol* table = call.env.variables;

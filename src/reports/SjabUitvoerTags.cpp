@@ -24,7 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-using namespace tagtoken;
+using namespace TagToken;
 
 namespace {
 
@@ -178,7 +178,7 @@ int SjabExecutor::OutputTag(Sjab& sjab, const Call& call)
         QString extension = text(call.parms[0]);
         while (extension.startsWith(u'.'))
             extension.remove(0, 1);
-        sjab.SetOutputExtension(extension);
+        sjab.ZetOutputExtension(extension);
         if (call.parmCount >= 2) o.fileMode = Sjab::FileMode(text(call.parms[1]));
         return 0;
     }
@@ -196,7 +196,7 @@ int SjabExecutor::OutputTag(Sjab& sjab, const Call& call)
     case METAPATH:
         return MetaPath(sjab, call);
     case METAWINDOW:
-        sjab.SetOutputFolder(QString());
+        sjab.ZetOutputFolder(QString());
         return 0;
     case LINK: {
         const char16_t next = call.in.GetChar();
@@ -238,9 +238,9 @@ int SjabExecutor::OutputTag(Sjab& sjab, const Call& call)
         const std::int32_t next = sjab.Tags().Next(call.in, scratch.file, index, TagTokens::CopyMode, 0);
         if (next == 0) return 0;
         const TagTokens::Entry entry = sjab.Tags().At(index);
-        if (next == SORT || (entry.flags & tagflag::EndsBlock)) {
+        if (next == SORT || (entry.flags & TagFlag::EndsBlock)) {
             sjab.Tags().PushBack(index);
-        } else if (!(entry.flags & tagflag::NoParameters)) {
+        } else if (!(entry.flags & TagFlag::NoParameters)) {
             ParmArray dropped;
             sjab.ParseParameters(call.in, scratch.file, dropped, call.person, call.env);
         }
@@ -298,7 +298,7 @@ bool SjabExecutor::OutsideFolderAllowed(Sjab& sjab, const Call& call, const QStr
 int SjabExecutor::MetaPath(Sjab& sjab, const Call& call)
 {
     if (call.parmCount < 1) return 0;
-    sjab.SetOutputFolder(QString());
+    sjab.ZetOutputFolder(QString());
     environment env = call.env;
     env.callType = environment::CallPath;
     const Parm& first = call.parms[0];
@@ -345,7 +345,7 @@ int SjabExecutor::MetaPath(Sjab& sjab, const Call& call)
         sjab.Message(QStringLiteral("Doelmap bestaat niet"), 2, call.in);
         return 0;
     }
-    sjab.SetOutputFolder(WithSlash(folder));
+    sjab.ZetOutputFolder(WithSlash(folder));
     // A folder is never emptied: "c" only asks whether to go on.
     if (clear && sjab.Worker() &&
         !sjab.Worker()->AskQuestion(WithSlash(folder) +
@@ -363,7 +363,7 @@ QString SjabExecutor::EnsureOutputFolder(Sjab& sjab)
     // Without a folder of its own the run writes into the report output folder.
     if (folder.isEmpty()) folder = nsStirwenFolder::ReportOutputFolder();
     folder = WithSlash(folder);
-    sjab.SetOutputFolder(folder);
+    sjab.ZetOutputFolder(folder);
     if (job) job->outputFolder = folder;
     // Made once per run: a page per person does not ask for it again.
     if (folder == m_madeFolder) return folder;
@@ -422,7 +422,7 @@ int SjabExecutor::WriteBlock(Sjab& sjab, const Call& call)
     QString pattern = o.fileNamePattern;
     if (!pattern.isEmpty()) {
         if (job) job->resultFileName = pattern;
-        if (pattern.toLower() == u"index.html") sjab.SetIndexWritten(1);
+        if (pattern.toLower() == u"index.html") sjab.ZetIndexWritten(1);
     } else if (job) {
         pattern = job->resultFileName;
     }
@@ -510,7 +510,7 @@ int SjabExecutor::SjabFor(Sjab& sjab, const Call& call)
             job->resultFileName = o.fileNamePattern;
             job->outputExtension = sjab.OutputExtension();
         }
-        if (o.fileNamePattern == u"index.html") sjab.SetIndexWritten(1);
+        if (o.fileNamePattern == u"index.html") sjab.ZetIndexWritten(1);
         QString text;
         {
             extendedFile writer(text, extendedFile::TextMode);
@@ -840,11 +840,11 @@ int SjabExecutor::PrivacyTag(Sjab& sjab, const Call& call)
                                                      : (level.type == Parm::Text ? level.text : QString());
         const bool life = word == u"levend";
         if (l == u"1")
-            sjab.SetPrivacyMode(life ? 8 : 1);
+            sjab.ZetPrivacyMode(life ? 8 : 1);
         else if (l == u"2")
-            sjab.SetPrivacyMode(life ? 24 : 3);
+            sjab.ZetPrivacyMode(life ? 24 : 3);
         else
-            sjab.SetPrivacyMode(life ? 32 : 4);
+            sjab.ZetPrivacyMode(life ? 32 : 4);
         return 0;
     }
     if (word == u"filter") {
@@ -856,7 +856,7 @@ int SjabExecutor::PrivacyTag(Sjab& sjab, const Call& call)
                 job->cancel = 1;
             else
                 sjab.Stop();
-            sjab.SetErrorCount(-1);
+            sjab.ZetErrorCount(-1);
             v.text = QStringLiteral("\n ");
         }
         return 0;

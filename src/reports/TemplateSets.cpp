@@ -95,7 +95,7 @@ bool BSet::IdLess::operator()(const Entry& a, const Probe& b) const
 
 // ---- Memory of large sets ----
 
-void* setmemory::Allocate(std::size_t& bytes)
+void* SetsGeheugen::Allocate(std::size_t& bytes)
 {
     if (bytes < kLargeBlock) return ::operator new(bytes);
     bytes = (bytes + kLargePage - 1) & ~(kLargePage - 1);
@@ -104,7 +104,7 @@ void* setmemory::Allocate(std::size_t& bytes)
     return block;
 }
 
-void setmemory::Free(void* block, std::size_t bytes) noexcept
+void SetsGeheugen::Free(void* block, std::size_t bytes) noexcept
 {
     if (!block) return;
     if (bytes < kLargeBlock)
@@ -113,13 +113,13 @@ void setmemory::Free(void* block, std::size_t bytes) noexcept
         ::operator delete(block, std::align_val_t(kLargePage));
 }
 
-setmemory::NodePool::~NodePool()
+SetsGeheugen::NodePool::~NodePool()
 {
     for (const Block& block : m_blocks)
         Free(block.Start, block.Bytes);
 }
 
-void setmemory::NodePool::Grow()
+void SetsGeheugen::NodePool::Grow()
 {
     // 256 places at first, doubling until a block is a whole large block; at
     // least the places reserved.
@@ -203,7 +203,7 @@ void BSet::IdTable::Clear()
 
 void BSet::IdTable::Grow()
 {
-    setmemory::Vector<Entry> old;
+    SetsGeheugen::Vector<Entry> old;
     old.swap(m_cells);
     const std::size_t size = old.empty() ? 16 : old.size() * 2;
     m_cells.assign(size, Entry{kEmpty, 0, 0, 0});
@@ -226,7 +226,7 @@ std::atomic<std::uint64_t> g_setSerial{0};
 
 BSet::BSet(std::uint32_t kind, bool duplicates)
     : m_kind(kind), m_duplicates(duplicates), m_serial(++g_setSerial),
-      m_tree(IdLess{this}, setmemory::PoolAllocator<Entry>(&m_treeNodes))
+      m_tree(IdLess{this}, SetsGeheugen::PoolAllocator<Entry>(&m_treeNodes))
 {
 }
 
@@ -661,14 +661,14 @@ void BSet::Sort()
         std::uint32_t Rank[3];
         std::uint32_t At;
     };
-    setmemory::Vector<Rec> recs(n);
+    SetsGeheugen::Vector<Rec> recs(n);
     for (std::size_t k = 0; k < 3; ++k) {
         if (k != 0 && m_keys[k] == 0) {
             for (std::size_t i = 0; i < n; ++i)
                 recs[i].Rank[k] = 0;
             continue;
         }
-        const setmemory::Vector<std::uint32_t> ranks = KeyRanks(m_keys[k], (m_descending >> k) & 1);
+        const SetsGeheugen::Vector<std::uint32_t> ranks = KeyRanks(m_keys[k], (m_descending >> k) & 1);
         for (std::size_t i = 0; i < n; ++i)
             recs[i].Rank[k] = ranks[i];
     }
@@ -698,13 +698,13 @@ void BSet::Sort()
     }
 }
 
-setmemory::Vector<std::uint32_t> BSet::KeyRanks(std::int32_t token, bool descending)
+SetsGeheugen::Vector<std::uint32_t> BSet::KeyRanks(std::int32_t token, bool descending)
 {
     const std::size_t n = m_view.size();
     // Texts by their data: elements that share a stored text share its key, so
     // the distinct texts are few and each is ordered once. text[i] is the index
     // of element i's text (from 1; 0 the empty text).
-    setmemory::Vector<std::uint32_t> text(n);
+    SetsGeheugen::Vector<std::uint32_t> text(n);
     std::vector<QByteArray> texts;
     std::unordered_map<const char*, std::uint32_t> textIndex;
     // The numbers and rank of the keys: while all elements have those of the
@@ -717,7 +717,7 @@ setmemory::Vector<std::uint32_t> BSet::KeyRanks(std::int32_t token, bool descend
         bool operator==(const Numbers&) const = default;
     };
     Numbers first{};
-    setmemory::Vector<Numbers> numbers;
+    SetsGeheugen::Vector<Numbers> numbers;
     for (std::size_t i = 0; i < n; ++i) {
         const SortKey key = MakeKey(token, Element(m_view[i].Slot));
         if (!key.Tekst.isEmpty()) {
@@ -763,10 +763,10 @@ setmemory::Vector<std::uint32_t> BSet::KeyRanks(std::int32_t token, bool descend
         std::int8_t Rang;
         std::uint32_t At;
     };
-    setmemory::Vector<KeyRec> keys(n);
+    SetsGeheugen::Vector<KeyRec> keys(n);
     for (std::size_t i = 0; i < n; ++i)
         keys[i] = KeyRec{numbers[i].Getal1, numbers[i].Getal2, rankOf[text[i]], numbers[i].Rang, std::uint32_t(i)};
-    setmemory::Vector<Numbers>().swap(numbers);
+    SetsGeheugen::Vector<Numbers>().swap(numbers);
     std::sort(keys.begin(), keys.end(), [descending](const KeyRec& a, const KeyRec& b) {
         if (a.Rang != b.Rang) return a.Rang < b.Rang; // never turned
         const auto ka = std::tie(a.Getal1, a.Getal2, a.Tekst);
@@ -1012,7 +1012,7 @@ BSet::SortKey ESet::MakeKey(std::int32_t token, const void* element) const
 
 namespace {
 
-struct SetRow
+struct ZetRow
 {
     std::u16string Name;
     std::unique_ptr<BSet> Set;
@@ -1030,7 +1030,7 @@ bool SetSymbol::Enter(const QString& name, std::unique_ptr<BSet> set)
 {
     const std::u16string key = Key(name);
     if (m_table->Find(key.c_str()) >= 0) return false;
-    auto row = std::make_unique<SetRow>(SetRow{key, std::move(set)});
+    auto row = std::make_unique<ZetRow>(ZetRow{key, std::move(set)});
     SymbolEntry entry{row->Name.c_str(), {reinterpret_cast<std::intptr_t>(row.get()), 0, 0, 0}};
     if (m_table->Insert(&entry) != 1) return false;
     row.release();
@@ -1064,7 +1064,7 @@ BSet* SetSymbol::FindSet(const QString& name) const
 {
     const std::int32_t at = m_table->Find(reinterpret_cast<const char16_t*>(name.utf16()));
     if (at < 0) return nullptr;
-    return reinterpret_cast<SetRow*>(m_table->At(at)->data[0])->Set.get();
+    return reinterpret_cast<ZetRow*>(m_table->At(at)->data[0])->Set.get();
 }
 
 int SetSymbol::DeleteSet(const QString& name)
@@ -1072,7 +1072,7 @@ int SetSymbol::DeleteSet(const QString& name)
     const std::u16string key = Key(name);
     const std::int32_t at = m_table->Find(key.c_str());
     if (at < 0) return 0;
-    std::unique_ptr<SetRow> row(reinterpret_cast<SetRow*>(m_table->At(at)->data[0]));
+    std::unique_ptr<ZetRow> row(reinterpret_cast<ZetRow*>(m_table->At(at)->data[0]));
     m_table->Remove(key.c_str());
     return 1;
 }
@@ -1081,7 +1081,7 @@ void SetSymbol::ClearAll()
 {
     while (m_table->Count() > 0) {
         SymbolEntry* entry = m_table->At(std::int32_t(m_table->Count()) - 1);
-        std::unique_ptr<SetRow> row(reinterpret_cast<SetRow*>(entry->data[0]));
+        std::unique_ptr<ZetRow> row(reinterpret_cast<ZetRow*>(entry->data[0]));
         const std::u16string key = row->Name;
         m_table->Remove(key.c_str());
     }

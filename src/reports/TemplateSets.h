@@ -39,7 +39,7 @@ class Symbol;
 // Memory of large sets. Fresh memory is paid for page by page when first
 // touched, so blocks of 4 MiB and more are whole large pages: aligned to 2 MiB,
 // rounded up to a multiple of it and advised as large pages.
-namespace setmemory {
+namespace SetsGeheugen {
 inline constexpr std::size_t kLargePage = std::size_t(1) << 21;
 inline constexpr std::size_t kLargeBlock = 2 * kLargePage;
 // bytes may be rounded up (a large block); Free takes the rounded size.
@@ -161,7 +161,7 @@ template <class T> struct PoolAllocator
     }
     NodePool* Pool;
 };
-} // namespace setmemory
+} // namespace SetsGeheugen
 
 // Order tokens.
 inline constexpr std::int32_t kVolgordeIdentiteit = 0;
@@ -396,7 +396,7 @@ private:
         }
         void Grow();
 
-        setmemory::Vector<Entry> m_cells;
+        SetsGeheugen::Vector<Entry> m_cells;
         std::size_t m_used = 0;
         unsigned m_shift = 64;
     };
@@ -430,7 +430,7 @@ private:
     void MakeIdentityCurrent();
     // Each element's key under the token as a dense rank in the order of the key
     // (turned when descending), by place in m_view.
-    setmemory::Vector<std::uint32_t> KeyRanks(std::int32_t token, bool descending);
+    SetsGeheugen::Vector<std::uint32_t> KeyRanks(std::int32_t token, bool descending);
     void EnsureView();
     void ToIdentity();
     const SortKey& KeyFor(int which, const Ref& ref, SortKey& scratch);
@@ -464,10 +464,10 @@ private:
     std::vector<std::uint64_t> m_slotSeq;
     void NoteSlot(std::uint32_t slot, std::uint64_t seq);
 
-    setmemory::Vector<Entry> m_view; // the current arrangement
+    SetsGeheugen::Vector<Entry> m_view; // the current arrangement
     bool m_viewStale = false;  // identity arrangement to be read out of m_tree
-    setmemory::NodePool m_treeNodes; // before m_tree: it outlives the tree's nodes
-    std::multiset<Entry, IdLess, setmemory::PoolAllocator<Entry>> m_tree;
+    SetsGeheugen::NodePool m_treeNodes; // before m_tree: it outlives the tree's nodes
+    std::multiset<Entry, IdLess, SetsGeheugen::PoolAllocator<Entry>> m_tree;
     // Hash sets: the entries by identity number; in m_view the leading m_sorted
     // entries are in identity order (the rest added since), and m_dead entries
     // are of removed elements, dropped when the arrangement is next needed.
@@ -533,7 +533,7 @@ public:
     {
         Clear();
         for (const Block& block : m_blocks)
-            setmemory::Free(block.Start, block.Bytes);
+            SetsGeheugen::Free(block.Start, block.Bytes);
     }
 
 private:
@@ -547,11 +547,11 @@ private:
         std::size_t bytes =
             std::max<std::size_t>(std::size_t(64) << std::min<std::size_t>(m_blocks.size(), 8), atLeast) *
             sizeof(T);
-        void* block = setmemory::Allocate(bytes);
+        void* block = SetsGeheugen::Allocate(bytes);
         try {
             m_blocks.push_back({block, bytes});
         } catch (...) {
-            setmemory::Free(block, bytes);
+            SetsGeheugen::Free(block, bytes);
             throw;
         }
         m_next = static_cast<T*>(block);

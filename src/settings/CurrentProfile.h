@@ -10,6 +10,6 @@ namespace Nsprogrammasettings {
 // (nsStirwen::UserSettingsPath) together, so that the remembered answers of the
 // question dialog and every later save reach the same file. Every change of the
 // profile in use goes through here.
-void SetCurrentProfile(const QString& fileName);
+void ZetCurrentProfile(const QString& fileName);
 
 } // namespace Nsprogrammasettings

@@ -397,7 +397,7 @@ std::vector<SettingKey<P>> BuildKeys()
     STW_TEXT(OnlineService, ServerUrl, QString());
     STW_TEXT(OnlineService, Address, QStringLiteral("https://www.myheritage.com"));
     STW_TEXT(OnlineService, PartnerId, QString()).afterRead =
-        [](P& s) { nsStirwen::SetQuarnPublicUrl(s.OnlineService.ServerUrl); };
+        [](P& s) { nsStirwen::ZetQuarnPublicUrl(s.OnlineService.ServerUrl); };
     STW_TEXT(OnlineService, MatchingUrl, QString());
 
     // The program's web site lives beside the settings structure (settings/WebSite.h).

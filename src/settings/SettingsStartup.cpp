@@ -66,7 +66,7 @@ void LoadSettingsAtStartup()
     }
 
     ReadProgramSettings();
-    SetCurrentProfile(ProgramSettings.Profile.Ini);
+    ZetCurrentProfile(ProgramSettings.Profile.Ini);
     nsStirwenSettings::LoadUserSettings(ProfilePath());
     if (!QFileInfo::exists(nsStirwen::ProgramSettingsPath())) WriteProgramSettings();
 }
@@ -77,12 +77,12 @@ void SaveAllSettings()
     nsStirwenSettings::SaveUserSettings(ProfilePath());
 }
 
-void SetCurrentProfile(const QString& fileName)
+void ZetCurrentProfile(const QString& fileName)
 {
     ProgramSettings.Profile.Ini = fileName;
     // The program globals name the same file for the code outside the settings
     // (the remembered answers of the question dialog, the start-up clean-up).
-    nsStirwen::SetUserSettingsFile(fileName);
+    nsStirwen::ZetUserSettingsFile(fileName);
 }
 
 QStringList ProfileNames()
@@ -106,7 +106,7 @@ bool SwitchProfile(const QString& fileName)
     nsStirwenSettings::SaveUserSettings(ProfilePath());
     const QString chosen = FileNamePart(fileName);
     nsStirwenSettings::LoadUserSettings(nsStirwen::ProgramFolder() + chosen);
-    SetCurrentProfile(chosen);
+    ZetCurrentProfile(chosen);
     SaveAllSettings();
     return true;
 }
@@ -116,7 +116,7 @@ bool DeleteCurrentProfile()
     if (SameFileName(ProgramSettings.Profile.Ini, DefaultProfile)) return false;
     DeleteFileLogged(ProfilePath());
     nsStirwenSettings::LoadUserSettings(nsStirwen::ProgramFolder() + DefaultProfile);
-    SetCurrentProfile(DefaultProfile);
+    ZetCurrentProfile(DefaultProfile);
     SaveAllSettings();
     return true;
 }

@@ -95,14 +95,14 @@ void FillTemplates(const QString& shipped, const QString& target)
 
 } // namespace
 
-void SetShippedTemplatesFolder(const QString& folder)
+void ZetShippedTemplatesFolder(const QString& folder)
 {
     std::lock_guard lock(shippedMutex);
     shippedOverride = folder;
     filledTemplateFolders.clear();
 }
 
-void SetDocumentsFolder(const QString& folder)
+void ZetDocumentsFolder(const QString& folder)
 {
     std::lock_guard lock(documentsMutex);
     documentsOverride = folder;

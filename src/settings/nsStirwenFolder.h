@@ -11,7 +11,7 @@ namespace nsStirwenFolder {
 // The user's documents folder as the system reports it, or the one set for tests.
 QString DocumentsFolder();
 // Replaces the system's documents folder (tests); a null text goes back to the system's.
-void SetDocumentsFolder(const QString& folder);
+void ZetDocumentsFolder(const QString& folder);
 
 // Documents folder + "/Stirwen beta/" in a test build, "/Stirwen RC/" in a release
 // candidate, else "/Stirwen/". Without a documents folder it starts at the user's home.
@@ -33,7 +33,7 @@ QString BackupFolder();
 QString TemplatesFolder();
 // Where the shipped templates lie (tests); a null text goes back to the
 // executable's folder + "Stirwen-sjablonen/".
-void SetShippedTemplatesFolder(const QString& folder);
+void ZetShippedTemplatesFolder(const QString& folder);
 QString StandardReportsFolder();
 QString GraphicReportsFolder();
 QString WizardTemplatesFolder();

@@ -196,7 +196,7 @@ std::optional<QByteArray> AantekeningFile::ReadFile(const char* label, QString& 
 bool AantekeningFile::WriteTree()
 {
     if (!m_boom) return false;
-    const std::uint32_t archive = store_support::ArchiveBitOf(m_fileName);
+    const std::uint32_t archive = StoreSupport::ArchiveBitOf(m_fileName);
     try {
         SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_NORMAL | archive);
         WriteFileAtomic(m_fileName, Bytes(*m_boom));
@@ -204,7 +204,7 @@ bool AantekeningFile::WriteTree()
         DeveloperLogException(QStringLiteral("AantekeningFile::WriteTree"), e);
         // The previous file is still whole; it goes back to how it was.
         SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | archive);
-        store_support::ShowError(e.Message());
+        StoreSupport::ShowError(e.Message());
         return false;
     }
     // The crash check of the tree takes an archive-marked member file as changed
@@ -226,7 +226,7 @@ bool AantekeningFile::TekstSet(std::set<std::uint32_t>& set)
             // Reading needs no write access; the file is left read-only, and marked
             // changed only when it was, since only a save may clear that mark.
             SetFileAttributesLogged(m_fileName,
-                                    FILE_ATTRIBUTE_READONLY | store_support::ArchiveBitOf(m_fileName));
+                                    FILE_ATTRIBUTE_READONLY | StoreSupport::ArchiveBitOf(m_fileName));
             return true;
         }
     } catch (const std::bad_alloc&) {
@@ -237,7 +237,7 @@ bool AantekeningFile::TekstSet(std::set<std::uint32_t>& set)
         // Out of memory while reading the file.
         fout = e.Message();
     }
-    store_support::ShowError(fout);
+    StoreSupport::ShowError(fout);
     return false;
 }
 
@@ -245,7 +245,7 @@ bool AantekeningFile::LeesBoom(AantekeningBoom& boom)
 {
     QString fout;
     if (LeesBoom(boom, fout)) return true;
-    store_support::ShowError(fout);
+    StoreSupport::ShowError(fout);
     return false;
 }
 

@@ -44,7 +44,7 @@ QString DataHistorie::Text() const
            ValueText();
 }
 
-DataHistorie::TagCaptionLookup DataHistorie::SetTagCaptionLookup(TagCaptionLookup lookup)
+DataHistorie::TagCaptionLookup DataHistorie::ZetTagCaptionLookup(TagCaptionLookup lookup)
 {
     std::lock_guard lock(captionMutex);
     std::swap(CaptionLookup(), lookup);

@@ -37,7 +37,7 @@ public:
     // gives an empty text for an unknown tag. Until the program installs it every
     // caption is empty. Gives back the previous lookup.
     using TagCaptionLookup = std::function<QString(const QString& tag)>;
-    static TagCaptionLookup SetTagCaptionLookup(TagCaptionLookup lookup);
+    static TagCaptionLookup ZetTagCaptionLookup(TagCaptionLookup lookup);
 
 private:
     std::uint32_t m_number;

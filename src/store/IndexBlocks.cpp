@@ -79,7 +79,7 @@ char* IndexBlocks::AtWithCursor(std::uint32_t position)
     return m_blocks[b].data + std::size_t{position - m_starts[b]} * m_entrySize;
 }
 
-bool IndexBlocks::SetBlockEntries(std::uint32_t n)
+bool IndexBlocks::ZetBlockEntries(std::uint32_t n)
 {
     Changed();
     const std::uint32_t before = m_blockEntries;
@@ -315,7 +315,7 @@ const char* IndexBlocks::LastCopy(std::size_t b) const
     return copy;
 }
 
-void IndexBlocks::SetLast(std::size_t b)
+void IndexBlocks::ZetLast(std::size_t b)
 {
     if (m_lastsStale || m_lasts.size() != m_blocks.size() * m_entrySize ||
         m_lastKnown.size() != m_blocks.size() || m_blocks[b].count == 0)
@@ -345,7 +345,7 @@ void IndexBlocks::ReplaceLasts(std::size_t from, std::size_t removed, std::size_
         m_lastKnown.erase(known, known + static_cast<std::ptrdiff_t>(removed));
         m_lastKnown.insert(m_lastKnown.begin() + static_cast<std::ptrdiff_t>(from), added, 0);
         for (std::size_t b = from; b < from + added; ++b)
-            SetLast(b);
+            ZetLast(b);
     } catch (const std::bad_alloc&) {
         // Made again at the next search.
         m_lasts.clear();
@@ -473,7 +473,7 @@ bool IndexBlocks::Insert(std::uint32_t position, const char* bytes, std::uint32_
             block.count += n;
             m_count += n;
             Renumber(b + 1);
-            SetLast(b);
+            ZetLast(b);
             return true;
         }
         if (position >= m_count && n <= m_blockEntries) {
@@ -498,7 +498,7 @@ bool IndexBlocks::Insert(std::uint32_t position, const char* bytes, std::uint32_
             std::memcpy(last.data + last.count * size, bytes, room * size);
             last.count += room;
             m_count += room;
-            SetLast(b);
+            ZetLast(b);
             std::memcpy(added.data, bytes + room * size, added.count * size);
             m_count += added.count;
             m_blocks.push_back(std::move(added));
@@ -543,8 +543,8 @@ void IndexBlocks::Remove(std::uint32_t first, std::uint32_t end)
             m_blocks[b].count = 0;
     }
     m_count -= end - first;
-    SetLast(b0);
-    SetLast(b1);
+    ZetLast(b0);
+    ZetLast(b1);
     // Empty blocks go.
     std::size_t from = b0, to = b1 + 1;
     while (from < to && m_blocks[from].count > 0)

@@ -26,7 +26,7 @@
 // and a guide that does not agree is made again from the block.
 //
 // The order of adopted entries may be checked elsewhere while they are not
-// used yet (SetOrderCheck): the first use of any entry runs that check first.
+// used yet (ZetOrderCheck): the first use of any entry runs that check first.
 //
 // Not locked: its owner (objIndexFile) holds its lock around every call but
 // AtByCursor (see there). A pointer to an entry holds until the next change.
@@ -48,7 +48,7 @@ public:
 
     // For the tests: blocks of n entries (0: of kBlockBytes), the entries put
     // into such blocks at once. False, with nothing changed, without memory.
-    bool SetBlockEntries(std::uint32_t n);
+    bool ZetBlockEntries(std::uint32_t n);
 
     std::uint32_t Count() const { return m_count; }
     // For the tests: how often a search found the copy of the last entries
@@ -102,7 +102,7 @@ public:
     // check runs (once) before the next use of any entry: reading, searching
     // or changing; Clear, Assign and Adopt drop it. For an owner whose entries'
     // order is being checked on a thread, which check waits for.
-    void SetOrderCheck(std::function<void()> check)
+    void ZetOrderCheck(std::function<void()> check)
     {
         Changed();
         m_orderCheck = std::move(check);
@@ -111,7 +111,7 @@ public:
     // bytes the blocks were adopted from (a guide like the copy it becomes,
     // confirmed by the blocks). Ignored unless it holds one entry per block.
     void TakeLasts(std::vector<char> lasts);
-    // Runs the check set by SetOrderCheck now, if it has not run.
+    // Runs the check set by ZetOrderCheck now, if it has not run.
     void SettleOrder() const
     {
         if (m_orderCheck) [[unlikely]]
@@ -202,7 +202,7 @@ private:
     bool SearchLasts(const void* key, std::uint32_t& position, bool& found, BinarySearchCompare compare,
                      void* context) const;
     // Copies the last entry of block b into the side array.
-    void SetLast(std::size_t b);
+    void ZetLast(std::size_t b);
     // The copy of block b's last entry in the side array, taken now when it
     // was not yet (the side array must have one place per block).
     const char* LastCopy(std::size_t b) const;
@@ -245,7 +245,7 @@ private:
     mutable std::vector<std::uint32_t> m_guideAt;
     mutable std::vector<std::uint32_t> m_guideCount;
     mutable std::uint64_t m_guidesRemade = 0;
-    // See SetOrderCheck.
+    // See ZetOrderCheck.
     mutable std::function<void()> m_orderCheck;
 
     // Gives the blocks a new generation, one that no blocks had before: every

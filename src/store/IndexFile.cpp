@@ -39,8 +39,8 @@
 
 #include <zlib.h>
 
-using namespace store_support;
-using namespace index_file_support;
+using namespace StoreSupport;
+using namespace IndexFileSupport;
 
 namespace {
 
@@ -286,17 +286,17 @@ std::uint32_t objIndexFile::Count()
     return m_entries.Count();
 }
 
-void objIndexFile::SetTestFaults(MemberFaults shared, TestFaults own)
+void objIndexFile::ZetTestFaults(MemberFaults shared, TestFaults own)
 {
     std::lock_guard lock(m_mutex);
     m_sharedFaults = std::move(shared);
-    if (own.blockEntries != m_faults.blockEntries && !m_entries.SetBlockEntries(own.blockEntries)) own.blockEntries = m_faults.blockEntries;
+    if (own.blockEntries != m_faults.blockEntries && !m_entries.ZetBlockEntries(own.blockEntries)) own.blockEntries = m_faults.blockEntries;
     m_faults = std::move(own);
 }
 
-void objIndexFile::SetTestFaults(MemberFaults shared)
+void objIndexFile::ZetTestFaults(MemberFaults shared)
 {
-    SetTestFaults(std::move(shared), TestFaults());
+    ZetTestFaults(std::move(shared), TestFaults());
 }
 
 // ---- binding and creating
@@ -529,7 +529,7 @@ bool objIndexFile::ReadEntriesOf(StwFileStream& stream)
             // the read lock the opening took, which would keep every rewrite
             // of the file refused as "in use": the lock goes now, as the close
             // would take it.
-            stw_lock::Unlock(stream.NativeHandle());
+            StwLock::Unlock(stream.NativeHandle());
             m_fileSize = HeaderSize + bytes;
             if (asWritten) TakeCrcOfMappedFile(stream.NativeHandle());
         } else if (!ReadIntoBlocks(stream, count, header)) {
@@ -601,7 +601,7 @@ std::int64_t objIndexFile::ReplayJournalsFound(bool hadJournal)
     return replayed;
 }
 
-void objIndexFile::RepairOrder()
+void objIndexFile::SortAgain()
 {
     Sort();
     const QString text = m_alias + QStringLiteral(": volgorde van de index was onjuist en is hersteld");
@@ -614,7 +614,7 @@ void objIndexFile::CheckOrderBeforeFirstUse()
     // Every search trusts the order; an index put out of order (by hand, by
     // another program, by a damaged disk) would hide entries from them.
     if (!m_crcTask) {
-        if (!IsOrdered()) RepairOrder();
+        if (!IsOrdered()) SortAgain();
         return;
     }
     // The thread that takes the CRC of the mapped file checks the order
@@ -624,7 +624,7 @@ void objIndexFile::CheckOrderBeforeFirstUse()
     // disordered index first. Without a verdict (the thread stopped or
     // failed) the order is checked over the entries then, which nothing has
     // changed before it.
-    m_entries.SetOrderCheck([this] {
+    m_entries.ZetOrderCheck([this] {
         bool ordered = false;
         bool known = false;
         if (m_crcTask) {
@@ -637,7 +637,7 @@ void objIndexFile::CheckOrderBeforeFirstUse()
             if (known && ordered && m_crcTask->lastsWhole) m_entries.TakeLasts(std::move(m_crcTask->lasts));
         }
         if (!known) ordered = IsOrdered();
-        if (!ordered) RepairOrder();
+        if (!ordered) SortAgain();
     });
 }
 
@@ -655,7 +655,7 @@ bool objIndexFile::WriteFile()
     // The whole array goes out: a fold in progress has nothing to add.
     AbandonFold();
     const QString old = m_fileName + kOld;
-    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
+    ZetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
     // The new index is written whole into a synced temporary file and renamed
     // over the previous one in one step: every reader, at every moment, finds a
     // whole index under the own name, the previous one until the rename.
@@ -765,7 +765,7 @@ bool objIndexFile::WriteFile()
     // An "old" companion beside a whole file is stale (left by an earlier
     // program's rewrite); the writer clears it.
     if (QFileInfo::exists(m_fileName) && QFileInfo::exists(old)) {
-        SetAttributesKeepingArchive(old, FILE_ATTRIBUTE_NORMAL);
+        ZetAttributesKeepingArchive(old, FILE_ATTRIBUTE_NORMAL);
         DeleteFileLogged(old);
     }
     return ok;

@@ -44,7 +44,7 @@
 // write of the store marks it.
 //
 // An "old" companion comes only from earlier program versions, which moved the
-// file aside first: the tree's writer (SetRepairsCompanions) settles it in Init;
+// file aside first: the tree's writer (ZetRepairsCompanions) settles it in Init;
 // a reader takes a missing file beside "old" for a rewrite in progress and waits
 // briefly, then refuses, never reading it as empty. Every operation holds the
 // file's lock, so a worker reading the index never sees the array being moved
@@ -287,8 +287,8 @@ public:
         bool failFold = false;
         std::uint32_t blockEntries = 0;
     };
-    void SetTestFaults(MemberFaults shared, TestFaults own);
-    void SetTestFaults(MemberFaults shared);
+    void ZetTestFaults(MemberFaults shared, TestFaults own);
+    void ZetTestFaults(MemberFaults shared);
     // For the tests: blocks of entries that still stand in the map of the file
     // Read mapped (0 when the file was read into memory).
     std::size_t MappedBlocks();
@@ -417,7 +417,7 @@ private:
     // or at their first use by the verdict of the CRC's thread.
     void CheckOrderBeforeFirstUse();
     // Sorts an index found out of order, and says so in the logs.
-    void RepairOrder();
+    void SortAgain();
     bool WriteFile();
     // Starts the worker of a fold over the records journaled so far.
     void StartFold();

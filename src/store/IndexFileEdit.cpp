@@ -17,8 +17,8 @@
 #include <new>
 #include <vector>
 
-using namespace store_support;
-using namespace index_file_support;
+using namespace StoreSupport;
+using namespace IndexFileSupport;
 
 namespace {
 
@@ -609,7 +609,7 @@ bool objIndexFile::RemoveMarkedAndWrite(const std::vector<bool>& gone)
                 // file description, whose read lock goes as at Read.
                 if (static_cast<std::uint64_t>(stream.Size()) == m_fileSize && m_fileSize == HeaderSize + bytes &&
                     MapEntries(stream.NativeHandle(), bytes))
-                    stw_lock::Unlock(stream.NativeHandle());
+                    StwLock::Unlock(stream.NativeHandle());
             } catch (const std::exception& e) {
                 // The runs stay as they are.
                 DeveloperLogException(QStringLiteral("objIndexFile::RemoveMarkedAndWrite"), e);

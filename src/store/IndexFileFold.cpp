@@ -38,8 +38,8 @@
 
 #include <zlib.h>
 
-using namespace store_support;
-using namespace index_file_support;
+using namespace StoreSupport;
+using namespace IndexFileSupport;
 
 namespace {
 
@@ -80,7 +80,7 @@ void ReleaseGently(StwFd fd, std::int64_t stretch, std::chrono::milliseconds pau
     if (!fd.IsOpen()) return;
     const StwFileStatus status = FileStatusOf(fd.Get());
     if (status.IsRegular() && status.links == 0 && !MappedFiles::Instance().Holds(status.device, status.inode) &&
-        stw_lock::TryLock(fd.Get(), true)) {
+        StwLock::TryLock(fd.Get(), true)) {
         for (std::int64_t size = status.size; size > 0 && !stop();) {
             size = size > stretch ? size - stretch : 0;
             const auto started = std::chrono::steady_clock::now();
@@ -343,7 +343,7 @@ void objIndexFile::StartFold()
     if (!m_faults.awaitFold) fold->owner = this;
     // The temporary file is made beside the index, which is writable for the
     // moment; it stays read-only while the worker runs.
-    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
+    ZetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
     try {
         if (m_sharedFaults.FailsOpen(StwOpenMode::Write))
             throw StwError(QStringLiteral("Kan bestand niet maken ") + m_fileName);
@@ -485,7 +485,7 @@ bool objIndexFile::Fold::Publish(objIndexFile& index, bool onWorker)
         }
         index.Step("fold-next-journal");
     }
-    SetAttributesKeepingArchive(index.m_fileName, FILE_ATTRIBUTE_NORMAL);
+    ZetAttributesKeepingArchive(index.m_fileName, FILE_ATTRIBUTE_NORMAL);
     LetReplacedGo();
     // Open for writing where it can be, so that the worker can give its blocks
     // back a stretch at a time (ReleaseGently).

@@ -36,8 +36,8 @@
 
 #include <zlib.h>
 
-using namespace store_support;
-using namespace index_file_support;
+using namespace StoreSupport;
+using namespace IndexFileSupport;
 
 std::int64_t objIndexFile::ReplayJournal(const QString& path)
 {
@@ -188,7 +188,7 @@ bool objIndexFile::RemoveJournal()
         SetFileAttributesLogged(path, FILE_ATTRIBUTE_NORMAL);
         if (!stream.TryOpen(path, StwOpenMode::Write)) return false;
         try {
-            stream.SetSize(0);
+            stream.ZetSize(0);
             stream.Sync();
         } catch (const StwError& e) {
             DeveloperLogException(QStringLiteral("objIndexFile::RemoveJournal"), e);
@@ -366,7 +366,7 @@ bool objIndexFile::AppendRecords(std::vector<QByteArray>& bodies)
         // journal is not appended to any more.
         if (stream.IsOpen()) {
             try {
-                stream.SetSize(m_journalBytes);
+                stream.ZetSize(m_journalBytes);
                 stream.Sync();
             } catch (const StwError& cut) {
                 DeveloperLogException(QStringLiteral("objIndexFile::AppendJournal"), cut);

@@ -23,7 +23,7 @@
 #include <vector>
 
 
-using namespace index_file_support;
+using namespace IndexFileSupport;
 
 namespace {
 

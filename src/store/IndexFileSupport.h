@@ -37,7 +37,7 @@
 
 #include <zlib.h>
 
-namespace index_file_support {
+namespace IndexFileSupport {
 
 // The journal: a header naming the index file it applies to, then records.
 //   header (32 bytes): "STWIXJ01", entry size (u32), 0 (u32), size of the index
@@ -91,7 +91,7 @@ inline bool Present(const QString& path)
 inline void SyncFolderOf(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (sync_gathering::TakeFolder(QFile::encodeName(folder))) return;
+    if (SyncGathering::TakeFolder(QFile::encodeName(folder))) return;
     const StwFd fd = OpenFolderNoFollow(folder);
     if (fd.IsOpen()) (void)SyncFile(fd.Get());
 }
@@ -100,7 +100,7 @@ inline void SyncFolderOf(const QString& path)
 // size, not its times, which nothing reads back (fdatasync leaves those out).
 inline void SyncAppended(StwFileStream& stream)
 {
-    if (sync_gathering::TakeFile(stream.NativeHandle(),
+    if (SyncGathering::TakeFile(stream.NativeHandle(),
                                  QFile::encodeName(QFileInfo(stream.FileName()).absolutePath())))
         return;
     if (!SyncData(stream.NativeHandle()))
@@ -172,7 +172,7 @@ inline QByteArray RecordBodyBytes(std::uint32_t entrySize, std::uint32_t kind, b
     return record;
 }
 
-} // namespace index_file_support
+} // namespace IndexFileSupport
 
 // A fold's worker: writes the file on disk with the first records of the
 // journal applied into the temporary file of the next version, syncs it and

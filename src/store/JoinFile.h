@@ -129,7 +129,7 @@ concept LinkEntry = requires(T link)
 };
 
 // The link orders, shared by every link type.
-namespace link_order {
+namespace LinkOrder {
 
 template <class A, class B> std::int16_t Three(A a, B b)
 {
@@ -154,7 +154,7 @@ template <LinkEntry T> std::int16_t Key(const T& a, const T& b)
     return SecondPair(a, b);
 }
 
-} // namespace link_order
+} // namespace LinkOrder
 
 template <class T> class JoinFile : public abcFile
 {
@@ -173,21 +173,21 @@ public:
     static IndexKeyCompare CompareLinkKey()
     {
         return {[](void*, const void* key, const void* entry) -> std::int16_t {
-                    return link_order::Key(*static_cast<const T*>(key), *static_cast<const T*>(entry));
+                    return LinkOrder::Key(*static_cast<const T*>(key), *static_cast<const T*>(entry));
                 },
                 nullptr};
     }
     static IndexKeyCompare CompareLinkPair()
     {
         return {[](void*, const void* key, const void* entry) -> std::int16_t {
-                    return link_order::FirstPair(*static_cast<const T*>(key), *static_cast<const T*>(entry));
+                    return LinkOrder::FirstPair(*static_cast<const T*>(key), *static_cast<const T*>(entry));
                 },
                 nullptr};
     }
     static IndexKeyCompare CompareLinkSecondPair()
     {
         return {[](void*, const void* key, const void* entry) -> std::int16_t {
-                    return link_order::SecondPair(*static_cast<const T*>(key), *static_cast<const T*>(entry));
+                    return LinkOrder::SecondPair(*static_cast<const T*>(key), *static_cast<const T*>(entry));
                 },
                 nullptr};
     }
@@ -195,7 +195,7 @@ public:
     {
         return {[](void*, std::int32_t i, std::int32_t j, void* entries) -> std::int16_t {
                     const T* links = static_cast<const T*>(entries);
-                    return link_order::Key(links[i], links[j]);
+                    return LinkOrder::Key(links[i], links[j]);
                 },
                 nullptr};
     }
@@ -203,7 +203,7 @@ public:
     {
         return {[](void*, std::int32_t i, std::int32_t j, void* entries) -> std::int16_t {
                     const T* links = static_cast<const T*>(entries);
-                    return link_order::SecondPair(links[i], links[j]);
+                    return LinkOrder::SecondPair(links[i], links[j]);
                 },
                 nullptr};
     }
@@ -248,11 +248,11 @@ public:
     // ---- binding
 
     bool Create(const QString& path) { return m_index.Create(path); }
-    // See MemberFile::SetRepairsCompanions: only the tree's writer says so.
-    void SetRepairsCompanions(bool repairs) { m_index.SetRepairsCompanions(repairs); }
+    // See MemberFile::ZetRepairsCompanions: only the tree's writer says so.
+    void ZetRepairsCompanions(bool repairs) { m_index.ZetRepairsCompanions(repairs); }
 
     // Binds and reads the file. A missing file is made empty first by the tree's
-    // writer (SetRepairsCompanions); a reader makes nothing, takes it as empty
+    // writer (ZetRepairsCompanions); a reader makes nothing, takes it as empty
     // and logs it. False when
     // the file cannot be bound (shown by the index) or read: then "Leesfout in
     // bestand <alias>" is logged and shown, and the links must not be used, since
@@ -264,7 +264,7 @@ public:
         if (Read()) return true;
         const QString message = QStringLiteral("Leesfout in bestand ") + alias;
         DeveloperLogError(message);
-        store_support::ShowError(message);
+        StoreSupport::ShowError(message);
         return false;
     }
     [[nodiscard]] bool InitIndex(const QString& path)
@@ -301,9 +301,9 @@ public:
     [[nodiscard]] bool FoldJournal() { return !m_index.HasJournal() || m_index.FoldJournal(); }
 
     // For the tests of this folder.
-    void SetTestFaults(MemberFaults shared, objIndexFile::TestFaults own = {})
+    void ZetTestFaults(MemberFaults shared, objIndexFile::TestFaults own = {})
     {
-        m_index.SetTestFaults(std::move(shared), std::move(own));
+        m_index.ZetTestFaults(std::move(shared), std::move(own));
     }
 
     // ---- finding
@@ -366,8 +366,8 @@ public:
         const std::uint32_t count = m_index.Count();
         std::uint32_t position = plek;
         const bool grens = position <= count &&
-                           (position == 0 || link_order::FirstPair(LinkAt(static_cast<std::int32_t>(position - 1)), key) < 0) &&
-                           (position == count || link_order::FirstPair(LinkAt(static_cast<std::int32_t>(position)), key) >= 0);
+                           (position == 0 || LinkOrder::FirstPair(LinkAt(static_cast<std::int32_t>(position - 1)), key) < 0) &&
+                           (position == count || LinkOrder::FirstPair(LinkAt(static_cast<std::int32_t>(position)), key) >= 0);
         if (!grens) {
             const std::int32_t gevonden = m_index.GetPosition(key, CompareLinkPair());
             if (gevonden < 0) {
@@ -458,7 +458,7 @@ public:
             for (const T& half : {link, Mirror(link)}) {
                 if (GetPosition(half) >= 0) continue;
                 bool dubbel = false;
-                for (const T& al : in) dubbel = dubbel || link_order::Key(al, half) == 0;
+                for (const T& al : in) dubbel = dubbel || LinkOrder::Key(al, half) == 0;
                 if (!dubbel) in.push_back(half);
             }
         if (uit.empty() && in.empty()) return true;
@@ -497,7 +497,7 @@ public:
         // records, never a rewrite of the whole file; a link that is its own
         // mirror is one entry.
         std::vector<T> uit{LinkAt(first)}, in{link};
-        if (link_order::Key(link, mirror) != 0) {
+        if (LinkOrder::Key(link, mirror) != 0) {
             uit.push_back(LinkAt(second));
             in.push_back(mirror);
         }
@@ -527,7 +527,7 @@ public:
                 continue;
             uit.push_back(LinkAt(first));
             in.push_back(link);
-            if (link_order::Key(link, mirror) != 0) {
+            if (LinkOrder::Key(link, mirror) != 0) {
                 uit.push_back(LinkAt(second));
                 in.push_back(mirror);
             }
@@ -559,11 +559,11 @@ public:
                 gevonden.emplace_back(static_cast<std::uint32_t>(i), link);
                 // The mirrors of a second end once, all of its entries.
                 if ((link.Nummer2 == nummer && link.Soort2 == soort) ||
-                    (i > first && link_order::SecondPair(LinkAt(i - 1), link) == 0))
+                    (i > first && LinkOrder::SecondPair(LinkAt(i - 1), link) == 0))
                     continue;
                 const T mirror = Mirror(link);
                 for (std::int32_t j = GetPosition(mirror);
-                     j >= 0 && static_cast<std::uint32_t>(j) < m_index.Count() && link_order::Key(LinkAt(j), mirror) == 0;
+                     j >= 0 && static_cast<std::uint32_t>(j) < m_index.Count() && LinkOrder::Key(LinkAt(j), mirror) == 0;
                      ++j)
                     gevonden.emplace_back(static_cast<std::uint32_t>(j), LinkAt(j));
             }
@@ -704,7 +704,7 @@ private:
         std::int32_t i = GetPosition(key);
         if (i < 0) return 0;
         std::uint32_t n = 0;
-        for (; static_cast<std::uint32_t>(i) < m_index.Count() && link_order::Key(LinkAt(i), key) == 0; ++i)
+        for (; static_cast<std::uint32_t>(i) < m_index.Count() && LinkOrder::Key(LinkAt(i), key) == 0; ++i)
             ++n;
         return n;
     }
@@ -795,9 +795,9 @@ private:
     {
         const std::int32_t position = GetPosition(mirror);
         if (position < 0) return false;
-        if (link_order::Key(link, mirror) != 0) return true;
+        if (LinkOrder::Key(link, mirror) != 0) return true;
         return static_cast<std::uint32_t>(position) + 1 < m_index.Count() &&
-               link_order::Key(LinkAt(position + 1), link) == 0;
+               LinkOrder::Key(LinkAt(position + 1), link) == 0;
     }
 
     // Positions first..end-1 of the links of (nummer, soort).
@@ -815,7 +815,7 @@ private:
     bool NotFound(const char* label)
     {
         DeveloperLogError(QString::fromLatin1(label) + m_alias + QStringLiteral(" record niet gevonden"));
-        store_support::Log(m_alias + QStringLiteral(" record niet gevonden"));
+        StoreSupport::Log(m_alias + QStringLiteral(" record niet gevonden"));
         return false;
     }
 

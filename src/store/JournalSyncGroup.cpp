@@ -32,8 +32,8 @@ void JournalSyncGroup::Add(int fd, std::function<void(bool)> done)
         m_pending.reserve(m_pending.size() + 1);
     } catch (...) {
         // No room to remember it: synced now.
-        const StwFd journaal(fd);
-        done(SyncData(journaal.Get()));
+        const StwFd journal(fd);
+        done(SyncData(journal.Get()));
         return;
     }
     m_pending.push_back({fd, std::move(done)});

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-using namespace store_support;
+using namespace StoreSupport;
 
 // ---- in-place flushes
 
@@ -219,14 +219,14 @@ void MemberStream::Close(const QString& path)
     Release();
     // A stream that only read leaves the attributes as they are: a reader of
     // another run's tree changes nothing.
-    if (m_madeWritable) SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
+    if (m_madeWritable) ZetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
     m_madeWritable = false;
 }
 
 bool MemberStream::FlushFailed(const QString& where, const QString& path, const StwError& e)
 {
     DeveloperLogException(where, e);
-    SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
+    ZetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
     ShowError(e.Message());
     return false;
 }
@@ -245,7 +245,7 @@ bool MemberStream::FlushImage(const QString& path)
 {
     if (!m_hasImage) return true;
     try {
-        SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_NORMAL);
+        ZetAttributesKeepingArchive(path, FILE_ATTRIBUTE_NORMAL);
         WriteFileAtomic(path, m_image);
     } catch (const StwError& e) {
         return FlushFailed(QStringLiteral("MemberStream::FlushImage"), path, e);
@@ -272,7 +272,7 @@ bool MemberStream::FlushInPlace(const QString& path)
         }
     }
     try {
-        SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_NORMAL);
+        ZetAttributesKeepingArchive(path, FILE_ATTRIBUTE_NORMAL);
         // Only the file the image came from, unchanged since, not open
         // elsewhere and with no other name to share its bytes; any other is
         // replaced whole.
@@ -291,7 +291,7 @@ bool MemberStream::FlushInPlace(const QString& path)
             out.Seek(from);
             out.Write(m_image.constData() + from, end - from);
         }
-        if (length != m_disk.length) out.SetSize(length);
+        if (length != m_disk.length) out.ZetSize(length);
         out.Sync();
         out.Close();
     } catch (const StwError& e) {
@@ -399,7 +399,7 @@ void MemberStream::CutTo(std::int64_t length)
 {
     if (m_faults.failCut) throw StwError(QStringLiteral("Inkorten mislukt"));
     if (m_file)
-        m_file->SetSize(length);
+        m_file->ZetSize(length);
     else if (length != m_image.size()) {
         const std::int64_t from = m_image.size();
         m_image.resize(length, '\0');
@@ -424,7 +424,7 @@ void MemberFile::SetAlias(const QString& alias)
     m_alias = alias;
 }
 
-void MemberFile::SetRepairsCompanions(bool repairs)
+void MemberFile::ZetRepairsCompanions(bool repairs)
 {
     std::lock_guard lock(m_mutex);
     m_repairsCompanions = repairs;
@@ -443,7 +443,7 @@ bool MemberFile::CreateEmpty(const QString& path)
     StwFileStream stream;
     if (!stream.TryOpen(path, StwOpenMode::CreateNew)) return false;
     stream.Close();
-    return SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
+    return ZetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
 }
 
 namespace {
@@ -508,7 +508,7 @@ bool MemberFile::SettleOldCompanion()
     // A rewrite publishes its new file whole before it deletes "old"; a file
     // under the own name is therefore complete, and a missing one means the
     // rewrite stopped before it could publish: the previous index is "old".
-    SetAttributesKeepingArchive(old, FILE_ATTRIBUTE_NORMAL);
+    ZetAttributesKeepingArchive(old, FILE_ATTRIBUTE_NORMAL);
     if (QFileInfo::exists(m_fileName)) return DeleteFileLogged(old);
     return RenameNoReplace(old, m_fileName);
 }

@@ -206,7 +206,7 @@ public:
     // tree's writer and says so before Init; every other opener (the default) is
     // a reader and leaves companions alone, since they may be another
     // process's step in progress.
-    void SetRepairsCompanions(bool repairs);
+    void ZetRepairsCompanions(bool repairs);
     bool RepairsCompanions() { return Locked(m_repairsCompanions); }
 
     // How many changes member files have counted in this run (any file, any

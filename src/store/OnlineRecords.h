@@ -47,24 +47,24 @@ struct MyHeritageMatch
     MyHeritageMatch(std::int32_t persoon, std::int32_t soort) : personNumber(persoon), kind(soort) {}
 
     void SetKind(std::int32_t v) { kind = v; }
-    void SetCallDateTime(const objDateTime& v) { callDateTime = v; }
-    void SetNextDateTime(const objDateTime& v) { nextDateTime = v; }
+    void ZetCallDateTime(const objDateTime& v) { callDateTime = v; }
+    void ZetNextDateTime(const objDateTime& v) { nextDateTime = v; }
     objDateTime GetCallDateTime() const { return callDateTime; }
     objDateTime GetNextDateTime() const { return nextDateTime; }
-    void SetLinkText(std::int32_t v) { linkText = v; }
-    void SetMatchCount(std::int32_t v) { matchCount = v; }
-    void SetMatchConfidence(std::int32_t v) { matchConfidence = v; }
-    void SetRecordCounts(std::int32_t pending, std::int32_t confirmed, std::int32_t rejected,
+    void ZetLinkText(std::int32_t v) { linkText = v; }
+    void ZetMatchCount(std::int32_t v) { matchCount = v; }
+    void ZetMatchConfidence(std::int32_t v) { matchConfidence = v; }
+    void ZetRecordCounts(std::int32_t pending, std::int32_t confirmed, std::int32_t rejected,
                          std::int32_t score)
     {
         recordPending = pending, recordConfirmed = confirmed, recordRejected = rejected, recordScore = score;
     }
-    void SetSmartCounts(std::int32_t pending, std::int32_t confirmed, std::int32_t rejected,
+    void ZetSmartCounts(std::int32_t pending, std::int32_t confirmed, std::int32_t rejected,
                         std::int32_t score)
     {
         smartPending = pending, smartConfirmed = confirmed, smartRejected = rejected, smartScore = score;
     }
-    void SetAllCounts(std::int32_t pending, std::int32_t confirmed, std::int32_t rejected, std::int32_t score)
+    void ZetAllCounts(std::int32_t pending, std::int32_t confirmed, std::int32_t rejected, std::int32_t score)
     {
         allPending = pending, allConfirmed = confirmed, allRejected = rejected, allScore = score;
     }
@@ -78,7 +78,7 @@ struct MyHeritageMatch
             if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
         return true;
     }
-    bool SetRequestId(std::string_view id)
+    bool ZetRequestId(std::string_view id)
     {
         if (!GeldigRequestId(id)) return false;
         std::memset(requestId, 0, sizeof requestId);
@@ -97,7 +97,7 @@ struct MyHeritageMatch
 
     // The settings at the request: type 0-3 (0 all, 1 record, 2 smart), the
     // status bits 0-7 and the confidence 0-127; larger values are cut to their bits.
-    void SetRequest(std::uint32_t matchType, std::uint32_t status, std::uint32_t confidence)
+    void ZetRequest(std::uint32_t matchType, std::uint32_t status, std::uint32_t confidence)
     {
         requestBits = (requestBits & ~0xFFFu) | (matchType & 0x3u) | ((status & 0x7u) << 2) |
                       ((confidence & 0x7Fu) << 5);

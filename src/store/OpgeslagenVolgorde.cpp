@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-namespace opgeslagen_volgorde {
+namespace OpgeslagenVolgorde {
 
 namespace {
 
@@ -293,4 +293,4 @@ void ZetUitslag(const objTxtFile* store, bool genomen, std::vector<std::uint32_t
     u.Rij = std::move(rij);
 }
 
-} // namespace opgeslagen_volgorde
+} // namespace OpgeslagenVolgorde

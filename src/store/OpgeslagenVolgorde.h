@@ -23,7 +23,7 @@
 
 class objTxtFile;
 
-namespace opgeslagen_volgorde {
+namespace OpgeslagenVolgorde {
 
 inline constexpr std::uint32_t kMagic = 0x4F565753;
 inline constexpr std::uint32_t kVersie = 1;
@@ -112,4 +112,4 @@ void ZetGeladenLabel(const objTxtFile* store, std::uint64_t label);
 std::optional<TekstAanbod> NeemAanbod(const objTxtFile* store);
 void ZetUitslag(const objTxtFile* store, bool genomen, std::vector<std::uint32_t> rij);
 
-} // namespace opgeslagen_volgorde
+} // namespace OpgeslagenVolgorde

@@ -14,7 +14,7 @@
 
 #include <mutex>
 
-namespace store_support {
+namespace StoreSupport {
 
 namespace {
 
@@ -39,7 +39,7 @@ std::uint32_t ArchiveBitOf(const QString& path)
     return attributes & FILE_ATTRIBUTE_ARCHIVE;
 }
 
-bool SetAttributesKeepingArchive(const QString& path, std::uint32_t attributes)
+bool ZetAttributesKeepingArchive(const QString& path, std::uint32_t attributes)
 {
     const std::uint32_t now = ReadFileAttributes(path);
     if (now == INVALID_FILE_ATTRIBUTES) return true; // nothing there, as SetFileAttributesLogged
@@ -57,9 +57,9 @@ std::unique_ptr<StwFileStream> OpenMemberStream(const QString& path, const QStri
 {
     try {
         if (mode == StwOpenMode::Write)
-            SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_NORMAL);
+            ZetAttributesKeepingArchive(path, FILE_ATTRIBUTE_NORMAL);
         else if (afterWrite)
-            SetAttributesKeepingArchive(path,
+            ZetAttributesKeepingArchive(path,
                                         FILE_ATTRIBUTE_READONLY | (changed ? FILE_ATTRIBUTE_ARCHIVE : 0));
         if (failOpen && failOpen(mode)) throw StwError(QStringLiteral("Kan bestand niet openen ") + path);
         auto stream = std::make_unique<StwFileStream>();
@@ -84,7 +84,7 @@ bool ConfirmMemberFile(const QString& path, const QString& alias, bool marks)
 
 void MarkInitialized(const QString& path, const QString& alias, bool marks)
 {
-    if (marks) SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
+    if (marks) ZetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
     TestLog(path + QStringLiteral(" alias '") + alias + QStringLiteral("': initialized"));
 }
 
@@ -99,7 +99,7 @@ QString FolderAboveWorkingFolder(const QString& memberFile)
     return ParentFolder(ParentFolder(memberFile));
 }
 
-MessageSink SetErrorSink(MessageSink sink)
+MessageSink ZetErrorSink(MessageSink sink)
 {
     std::lock_guard lock(SinkMutex());
     std::swap(Sink(), sink);
@@ -138,14 +138,14 @@ void Log(const QString& text)
     StwLog::Log(text);
 }
 
-} // namespace store_support
+} // namespace StoreSupport
 
 StilleFouten::StilleFouten()
 {
-    ++store_support::t_stil;
+    ++StoreSupport::t_stil;
 }
 
 StilleFouten::~StilleFouten()
 {
-    --store_support::t_stil;
+    --StoreSupport::t_stil;
 }

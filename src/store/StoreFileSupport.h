@@ -15,7 +15,7 @@
 #include <memory>
 
 
-namespace store_support {
+namespace StoreSupport {
 
 // The archive bit of path as it is now, or 0: attribute changes of the store keep
 // it, since only a successful save of the tree may clear it.
@@ -24,7 +24,7 @@ std::uint32_t ArchiveBitOf(const QString& path);
 // Sets the attributes of a member file, keeping its archive mark: that mark means
 // "changed since the last save", and the store never takes it away. A file whose
 // attributes already read so is not touched.
-bool SetAttributesKeepingArchive(const QString& path, std::uint32_t attributes);
+bool ZetAttributesKeepingArchive(const QString& path, std::uint32_t attributes);
 
 // Opens the stream of a member file for reading or writing (StwOpenMode Read or
 // Write). For writing the file is made writable first; for reading after a
@@ -41,7 +41,7 @@ std::unique_ptr<StwFileStream> OpenMemberStream(const QString& path, const QStri
 
 // The last step of binding a member file: a missing file is reported (false); a
 // present one is reported as initialized (true) and, when marks is set (the
-// tree's writer, see MemberFile::SetRepairsCompanions), made read-only. A
+// tree's writer, see MemberFile::ZetRepairsCompanions), made read-only. A
 // reader leaves the file as it is.
 [[nodiscard]] bool ConfirmMemberFile(const QString& path, const QString& alias, bool marks);
 // The two halves of that step, for a caller that looked before reading the file.
@@ -57,7 +57,7 @@ QString FolderAboveWorkingFolder(const QString& memberFile);
 // dialog here (a worker's message must reach the main thread); until then the
 // message goes to the log, so it is never lost. Gives back the previous sink.
 using MessageSink = std::function<void(const QString& message)>;
-MessageSink SetErrorSink(MessageSink sink);
+MessageSink ZetErrorSink(MessageSink sink);
 void ShowError(const QString& message);
 
 // Writes the line only while the program runs in test mode.
@@ -65,4 +65,4 @@ void TestLog(const QString& text);
 // Writes the line in every mode.
 void Log(const QString& text);
 
-} // namespace store_support
+} // namespace StoreSupport

@@ -383,7 +383,7 @@ struct GROEP
     GROEP() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
 
     std::uint32_t Nummer() const { return nummer; }
-    void SetNummer(std::uint32_t waarde) { nummer = waarde; }
+    void ZetNummer(std::uint32_t waarde) { nummer = waarde; }
     std::uint32_t Naam() const { return naam; }
     void SetNaam(std::uint32_t tekst) { naam = tekst; }
     // The stored members may no longer follow from the conditions.
@@ -476,7 +476,7 @@ struct ConditieRegel
 
 // Choice bits of a kinship selection (VerwantenKeuze::keuzes): byte 0 bits 0-4
 // and byte 2 bits 0-3 are the main choices, the others add relatives.
-namespace verwanten_keuze {
+namespace VerwantenKeuzeDelen {
 inline constexpr std::uint32_t Persoon = 1u << 0;
 inline constexpr std::uint32_t Voorgeslacht = 1u << 1;
 inline constexpr std::uint32_t VoorEnNageslacht = 1u << 2;
@@ -497,15 +497,15 @@ inline constexpr std::uint32_t Stamreeks = 1u << 16;
 inline constexpr std::uint32_t MatrilineaireReeks = 1u << 17;
 inline constexpr std::uint32_t Genealogie = 1u << 18;
 inline constexpr std::uint32_t NageslachtVrouwelijk = 1u << 19;
-} // namespace verwanten_keuze
+} // namespace VerwantenKeuzeDelen
 
 // Which relatives of a reference person a kinship selection takes.
 struct VerwantenKeuze
 {
-    std::uint32_t keuzes; // see verwanten_keuze; unknown bits are carried along
+    std::uint32_t keuzes; // see VerwantenKeuzeDelen; unknown bits are carried along
     std::uint32_t graad;  // the degree for the choice "verwanten"
 
-    VerwantenKeuze() : keuzes(verwanten_keuze::Persoon), graad(3) {}
+    VerwantenKeuze() : keuzes(VerwantenKeuzeDelen::Persoon), graad(3) {}
     friend bool operator==(const VerwantenKeuze&, const VerwantenKeuze&) = default;
 };
 

@@ -16,7 +16,7 @@
 
 class objTxtFile;
 
-namespace tekst_vooraf {
+namespace TekstVooraf {
 
 struct Beeld;
 struct BeeldWeg
@@ -42,4 +42,4 @@ void Vergeet(const objTxtFile& store);
 // For the store's load: its offer, taken; nothing for another store.
 BeeldPtr Neem(const objTxtFile* store);
 
-} // namespace tekst_vooraf
+} // namespace TekstVooraf

@@ -36,8 +36,8 @@
 #include <thread>
 #include <vector>
 
-using namespace store_support;
-using namespace txtfile_records;
+using namespace StoreSupport;
+using namespace TxtFileRecords;
 
 const std::array<TxtStoreDef, 26> kTxtStores = {{
     {0, "Code", false, true},
@@ -80,7 +80,7 @@ struct TextBytes
 
 } // namespace
 
-namespace tekst_vooraf {
+namespace TekstVooraf {
 
 // What loading makes of a store's bytes alone, before the text order: the
 // offsets of the live records by id (a block as the store keeps it, of
@@ -108,7 +108,7 @@ struct Beeld
     char* buffer = nullptr; // a block of MemNew, handed to the store that takes it
     std::uint32_t grootte = 0;
     std::uint32_t charSize = 0;
-    std::uint64_t hash = 0; // opgeslagen_volgorde::HashInBlokken of the bytes
+    std::uint64_t hash = 0; // OpgeslagenVolgorde::HashInBlokken of the bytes
     Voorbereid voorbereid;
     bool genomen = false; // a load took the bytes (and then the rest)
 
@@ -118,7 +118,7 @@ struct Beeld
     ~Beeld() { MemFree(buffer); }
 };
 
-} // namespace tekst_vooraf
+} // namespace TekstVooraf
 
 namespace {
 
@@ -145,7 +145,7 @@ bool RecordIn(const char* buffer, std::uint32_t size, std::uint32_t charSize, st
 // next magic number; a record is stepped over whole, so a magic number inside
 // a text is never mistaken for a record. Throws std::bad_alloc when the id
 // order cannot grow.
-void BereidVoor(const char* buffer, std::uint32_t size, std::uint32_t charSize, tekst_vooraf::Voorbereid& v)
+void BereidVoor(const char* buffer, std::uint32_t size, std::uint32_t charSize, TekstVooraf::Voorbereid& v)
 {
     std::uint32_t capacity = std::max<std::uint32_t>(size / 100, 100);
     const auto grow = [&v](std::uint32_t entries) {
@@ -203,18 +203,18 @@ void BereidVoor(const char* buffer, std::uint32_t size, std::uint32_t charSize, 
 
 // The image offered to the load in hand on this thread (set by Init for its
 // load, under the store's lock).
-thread_local tekst_vooraf::Beeld* t_vooraf = nullptr;
+thread_local TekstVooraf::Beeld* t_vooraf = nullptr;
 
 class VoorafInHand
 {
 public:
-    explicit VoorafInHand(tekst_vooraf::Beeld* beeld) : m_vorig(t_vooraf) { t_vooraf = beeld; }
+    explicit VoorafInHand(TekstVooraf::Beeld* beeld) : m_vorig(t_vooraf) { t_vooraf = beeld; }
     ~VoorafInHand() { t_vooraf = m_vorig; }
     VoorafInHand(const VoorafInHand&) = delete;
     VoorafInHand& operator=(const VoorafInHand&) = delete;
 
 private:
-    tekst_vooraf::Beeld* m_vorig;
+    TekstVooraf::Beeld* m_vorig;
 };
 
 std::mutex& VoorafSlot()
@@ -222,15 +222,15 @@ std::mutex& VoorafSlot()
     static std::mutex slot;
     return slot;
 }
-std::map<const objTxtFile*, tekst_vooraf::BeeldPtr>& VoorafAanbod()
+std::map<const objTxtFile*, TekstVooraf::BeeldPtr>& VoorafAanbod()
 {
-    static std::map<const objTxtFile*, tekst_vooraf::BeeldPtr> aanbod;
+    static std::map<const objTxtFile*, TekstVooraf::BeeldPtr> aanbod;
     return aanbod;
 }
 
 } // namespace
 
-namespace tekst_vooraf {
+namespace TekstVooraf {
 
 void BeeldWeg::operator()(Beeld* beeld) const
 {
@@ -248,7 +248,7 @@ BeeldPtr Maak(std::uint32_t grootte, std::uint32_t charSize, const std::function
         beeld->charSize = charSize;
         if (!lees(beeld->buffer, grootte)) return nullptr;
         // On this thread alone: the images are made on a few workers at once.
-        beeld->hash = opgeslagen_volgorde::HashInBlokken(beeld->buffer, grootte, 1);
+        beeld->hash = OpgeslagenVolgorde::HashInBlokken(beeld->buffer, grootte, 1);
         BereidVoor(beeld->buffer, grootte, charSize, beeld->voorbereid);
         return beeld;
     } catch (const std::bad_alloc&) {
@@ -296,7 +296,7 @@ BeeldPtr Neem(const objTxtFile* store)
     return beeld;
 }
 
-} // namespace tekst_vooraf
+} // namespace TekstVooraf
 
 objTxtFile::objTxtFile(const QString& fileName, const QString& alias, bool direct, std::uint32_t charSize)
     : MemberFile(direct, fileName, alias), m_charSize(charSize)
@@ -367,7 +367,7 @@ bool objTxtFile::ChangesAllowed() const
     return m_loaded && !m_refused;
 }
 
-void objTxtFile::SetTestFaults(TestFaults faults)
+void objTxtFile::ZetTestFaults(TestFaults faults)
 {
     std::lock_guard lock(m_mutex);
     m_stream.Faults() = std::move(faults);
@@ -386,7 +386,7 @@ bool objTxtFile::Init(std::int32_t storeNumber, bool caseSensitive)
     std::lock_guard lock(m_mutex);
     // Bytes read ahead for this store (store/TekstVooraf.h) are taken by this
     // load, whatever it does; it uses them only for a file of their length.
-    const tekst_vooraf::BeeldPtr vooraf = tekst_vooraf::Neem(this);
+    const TekstVooraf::BeeldPtr vooraf = TekstVooraf::Neem(this);
     const VoorafInHand inHand(vooraf.get());
     m_storeNumber = storeNumber;
     m_caseSensitive = caseSensitive;
@@ -437,7 +437,7 @@ bool objTxtFile::LoadContents()
     const QString shortage = QStringLiteral("Te weinig geheugen voor bestand ") + m_alias;
     if (length > kMaxBlock) return fail(shortage);
     // The bytes read ahead stand for the file's only at its very length.
-    tekst_vooraf::Beeld* const vooraf = t_vooraf;
+    TekstVooraf::Beeld* const vooraf = t_vooraf;
     std::int64_t got = 0;
     if (vooraf && !vooraf->genomen && vooraf->buffer && std::int64_t{vooraf->grootte} == length &&
         vooraf->charSize == m_charSize) {
@@ -465,11 +465,11 @@ bool objTxtFile::LoadContents()
     }
     // A store whose order may be kept gets the label of what its order is made
     // from: these bytes, the case rule, the comparison setting and the collator.
-    if (opgeslagen_volgorde::IsAangemeld(this))
-        opgeslagen_volgorde::ZetGeladenLabel(
-            this, opgeslagen_volgorde::LabelMaker()
+    if (OpgeslagenVolgorde::IsAangemeld(this))
+        OpgeslagenVolgorde::ZetGeladenLabel(
+            this, OpgeslagenVolgorde::LabelMaker()
                       .Voeg(voorafGenomen ? vooraf->hash
-                                          : opgeslagen_volgorde::HashInBlokken(m_buffer, m_bufferSize))
+                                          : OpgeslagenVolgorde::HashInBlokken(m_buffer, m_bufferSize))
                       .Voeg(m_bufferSize)
                       .Voeg(m_charSize)
                       .Voeg(static_cast<std::uint64_t>(Flags()))
@@ -517,8 +517,8 @@ bool objTxtFile::ValidRecordAt(std::uint32_t p, Header& header) const
 void objTxtFile::BuildOrders()
 {
     // What the bytes alone give, made here or by the read ahead of this load.
-    tekst_vooraf::Voorbereid eigen;
-    tekst_vooraf::Voorbereid& v = t_vooraf && t_vooraf->genomen ? t_vooraf->voorbereid : eigen;
+    TekstVooraf::Voorbereid eigen;
+    TekstVooraf::Voorbereid& v = t_vooraf && t_vooraf->genomen ? t_vooraf->voorbereid : eigen;
     if (&v == &eigen) BereidVoor(m_buffer, m_bufferSize, m_charSize, eigen);
     MemFree(m_idOrder);
     m_idOrder = v.idOrder;
@@ -542,7 +542,7 @@ void objTxtFile::BuildOrders()
     // when its label is the one of these bytes and settings and it holds each
     // loaded text exactly once (a bit per byte of the file marks the record
     // starts); else the order is made, and a label that matched is logged.
-    std::optional<opgeslagen_volgorde::TekstAanbod> aanbod = opgeslagen_volgorde::NeemAanbod(this);
+    std::optional<OpgeslagenVolgorde::TekstAanbod> aanbod = OpgeslagenVolgorde::NeemAanbod(this);
     bool genomen = false;
     if (aanbod && aanbod->Label != 0 && aanbod->Label == aanbod->GeladenLabel) {
         genomen = aanbod->Rij.size() == m_count;
@@ -571,7 +571,7 @@ void objTxtFile::BuildOrders()
     }
     if (aanbod) {
         if (!genomen) aanbod->Rij.assign(m_textOrder, m_textOrder + m_count);
-        opgeslagen_volgorde::ZetUitslag(this, genomen, std::move(aanbod->Rij));
+        OpgeslagenVolgorde::ZetUitslag(this, genomen, std::move(aanbod->Rij));
     }
     for (const auto& [alias, n] : v.aliasRefs)
         m_aliasRefs[alias] += n;

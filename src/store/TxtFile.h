@@ -195,7 +195,7 @@ public:
 
     // For the tests: faults injected into the store's own file access.
     using TestFaults = MemberFaults;
-    void SetTestFaults(TestFaults faults);
+    void ZetTestFaults(TestFaults faults);
 
 protected:
     objTxtFile(const QString& fileName, const QString& alias, bool direct, std::uint32_t charSize);
@@ -227,7 +227,7 @@ protected:
     std::vector<std::uint32_t> ReleaseIds(std::vector<std::uint32_t> ids, bool markDirty);
     bool FindCasePair(QString& first, QString& second);
     std::uint32_t ChangeSpelling(QStringView text, bool markDirty);
-    bool SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDirty);
+    bool ZetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDirty);
     std::uint32_t AppendWithId(QStringView text, std::uint32_t id, std::uint32_t aliasId);
     std::vector<std::uint32_t> AppendWithIds(const std::vector<TextWithId>& texts);
     std::vector<std::uint32_t> FindOrAppendTexts(const std::vector<QString>& texts, bool markDirty);
@@ -442,7 +442,7 @@ public:
     // text): the file is cut back and "Kan recordinformatie niet schrijven naar
     // <alias>" is logged and shown.
     // A store that takes no changes, or the store guard, gives 0 for new texts.
-    std::vector<std::uint32_t> SetTexts(const std::vector<QString>& texts, bool markDirty) requires kWide
+    std::vector<std::uint32_t> ZetTexts(const std::vector<QString>& texts, bool markDirty) requires kWide
     {
         return FindOrAppendTexts(texts, markDirty);
     }
@@ -501,7 +501,7 @@ public:
     // The text the id sorts as; 0 removes it.
     bool SetAlias(std::uint32_t id, std::uint32_t aliasId, bool markDirty) requires kWide
     {
-        return SetAliasId(id, aliasId, markDirty);
+        return ZetAliasId(id, aliasId, markDirty);
     }
     // The same text with its alias in another store (copying a tree).
     static std::uint32_t CopyTextWithAlias(std::uint32_t id, TxtFile& source, TxtFile& target) requires kWide

@@ -39,8 +39,8 @@
 #include <thread>
 #include <vector>
 
-using namespace store_support;
-using namespace txtfile_records;
+using namespace StoreSupport;
+using namespace TxtFileRecords;
 
 namespace {
 
@@ -813,7 +813,7 @@ std::vector<std::uint32_t> objTxtFile::ReleaseIds(std::vector<std::uint32_t> ids
                 throw StwError(QStringLiteral("Schrijven mislukt naar ") + m_fileName);
             // The handle goes first: the file under the name is replaced.
             m_stream.Release();
-            SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
+            ZetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
             WriteFileAtomic(m_fileName, bytes);
         } catch (const StwError& e) {
             DeveloperLogException(QStringLiteral("objTxtFile::DeleteTexts"), e);
@@ -822,7 +822,7 @@ std::vector<std::uint32_t> objTxtFile::ReleaseIds(std::vector<std::uint32_t> ids
         if (written) {
             SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
         } else {
-            SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_READONLY);
+            ZetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_READONLY);
             ReportWriteFailure();
         }
     } else {
@@ -902,7 +902,7 @@ bool objTxtFile::FindCasePair(QString& first, QString& second)
     return false;
 }
 
-bool objTxtFile::SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDirty)
+bool objTxtFile::ZetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDirty)
 {
     std::lock_guard lock(m_mutex);
     if (id == aliasId) return true;

@@ -27,8 +27,8 @@
 #include <utility>
 #include <vector>
 
-using namespace store_support;
-using txtfile_records::IsMagic;
+using namespace StoreSupport;
+using TxtFileRecords::IsMagic;
 
 namespace {
 

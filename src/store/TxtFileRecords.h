@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace txtfile_records {
+namespace TxtFileRecords {
 
 inline constexpr std::uint32_t kMaxBlock = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
 
@@ -25,4 +25,4 @@ inline std::uint32_t Le32At(const char* p)
     return qFromLittleEndian<std::uint32_t>(p);
 }
 
-} // namespace txtfile_records
+} // namespace TxtFileRecords

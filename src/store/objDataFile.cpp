@@ -23,7 +23,7 @@
 #include <optional>
 #include <vector>
 
-using namespace store_support;
+using namespace StoreSupport;
 
 namespace {
 
@@ -113,7 +113,7 @@ bool objDataFile::SetDirect(bool direct)
     return true;
 }
 
-void objDataFile::SetTestFaults(TestFaults faults)
+void objDataFile::ZetTestFaults(TestFaults faults)
 {
     std::lock_guard lock(m_mutex);
     m_stream.Faults() = std::move(faults);
@@ -187,7 +187,7 @@ bool objDataFile::CreateFile(const QString& path)
         ShowError(message);
         return false;
     }
-    SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
+    ZetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
     return true;
 }
 

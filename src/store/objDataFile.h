@@ -77,7 +77,7 @@ public:
     // For the tests of this folder: faults to inject into the file's own reads,
     // writes and openings.
     using TestFaults = MemberFaults;
-    void SetTestFaults(TestFaults faults);
+    void ZetTestFaults(TestFaults faults);
 
     // What a pack did to the file.
     struct PackUitkomst

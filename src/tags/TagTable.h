@@ -19,7 +19,7 @@
 
 // Kinds (TagRow::kind). The interpreter acts on 3, on 7 or more, on 7 and 8 and on
 // 10; the other values only group the tags.
-namespace tagkind {
+namespace TagKind {
 inline constexpr std::int32_t Meta = 0;        // template header words, "_SJABINC", "_ON", "_OFF"
 inline constexpr std::int32_t Text = 1;        // text values
 inline constexpr std::int32_t Number = 2;      // numbers and yes/no values
@@ -37,17 +37,17 @@ inline constexpr std::int32_t NotDone = 99;    // accepted, not carried out ("No
 
 // Structural kinds (7 or more, compared unsigned) drop the rest of a blank line.
 constexpr bool IsStructural(std::int32_t kind) { return std::uint32_t(kind) >= std::uint32_t(BlockOpen); }
-} // namespace tagkind
+} // namespace TagKind
 
 // Flags (TagRow::flags).
-namespace tagflag {
+namespace TagFlag {
 inline constexpr std::int32_t OwnTest = 0x01;       // "?" may follow without "_BEGI"
 inline constexpr std::int32_t Value = 0x04;         // a value tag of kinds 1 to 4 (no behaviour)
 inline constexpr std::int32_t NoParameters = 0x08;  // no parameter list is read; "(" after it is text
 inline constexpr std::int32_t NeedsParameters = 0x10;
 inline constexpr std::int32_t EndsBlock = 0x20;
 inline constexpr std::int32_t Word = 0x40;          // an option or sub-kind word (no behaviour)
-} // namespace tagflag
+} // namespace TagFlag
 
 // Where a row's token number comes from.
 enum class TagOrigin : std::uint8_t

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace tagtext {
+namespace TagText {
 
 // A letter or digit (the C locale's classes below 256, Unicode's above), "_", or
 // any unit whose value modulo 256 lies in 192..254 ("À" to "þ", "×", "÷").
@@ -140,7 +140,7 @@ public:
 
     qsizetype Position() const { return m_position; }
     std::int32_t Line() const { return m_line; }
-    void SetPosition(qsizetype position, std::int32_t line)
+    void ZetPosition(qsizetype position, std::int32_t line)
     {
         m_position = position;
         m_line = line;
@@ -152,4 +152,4 @@ private:
     std::int32_t m_line = 1;
 };
 
-} // namespace tagtext
+} // namespace TagText

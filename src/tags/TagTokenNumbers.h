@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace tagtoken {
+namespace TagToken {
 
 inline constexpr std::int32_t BIRRSOUR = 1; // "_BIRRSOUR"
 inline constexpr std::int32_t BIRRDATE = 2; // "_BIRRDATE"
@@ -561,4 +561,4 @@ inline constexpr std::int32_t ASCECHIL = 846; // "_ASCECHIL"
 inline constexpr std::int32_t ASCEMOTH = 847; // "_ASCEMOTH"
 inline constexpr std::int32_t ASCEFATH = 848; // "_ASCEFATH"
 
-} // namespace tagtoken
+} // namespace TagToken

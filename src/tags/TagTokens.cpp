@@ -82,8 +82,8 @@ bool TagTokens::DefineFunction(QStringView name, TagMark mark)
     auto copy = std::make_unique<char16_t[]>(std::size_t(name.size()) + 1);
     std::memcpy(copy.get(), name.utf16(), std::size_t(name.size()) * sizeof(char16_t));
     copy[std::size_t(name.size())] = 0;
-    const Entry entry{copy.get(), std::int32_t(name.size()), kTokenFunction, tagkind::Meta,
-                      tagflag::NoParameters, nullptr, std::int32_t(m_functionMarks.size())};
+    const Entry entry{copy.get(), std::int32_t(name.size()), kTokenFunction, TagKind::Meta,
+                      TagFlag::NoParameters, nullptr, std::int32_t(m_functionMarks.size())};
     const std::int32_t place = std::int32_t(it - m_entries.begin());
     // Room first, so that nothing can fail once the table has the new entry.
     if (m_functionMarks.size() == m_functionMarks.capacity())

@@ -124,9 +124,9 @@ private:
 template <class Input, class Output>
 std::int32_t TagTokens::Next(Input& in, Output& out, std::int32_t& index, std::int32_t mode, std::int32_t context)
 {
-    using tagtext::IsBracketLead;
-    using tagtext::IsOperatorChar;
-    using tagtext::IsWordChar;
+    using TagText::IsBracketLead;
+    using TagText::IsOperatorChar;
+    using TagText::IsWordChar;
 
     if (m_pushBack >= 0) {
         const std::int32_t handed = m_pushBack;

@@ -21,7 +21,7 @@
 #include <map>
 #include <mutex>
 
-namespace alleen_lezen_kopie {
+namespace AlleenLezenKopie {
 
 namespace {
 
@@ -45,7 +45,7 @@ void ZegFout(const QString& tekst)
     if (d.Fout)
         d.Fout(tekst);
     else
-        store_support::ShowError(tekst);
+        StoreSupport::ShowError(tekst);
 }
 
 // Removes the private folder pad whole; logs when it cannot.
@@ -74,7 +74,7 @@ bool Open(Stamboom& boom, const QString& pad, const QString& ouder, bool vragen)
     try {
         if (!QDir().mkpath(ouder)) throw StwError(QStringLiteral("Kan map niet aanmaken: ") + ouder);
         const GehoudenMap houder(ouder, true);
-        map = houder.MaakTijdelijk(QLatin1String(tijdelijke_namen::kAlleenLezen)).Pad();
+        map = houder.MaakTijdelijk(QLatin1String(TijdelijkeNamen::kAlleenLezen)).Pad();
     } catch (const StwError& fout) {
         StwLog::Log(fout.Message());
         ZegFout(Vertaal(QStringLiteral("De stamboom kan niet alleen-lezen worden geopend. Controleer of de schijf "
@@ -136,4 +136,4 @@ QString Melding()
                                   "venster van Stirwen. Sluit hem daar en open hem hier opnieuw om hem te wijzigen."));
 }
 
-} // namespace alleen_lezen_kopie
+} // namespace AlleenLezenKopie

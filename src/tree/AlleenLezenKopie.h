@@ -3,7 +3,7 @@
 //
 // The other run owns the tree's container, its working folder and the lock in
 // it; this run writes none of them. The container is unpacked into a private
-// folder of this run (tijdelijke_namen::kAlleenLezen + random characters, made
+// folder of this run (TijdelijkeNamen::kAlleenLezen + random characters, made
 // in a folder the caller names), which holds the tree's working folder with a
 // lock of its own: while the tree is open no other run's clean-up takes the
 // folder, and after a kill the clean-up of the next start removes it whole.
@@ -19,7 +19,7 @@
 
 class Stamboom;
 
-namespace alleen_lezen_kopie {
+namespace AlleenLezenKopie {
 
 // Opens the tree of the container at pad, which another run holds, for
 // reading only, with its private folder made in ouder (made when missing).
@@ -46,4 +46,4 @@ void Vergeet(const Stamboom* boom);
 // The message that tells why a change of such a tree is refused.
 QString Melding();
 
-} // namespace alleen_lezen_kopie
+} // namespace AlleenLezenKopie

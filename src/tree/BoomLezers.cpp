@@ -17,7 +17,7 @@ namespace {
 struct Lezer
 {
     const Stamboom* boom;
-    boom_lezers::Soort soort;
+    BoomLezers::Soort soort;
     std::function<void()> stop;
 };
 
@@ -35,7 +35,7 @@ Register& Lezers()
 }
 
 // The handles of the tree's readers of a kind, latest entered first.
-std::vector<int> Handles(const Stamboom& boom, boom_lezers::Soort soort)
+std::vector<int> Handles(const Stamboom& boom, BoomLezers::Soort soort)
 {
     Register& r = Lezers();
     std::lock_guard lock(r.slot);
@@ -59,13 +59,13 @@ public:
             if (m_gevraagd) return;
             m_gevraagd = true;
             // The maker the window layer installed, read without changing it.
-            const Stamboom::SluitVensterMaker maker = Stamboom::SetSluitVensterMaker({});
-            Stamboom::SetSluitVensterMaker(maker);
+            const Stamboom::SluitVensterMaker maker = Stamboom::ZetSluitVensterMaker({});
+            Stamboom::ZetSluitVensterMaker(maker);
             if (!maker) return;
             m_venster = maker(m_boom.Naam());
             if (!m_venster) return;
             // The reader just stopped counts, with those still entered.
-            m_venster->ZetMaximum(boom_lezers::Aantal(m_boom) + 1);
+            m_venster->ZetMaximum(BoomLezers::Aantal(m_boom) + 1);
         }
         m_venster->Stap();
     }
@@ -102,7 +102,7 @@ void Stop(const std::vector<int>& handles, bool weg, Wachten* wachten = nullptr)
 
 } // namespace
 
-int boom_lezers::Voeg(const Stamboom& boom, Soort soort, std::function<void()> stop)
+int BoomLezers::Voeg(const Stamboom& boom, Soort soort, std::function<void()> stop)
 {
     Register& r = Lezers();
     std::lock_guard lock(r.slot);
@@ -111,19 +111,19 @@ int boom_lezers::Voeg(const Stamboom& boom, Soort soort, std::function<void()> s
     return handle;
 }
 
-void boom_lezers::Verwijder(int handle)
+void BoomLezers::Verwijder(int handle)
 {
     Register& r = Lezers();
     std::lock_guard lock(r.slot);
     r.lezers.erase(handle);
 }
 
-void boom_lezers::StopWerkers(const Stamboom& boom)
+void BoomLezers::StopWerkers(const Stamboom& boom)
 {
     Stop(Handles(boom, Soort::Werker), false);
 }
 
-void boom_lezers::StopAlle(const Stamboom& boom)
+void BoomLezers::StopAlle(const Stamboom& boom)
 {
     // A stop may start or enter another reader (a window that lets go may end
     // its worker): the rounds go on until nothing of the tree is left.
@@ -138,7 +138,7 @@ void boom_lezers::StopAlle(const Stamboom& boom)
         it = it->second.boom == &boom ? r.lezers.erase(it) : std::next(it);
 }
 
-int boom_lezers::Aantal(const Stamboom& boom)
+int BoomLezers::Aantal(const Stamboom& boom)
 {
     Register& r = Lezers();
     std::lock_guard lock(r.slot);

@@ -15,7 +15,7 @@
 
 class Stamboom;
 
-namespace boom_lezers {
+namespace BoomLezers {
 
 enum class Soort
 {
@@ -71,4 +71,4 @@ private:
     int m_handle = 0;
 };
 
-} // namespace boom_lezers
+} // namespace BoomLezers

@@ -58,7 +58,7 @@ void Feitenlijst::Start(const Stamboom& boom, std::function<Staat(const std::ato
     });
     // A reader of the tree like any other: it stops before the tree's files
     // change mode and before the tree goes.
-    m_lezer = boom_lezers::Inschrijving(boom, boom_lezers::Soort::Werker, [this] { Stop(); });
+    m_lezer = BoomLezers::Inschrijving(boom, BoomLezers::Soort::Werker, [this] { Stop(); });
     m_werker->Start();
 }
 

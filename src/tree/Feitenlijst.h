@@ -182,5 +182,5 @@ private:
     std::shared_ptr<std::atomic<bool>> m_geldig;
     std::atomic<bool> m_stop{false};
     std::unique_ptr<StwThread> m_werker;
-    boom_lezers::Inschrijving m_lezer;
+    BoomLezers::Inschrijving m_lezer;
 };

@@ -15,7 +15,7 @@
 
 class Stamboom;
 
-namespace genummerde_personen {
+namespace GenummerdePersonen {
 
 // The person got a value.
 void Voeg(const Stamboom& boom, std::uint32_t persoon);
@@ -25,4 +25,4 @@ std::optional<std::vector<std::uint32_t>> Neem(const Stamboom& boom);
 // Unknown again.
 void Vergeet(const Stamboom& boom);
 
-} // namespace genummerde_personen
+} // namespace GenummerdePersonen

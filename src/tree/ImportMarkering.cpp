@@ -8,7 +8,7 @@
 #include "platform/StwError.h"
 #include "platform/TijdelijkeNamen.h"
 
-namespace import_markering {
+namespace ImportMarkering {
 
 namespace {
 
@@ -25,7 +25,7 @@ bool IsEenNaam(const QString& naam)
 
 QString KopiePrefix()
 {
-    return QString::fromLatin1(tijdelijke_namen::kImport);
+    return QString::fromLatin1(TijdelijkeNamen::kImport);
 }
 
 void Schrijf(const QString& werkmap, const QString& kopieNaam, const QStringList& namen)
@@ -106,4 +106,4 @@ Terugzet Terugzetten(const QString& werkmap)
     }
 }
 
-} // namespace import_markering
+} // namespace ImportMarkering

@@ -13,7 +13,7 @@
 
 inline constexpr const char* kImportMarkering = "stirwen-import.bezig";
 
-namespace import_markering {
+namespace ImportMarkering {
 
 // The name prefix of an import's copy folder (and of the folder a new tree is
 // built in beside its target).
@@ -38,4 +38,4 @@ enum class Terugzet
 // What opening does with a marker it finds (the caller holds the tree's lock).
 Terugzet Terugzetten(const QString& werkmap);
 
-} // namespace import_markering
+} // namespace ImportMarkering

@@ -17,7 +17,7 @@
 #include <system_error>
 #include <thread>
 
-namespace openen_vooruit {
+namespace OpenenVooruit {
 
 namespace {
 
@@ -65,7 +65,7 @@ template <class Lees> GelezenPersonen LeesPersoonRecordsMet(std::size_t aantal, 
     RaakPaginasAan(personen.data(), personen.capacity() * sizeof(PERSOON));
     // The records as read, for the label of a kept person order: hashed while
     // each is at hand.
-    opgeslagen_volgorde::RecordHash hash;
+    OpgeslagenVolgorde::RecordHash hash;
     gelezen.uitkomst = lees([&](const PERSOON& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
         PERSOON& persoon = personen.emplace_back(record);
@@ -100,7 +100,7 @@ std::optional<GelezenPersonen> LeesPersoonRecordsInKaart(int fd, qint64 begin, s
     GelezenPersonen gelezen;
     std::vector<PERSOON*> records;
     records.reserve(aantal);
-    opgeslagen_volgorde::RecordHash hash;
+    OpgeslagenVolgorde::RecordHash hash;
     for (std::uint32_t n = 0; n < aantal; ++n) {
         const unsigned char* slot = slots + std::size_t{n} * kSlot;
         if (slot[0] != 0 || slot[1] != 0 || slot[2] != 0 || slot[3] != 0) continue;
@@ -197,18 +197,18 @@ void VergeetVooruit(const Stamboom* boom)
     if (TekstenVooraf() && TekstenVooraf()->Boom() == boom) TekstenVooraf().reset();
 }
 
-} // namespace openen_vooruit
+} // namespace OpenenVooruit
 
-using namespace openen_vooruit;
+using namespace OpenenVooruit;
 
-namespace teksten_vooruit {
+namespace TekstenAanbod {
 
 void BiedAan(const Stamboom& boom, int positie, objTxtFile& store)
 {
     std::unique_ptr<TekstenVooruit>& vooruit = TekstenVooraf();
     if (!vooruit || vooruit->Boom() != &boom || positie < 0) return;
-    if (tekst_vooraf::BeeldPtr beeld = vooruit->Neem(static_cast<std::size_t>(positie), store.GetFileName())) {
-        tekst_vooraf::BiedAan(store, std::move(beeld));
+    if (TekstVooraf::BeeldPtr beeld = vooruit->Neem(static_cast<std::size_t>(positie), store.GetFileName())) {
+        TekstVooraf::BiedAan(store, std::move(beeld));
         ++Aangeboden();
     }
 }
@@ -223,4 +223,4 @@ int AangebodenBijLaatsteUitpak()
     return Aangeboden();
 }
 
-} // namespace teksten_vooruit
+} // namespace TekstenAanbod

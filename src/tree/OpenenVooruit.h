@@ -30,7 +30,7 @@
 
 class Stamboom;
 
-namespace openen_vooruit {
+namespace OpenenVooruit {
 
 // Whether the opening hands work to workers: only on the main thread, which
 // serves what a worker must have done there (a message) while it waits for it,
@@ -275,7 +275,7 @@ public:
             w->WaitFor();
     }
     // The bytes of the member at positie, once, for the store file at lid.
-    tekst_vooraf::BeeldPtr Neem(std::size_t positie, const QString& lid)
+    TekstVooraf::BeeldPtr Neem(std::size_t positie, const QString& lid)
     {
         Wacht();
         if (positie >= m_leden.size() || !m_leden[positie].beeld) return nullptr;
@@ -283,7 +283,7 @@ public:
             const StwFileStatus st = FileStatusFollow(m_container);
             m_ongewijzigd = st.Exists() && ContainerStand::Van(st) == m_stand;
         }
-        tekst_vooraf::BeeldPtr beeld = std::move(m_leden[positie].beeld);
+        TekstVooraf::BeeldPtr beeld = std::move(m_leden[positie].beeld);
         if (!*m_ongewijzigd) return nullptr;
         const StwFileStatus st = FileStatusFollow(lid);
         if (!st.IsRegular() || qint64(st.size) != m_leden[positie].plaats.lengte)
@@ -295,7 +295,7 @@ private:
     struct Lid
     {
         StamboomContainer::LidPlaats plaats{0, -1};
-        tekst_vooraf::BeeldPtr beeld;
+        TekstVooraf::BeeldPtr beeld;
     };
     void Lees(Lid& lid)
     {
@@ -303,7 +303,7 @@ private:
         const int fd = m_in->NativeHandle();
         const qint64 begin = lid.plaats.offset;
         try {
-            lid.beeld = tekst_vooraf::Maak(
+            lid.beeld = TekstVooraf::Maak(
                 static_cast<std::uint32_t>(lid.plaats.lengte), sizeof(char16_t),
                 [fd, begin](char* naar, std::uint32_t bytes) {
                     return ReadAtOffset(fd, naar, qint64(bytes), begin) == qint64(bytes);
@@ -337,4 +337,4 @@ int& Aangeboden();
 // Waits for and drops the read ahead of boom's opening.
 void VergeetVooruit(const Stamboom* boom);
 
-} // namespace openen_vooruit
+} // namespace OpenenVooruit

@@ -11,7 +11,7 @@ namespace {
 
 std::int16_t VolledigeVergelijking(void*, const void* key, const void* entry)
 {
-    return stamboom_orde::Relaties(*static_cast<const RELATIE_IDX*>(key), *static_cast<const RELATIE_IDX*>(entry));
+    return StamboomOrde::Relaties(*static_cast<const RELATIE_IDX*>(key), *static_cast<const RELATIE_IDX*>(entry));
 }
 
 } // namespace

@@ -138,7 +138,7 @@ template <class T> IndexEntrySwap Wissel(Stamboom* boom)
 }
 
 #define STW_INDEX(T, KEY, ORDER, direct)                                                                      \
-    SleutelOrde<T, &stamboom_orde::KEY>(boom), EntryOrde<T, &stamboom_orde::ORDER>(boom), Wissel<T>(boom), direct
+    SleutelOrde<T, &StamboomOrde::KEY>(boom), EntryOrde<T, &StamboomOrde::ORDER>(boom), Wissel<T>(boom), direct
 
 // The tree that is open in this run, for the window list.
 std::mutex& RegisterMutex()
@@ -257,19 +257,19 @@ Stamboom::Stamboom(BoomVoortgang* balk, bool direct)
 Stamboom::~Stamboom()
 {
     // Whoever still reads the tree stops and lets go before its files close.
-    boom_lezers::StopAlle(*this);
+    BoomLezers::StopAlle(*this);
     BoomSluiten();
     Registreer(false);
-    genummerde_personen::Vergeet(*this);
-    alleen_lezen_kopie::Vergeet(this);
+    GenummerdePersonen::Vergeet(*this);
+    AlleenLezenKopie::Vergeet(this);
 }
 
 void Stamboom::ZetPaden(const QString& containerPath)
 {
     m_paden = StamboomPaden::Van(containerPath);
     // A tree another run holds is read from a working folder of this run's own.
-    if (alleen_lezen_kopie::Is(*this)) {
-        m_paden.Werkmap = alleen_lezen_kopie::Werkmap(*this, containerPath);
+    if (AlleenLezenKopie::Is(*this)) {
+        m_paden.Werkmap = AlleenLezenKopie::Werkmap(*this, containerPath);
         m_paden.Prefix = m_paden.Werkmap + u'/' + m_paden.Naam;
     }
 }
@@ -354,7 +354,7 @@ bool Stamboom::ZetStatus(bool direct, bool flush)
 {
     if (direct == m_direct) return true;
     // Workers that read the member files stop before the files change mode.
-    boom_lezers::StopWerkers(*this);
+    BoomLezers::StopWerkers(*this);
     if (direct && !flush) {
         // Data files and text stores would write their images at the switch,
         // index and link files would not: records without their index entries.
@@ -398,8 +398,8 @@ bool Stamboom::OpenTekstbestanden()
         volgorde.push_back(store.get());
         soorten.push_back(&soort);
         m_tekstbestanden[static_cast<std::size_t>(positie)] = std::move(store);
-        volgorde.back()->SetRepairsCompanions(m_repareert);
-        stamboom_volgordes::BiedAan(*this, positie, *volgorde.back());
+        volgorde.back()->ZetRepairsCompanions(m_repareert);
+        StamboomVolgordes::BiedAan(*this, positie, *volgorde.back());
     }
     std::vector<std::atomic<bool>> geladen(volgorde.size());
     const auto laad = [&](std::size_t i) {
@@ -420,7 +420,7 @@ bool Stamboom::OpenTekstbestanden()
         // The bytes read from the container while it was unpacked, for the
         // stores of this opening that may take them (tree/TekstenVooruit.h).
         for (std::size_t i = 0; i < volgorde.size(); ++i)
-            teksten_vooruit::BiedAan(*this, kTekstbestandenOpenVolgorde[i], *volgorde[i]);
+            TekstenAanbod::BiedAan(*this, kTekstbestandenOpenVolgorde[i], *volgorde[i]);
         std::atomic<std::size_t> volgende{0};
         const auto werk = [&] {
             for (std::size_t i; (i = volgende.fetch_add(1)) < volgorde.size();)
@@ -436,7 +436,7 @@ bool Stamboom::OpenTekstbestanden()
             l->WaitFor();
         // Every load took its store's offer; none outlives this opening.
         for (TxtFile<char16_t>* store : volgorde)
-            tekst_vooraf::Vergeet(*store);
+            TekstVooraf::Vergeet(*store);
         for (std::size_t i = 0; i < volgorde.size(); ++i) {
             if (!geladen[i].load()) return false;
             Stap(m_balk);
@@ -444,7 +444,7 @@ bool Stamboom::OpenTekstbestanden()
     }
     for (std::size_t i = 0; i < m_tekstbestanden.size(); ++i)
         m_bestanden[kStamboomTekstbestanden[i].sleutel] = m_tekstbestanden[i].get();
-    stamboom_volgordes::NaTeksten(*this);
+    StamboomVolgordes::NaTeksten(*this);
     return true;
 }
 
@@ -455,7 +455,7 @@ void Stamboom::OpenLog()
     if (StwLog::OpenStamboomLog(m_paden.Map + m_paden.Naam + QStringLiteral(".log"))) m_eigenLog = true;
 }
 
-Stamboom::SluitVensterMaker Stamboom::SetSluitVensterMaker(SluitVensterMaker maker)
+Stamboom::SluitVensterMaker Stamboom::ZetSluitVensterMaker(SluitVensterMaker maker)
 {
     SluitVensterMaker previous = std::move(VensterMaker());
     VensterMaker() = std::move(maker);
@@ -506,7 +506,7 @@ void Stamboom::SluitStappen(BoomVoortgang* balk)
     // Decided before the marks are cleared: whether the working folder holds
     // work the user neither saved nor gave up (a failed save, or the changes of
     // a crashed run that a read-only run took over).
-    const bool kopie = alleen_lezen_kopie::Is(*this);
+    const bool kopie = AlleenLezenKopie::Is(*this);
     // Only the close of an open copy ends the read-only mode it forced: a second
     // close (the destructor's) may come while another copy is open.
     const bool kopieOpen = kopie && m_open;
@@ -529,7 +529,7 @@ void Stamboom::SluitStappen(BoomVoortgang* balk)
     LogRegel(QStringLiteral("Verwijder indexen uit geheugen"));
     if (m_open) Eigenschappen.Sortering = static_cast<std::uint32_t>(Nsprogrammasettings::ProgramSettings.PersonsList.Sort + 1);
     m_personen.Clear();
-    genummerde_personen::Vergeet(*this);
+    GenummerdePersonen::Vergeet(*this);
     {
         std::unique_lock lock(MateriaalSlot);
         Materiaal.Clear(true);
@@ -579,7 +579,7 @@ void Stamboom::SluitStappen(BoomVoortgang* balk)
     if (kopie) {
         // The private folder goes whole, and the read-only mode that this tree
         // forced on ends with it.
-        alleen_lezen_kopie::RuimOp(*this);
+        AlleenLezenKopie::RuimOp(*this);
         if (kopieOpen) {
             nsStirwen::ReadOnlyMode = nsStirwen::ReadOnlyChoice.load();
             LogRegel(QStringLiteral("Alleen-lezen geopende stamboom gesloten: alleen-lezen weer naar eigen keuze"));

@@ -305,7 +305,7 @@ public:
     // while the steps run and destroyed after them. None by default (no window).
     using SluitVensterMaker = std::function<std::unique_ptr<BoomVoortgang>(const QString& naam)>;
     // Gives back the maker it replaces.
-    static SluitVensterMaker SetSluitVensterMaker(SluitVensterMaker maker);
+    static SluitVensterMaker ZetSluitVensterMaker(SluitVensterMaker maker);
 
     // The steps of closing, advancing the bar five times (of 7).
     void SluitStappen(BoomVoortgang* balk);
@@ -351,7 +351,7 @@ public:
     // order; empty for an unchanged tree.
     QString GewijzigdeBestanden();
     // The window that shows a pack of the tree; none by default.
-    static SluitVensterMaker SetInpakVensterMaker(SluitVensterMaker maker);
+    static SluitVensterMaker ZetInpakVensterMaker(SluitVensterMaker maker);
 
     // The changed flag of the notes window, which the window layer registers
     // while that window exists; the tree's change marks include it.
@@ -363,7 +363,7 @@ public:
         virtual void ZetGewijzigd(bool value) = 0;
     };
     // Gives back the one it replaces; none to say the window is gone.
-    static AantekeningVenster* SetAantekeningVenster(AantekeningVenster* venster);
+    static AantekeningVenster* ZetAantekeningVenster(AantekeningVenster* venster);
 
 private:
     // The container of the tree as saving writes it: folder + name + ".stwf".
@@ -465,7 +465,7 @@ public:
     // change; the main window connects it to re-read its groups window. Gives
     // back the one it replaces.
     using GroepenGewijzigdMelding = std::function<void(Stamboom& boom)>;
-    static GroepenGewijzigdMelding SetGroepenGewijzigdMelding(GroepenGewijzigdMelding melding);
+    static GroepenGewijzigdMelding ZetGroepenGewijzigdMelding(GroepenGewijzigdMelding melding);
 
     // ---- births, deaths and relation events (StamboomGebeurtenissen.cpp)
     //
@@ -902,7 +902,7 @@ public:
     // Whether the person is on the online-search queue, answered by the online
     // matching once it is there; none: no person is.
     using ZoekwachtrijVraag = std::function<bool(const Stamboom& boom, std::uint32_t persoon)>;
-    static ZoekwachtrijVraag SetZoekwachtrijVraag(ZoekwachtrijVraag vraag);
+    static ZoekwachtrijVraag ZetZoekwachtrijVraag(ZoekwachtrijVraag vraag);
     bool InZoekwachtrij(std::uint32_t persoon) const;
     // One step of the online-search queue, called from the idle pass of every
     // window that has one of its own.
@@ -1005,7 +1005,7 @@ public:
     // Holds the online request queue while texts are collected and released, so
     // that nothing adds a use in between: called with true before, false after.
     using OnlinePauze = std::function<void(bool pauze)>;
-    static OnlinePauze SetOnlinePauze(OnlinePauze pauze);
+    static OnlinePauze ZetOnlinePauze(OnlinePauze pauze);
 
 private:
     TekstAanpassing Verhuizen(std::int32_t soort, std::uint32_t oud, std::uint32_t nieuw, bool lijsten,

@@ -52,7 +52,7 @@ Stamboom::AantekeningVenster*& AantekeningVensterHook()
 // Empty, with the reason logged, when none can be made.
 QString MaakBouwmap(const QString& map)
 {
-    QByteArray sjabloon = QFile::encodeName(map + QLatin1String(tijdelijke_namen::kNieuw) + QStringLiteral("XXXXXX"));
+    QByteArray sjabloon = QFile::encodeName(map + QLatin1String(TijdelijkeNamen::kNieuw) + QStringLiteral("XXXXXX"));
     if (::mkdtemp(sjabloon.data()) == nullptr) {
         StwLog::Log(QStringLiteral("Kan map voor nieuwe stamboom niet maken in ") +
                     (map.isEmpty() ? QStringLiteral(".") : map) + QStringLiteral(" (") +
@@ -94,7 +94,7 @@ bool MaakLedenBestanden(Stamboom& boom, const QString& prefix)
 
 } // namespace
 
-Stamboom::SluitVensterMaker Stamboom::SetInpakVensterMaker(SluitVensterMaker maker)
+Stamboom::SluitVensterMaker Stamboom::ZetInpakVensterMaker(SluitVensterMaker maker)
 {
     std::lock_guard lock(HookMutex());
     SluitVensterMaker previous = std::move(InpakVensterMaker());
@@ -102,7 +102,7 @@ Stamboom::SluitVensterMaker Stamboom::SetInpakVensterMaker(SluitVensterMaker mak
     return previous;
 }
 
-Stamboom::AantekeningVenster* Stamboom::SetAantekeningVenster(AantekeningVenster* venster)
+Stamboom::AantekeningVenster* Stamboom::ZetAantekeningVenster(AantekeningVenster* venster)
 {
     std::lock_guard lock(HookMutex());
     AantekeningVenster* previous = AantekeningVensterHook();
@@ -175,7 +175,7 @@ bool Stamboom::PakIn(const QString& werkmap, const QString& containerPath)
     voortgang.Stap = [&venster] {
         if (venster) venster->Stap();
     };
-    voortgang.ToonFout = [](const QString& message) { store_support::ShowError(message); };
+    voortgang.ToonFout = [](const QString& message) { StoreSupport::ShowError(message); };
     // The sort word is the person list's order of now, as closing stores it, so
     // a tree saved and then reopened shows its persons in that order.
     if (m_open) Eigenschappen.Sortering = static_cast<std::uint32_t>(Nsprogrammasettings::ProgramSettings.PersonsList.Sort + 1);
@@ -186,18 +186,18 @@ bool Stamboom::PakIn(const QString& werkmap, const QString& containerPath)
 bool Stamboom::BoomNieuw(const QString& containerPath, const QString& materiaalMap)
 {
     if (!IsTreePathShortEnough(containerPath)) {
-        store_support::ShowError(Vertaal(QStringLiteral("Padnaam is te lang")) + QStringLiteral(": ") +
+        StoreSupport::ShowError(Vertaal(QStringLiteral("Padnaam is te lang")) + QStringLiteral(": ") +
                                  containerPath);
         return false;
     }
     if (!IsTreePathShortEnough(materiaalMap)) {
-        store_support::ShowError(Vertaal(QStringLiteral("Padnaam voor materiaal is te lang")) +
+        StoreSupport::ShowError(Vertaal(QStringLiteral("Padnaam voor materiaal is te lang")) +
                                  QStringLiteral(": ") + materiaalMap);
         return false;
     }
     // A container that a run holds is never replaced under it.
     if (const QString bezet = BezetteContainerMelding(containerPath); !bezet.isEmpty()) {
-        store_support::ShowError(bezet);
+        StoreSupport::ShowError(bezet);
         return false;
     }
     ZetPaden(containerPath);
@@ -211,7 +211,7 @@ bool Stamboom::BoomNieuw(const QString& containerPath, const QString& materiaalM
 
     const QString bouwmap = MaakBouwmap(m_paden.Map);
     if (bouwmap.isEmpty()) {
-        store_support::ShowError(Vertaal(QStringLiteral("Er is een fout opgetreden tijdens het bewaren.")));
+        StoreSupport::ShowError(Vertaal(QStringLiteral("Er is een fout opgetreden tijdens het bewaren.")));
         return false;
     }
     const QString prefix = bouwmap + u'/' + m_paden.Naam;
@@ -233,10 +233,10 @@ bool Stamboom::BoomBewaren()
 {
     // A tree another run holds is that run's to save: this run never writes
     // its container.
-    if (alleen_lezen_kopie::Is(*this) || m_zonderLock) {
-        const QString fout = alleen_lezen_kopie::Melding();
+    if (AlleenLezenKopie::Is(*this) || m_zonderLock) {
+        const QString fout = AlleenLezenKopie::Melding();
         LogRegel(fout);
-        store_support::ShowError(fout);
+        StoreSupport::ShowError(fout);
         return false;
     }
     bool ok = false;
@@ -255,7 +255,7 @@ bool Stamboom::BoomBewaren()
     } else {
         const QString fout = Vertaal(QStringLiteral("Er is een fout opgetreden tijdens het bewaren."));
         LogRegel(fout);
-        store_support::ShowError(fout);
+        StoreSupport::ShowError(fout);
     }
     return ok;
 }
@@ -269,7 +269,7 @@ bool Stamboom::BoomInpakken(const QString& containerPath)
 bool Stamboom::SchrijfHeader()
 {
     // Nor its head: the person shown here is no change of the tree.
-    if (alleen_lezen_kopie::Is(*this) || m_zonderLock) return true;
+    if (AlleenLezenKopie::Is(*this) || m_zonderLock) return true;
     const QString container = BoomContainer();
     StamboomEigenschappen opgeslagen{};
     const std::optional<qint64> gelezen = LeesStamboomRecord(container, opgeslagen);

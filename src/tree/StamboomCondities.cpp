@@ -14,7 +14,7 @@ namespace {
 // The index's own order: the group alone. Taking out as many entries as the
 // group had takes out exactly its former entries, whichever records they name.
 constexpr IndexKeyCompare kGroepSleutel{[](void*, const void* key, const void* entry) -> std::int16_t {
-                                            return stamboom_orde::Conditie(*static_cast<const CONDITIE_IDX*>(key),
+                                            return StamboomOrde::Conditie(*static_cast<const CONDITIE_IDX*>(key),
                                                                            *static_cast<const CONDITIE_IDX*>(entry));
                                         },
                                         nullptr};

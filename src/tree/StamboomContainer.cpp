@@ -139,7 +139,7 @@ class Packer
 {
 public:
     Packer(const QString& containerPath, const ContainerVoortgang& voortgang)
-        : m_container(containerPath), m_tempStem(containerPath + QLatin1String(tijdelijke_namen::kContainerStaart).chopped(1)), m_voortgang(voortgang)
+        : m_container(containerPath), m_tempStem(containerPath + QLatin1String(TijdelijkeNamen::kContainerStaart).chopped(1)), m_voortgang(voortgang)
     {
     }
 
@@ -517,7 +517,7 @@ struct Afronding
     std::vector<StwFd> leden;
     GehoudenMap map;
     GehoudenMap ouder;
-    std::vector<schijf_wacht::Sleutel> sleutels;
+    std::vector<SchijfWacht::Sleutel> sleutels;
 };
 
 // The worker: every member's way to the disk started at once, then each synced;
@@ -538,7 +538,7 @@ void RondAf(Afronding a)
     // nothing is left to keep.
     if (gelukt)
         gelukt = RemoveFileAt(a.map.Handle(), StamboomContainer::kUitpakMarkering) && SyncFile(a.map.Handle());
-    schijf_wacht::Aangekomen(a.sleutels, gelukt);
+    SchijfWacht::Aangekomen(a.sleutels, gelukt);
 }
 
 // One run of an unpack: the container checked, the fresh folder beside the
@@ -570,7 +570,7 @@ struct Uitpak
     std::vector<std::pair<std::unique_ptr<StwFileStream>, QString>> geschreven;
     // For opening: the members known by device and inode for the wait of the
     // first change mark, and opened again for the worker.
-    std::vector<schijf_wacht::Sleutel> sleutels;
+    std::vector<SchijfWacht::Sleutel> sleutels;
     std::vector<StwFd> leesFds;
 
     void Stap() const
@@ -661,7 +661,7 @@ bool MaakUitpakMap(Uitpak& u, const QString& doelMap, const QString& baseName)
     // new tree that an import builds) needs none of its members on the disk
     // before its folder is gone or packed: no marker, no syncs, no worker.
     u.zonderSyncs =
-        u.naOpenen && sync_gathering::RemovedAfterCrash(QFile::encodeName(QFileInfo(u.doel).absoluteFilePath()));
+        u.naOpenen && SyncGathering::RemovedAfterCrash(QFile::encodeName(QFileInfo(u.doel).absoluteFilePath()));
     return true;
 }
 
@@ -832,7 +832,7 @@ bool MaakLedenAlleenLezen(Uitpak& u)
     const bool gemarkeerd = OpElkLid(u, [&u](StwFileStream& out, const QString& naam) {
         // Exactly read-only: an unpacked member holds no unsaved work. Set
         // through the open file, which the folder's name no longer decides.
-        if (!stw_attrib::WriteStored(out.NativeHandle(), QFile::encodeName(out.FileName()), 0u) ||
+        if (!StwAttrib::WriteStored(out.NativeHandle(), QFile::encodeName(out.FileName()), 0u) ||
             !ClearOwnerWrite(out.NativeHandle()))
             throw StwError(QStringLiteral("Kan kenmerken niet zetten: ") + u.tijdelijk.PadVan(naam));
     });
@@ -862,7 +862,7 @@ bool MarkeerVoorDeWerker(Uitpak& u)
             break;
         }
         u.leesFds.push_back(std::move(lees));
-        u.sleutels.push_back(schijf_wacht::Sleutel{dev_t(st.device), ino_t(st.inode)});
+        u.sleutels.push_back(SchijfWacht::Sleutel{dev_t(st.device), ino_t(st.inode)});
     }
     if (!gemaakt || !result) {
         StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet vullen")));
@@ -893,7 +893,7 @@ bool ZetMapOpZijnPlaats(Uitpak& u)
 // the disk itself.
 void StartAfronding(Uitpak& u)
 {
-    schijf_wacht::Onderweg(u.sleutels);
+    SchijfWacht::Onderweg(u.sleutels);
     auto* afronding =
         new Afronding{std::move(u.leesFds), std::move(u.tijdelijk), std::move(u.ouder), std::move(u.sleutels)};
     try {
@@ -979,12 +979,12 @@ bool ContainerIsHeel(const QString& containerPath, const QString& baseName, cons
 
 void WachtOpUitpakken()
 {
-    schijf_wacht::WachtOpAlles();
+    SchijfWacht::WachtOpAlles();
 }
 
 void VergeetMislukteUitpakken()
 {
-    schijf_wacht::VergeetMislukt();
+    SchijfWacht::VergeetMislukt();
 }
 
 void ZetDuurzaamHaak(std::function<void()> haak)

@@ -392,7 +392,7 @@ bool Stamboom::RepareerHuwelijk(std::int32_t a, std::int32_t b)
     return true;
 }
 
-reparatie::HuwelijkDubbelPosities reparatie::ZoekHuwelijkDubbelen(
+StamboomReparatie::HuwelijkDubbelPosities StamboomReparatie::ZoekHuwelijkDubbelen(
     Stamboom& boom, const std::function<bool()>& stoppen, const std::function<void(std::uint32_t)>& voortgang)
 {
     HuwelijkDubbelPosities uit;

@@ -67,14 +67,14 @@ std::unordered_map<const Stamboom*, Genummerd>& GenummerdPerBoom()
 
 } // namespace
 
-void genummerde_personen::Voeg(const Stamboom& boom, std::uint32_t persoon)
+void GenummerdePersonen::Voeg(const Stamboom& boom, std::uint32_t persoon)
 {
     std::lock_guard lock(GenummerdSlot());
     Genummerd& g = GenummerdPerBoom()[&boom];
     if (g.bekend) g.personen.push_back(persoon);
 }
 
-std::optional<std::vector<std::uint32_t>> genummerde_personen::Neem(const Stamboom& boom)
+std::optional<std::vector<std::uint32_t>> GenummerdePersonen::Neem(const Stamboom& boom)
 {
     std::lock_guard lock(GenummerdSlot());
     Genummerd& g = GenummerdPerBoom()[&boom];
@@ -85,7 +85,7 @@ std::optional<std::vector<std::uint32_t>> genummerde_personen::Neem(const Stambo
     return uit;
 }
 
-void genummerde_personen::Vergeet(const Stamboom& boom)
+void GenummerdePersonen::Vergeet(const Stamboom& boom)
 {
     std::lock_guard lock(GenummerdSlot());
     GenummerdPerBoom().erase(&boom);
@@ -130,7 +130,7 @@ bool Stamboom::Nummering(const PERSOON_REC& persoon, std::int64_t nummer)
             r.SetReferentie(n);
             gegeven = true;
         });
-        if (gegeven) genummerde_personen::Voeg(*this, p);
+        if (gegeven) GenummerdePersonen::Voeg(*this, p);
         if (inLijst) return gegeven;
         std::int64_t* b = buitenLijst.Zoek(p);
         if (!altijd && b != nullptr && *b != 0 && *b >= n) return false;
@@ -184,7 +184,7 @@ bool Stamboom::NummeringRelaties(const PERSOON_REC& persoon, std::int64_t diepte
                 r.SetReferentie(d);
         });
         if (genummerd) return false;
-        genummerde_personen::Voeg(*this, p);
+        GenummerdePersonen::Voeg(*this, p);
         gezien.Zet(p, 1);
         return true;
     };
@@ -194,7 +194,7 @@ bool Stamboom::NummeringRelaties(const PERSOON_REC& persoon, std::int64_t diepte
         m_personen.Wijzig(start, [&](const PERSOON_REC& r) { genummerd = r.Nummering() != 0; });
         if (genummerd) return false;
         if (m_personen.Wijzig(start, [&](PERSOON_REC& r) { r.SetReferentie(diepte); }))
-            genummerde_personen::Voeg(*this, start);
+            GenummerdePersonen::Voeg(*this, start);
     } else {
         diepte = 0;
     }
@@ -224,7 +224,7 @@ void Stamboom::NummerVanafReferentie(std::uint32_t referentie)
     const auto wis = [](PERSOON_REC& r) {
         if (HoudtVerwantschap(r)) r.WisReferentie();
     };
-    if (const std::optional<std::vector<std::uint32_t>> vorige = genummerde_personen::Neem(*this))
+    if (const std::optional<std::vector<std::uint32_t>> vorige = GenummerdePersonen::Neem(*this))
         for (const std::uint32_t p : *vorige)
             m_personen.Wijzig(p, wis);
     else

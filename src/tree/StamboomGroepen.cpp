@@ -72,7 +72,7 @@ bool Stamboom::GroepToevoegen(GROEP& groep)
     const std::uint32_t nummer = aantal == 0 ? 1 : GroepIdx[aantal - 1].Groep + 1;
     if (nummer == 0) return false; // every number used
     GROEP nieuw = AlsOpgeslagen(groep);
-    nieuw.SetNummer(nummer);
+    nieuw.ZetNummer(nummer);
     const std::uint32_t slot = Groepen.Count();
     if (!Groepen.Append(nieuw, true)) return false;
     if (GroepIdx.AddOwn(GROEP_IDX{nummer, slot}) < 0) {
@@ -81,7 +81,7 @@ bool Stamboom::GroepToevoegen(GROEP& groep)
                      QString::number(slot));
         return false;
     }
-    groep.SetNummer(nummer);
+    groep.ZetNummer(nummer);
     return true;
 }
 

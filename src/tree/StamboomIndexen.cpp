@@ -1,6 +1,6 @@
 #include "tree/StamboomIndexen.h"
 
-namespace stamboom_orde {
+namespace StamboomOrde {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::int16_t ValueAdd(const MyHeritageValueAddIndex& a, const MyHeritageValueAdd
     return Drie(a.Derde, b.Derde);
 }
 
-} // namespace stamboom_orde
+} // namespace StamboomOrde

@@ -88,7 +88,7 @@ static_assert(sizeof(MyHeritageMatchIndex) == 12 && offsetof(MyHeritageMatchInde
 static_assert(sizeof(MyHeritageValueAddIndex) == 16 && offsetof(MyHeritageValueAddIndex, Derde) == 8);
 static_assert(sizeof(RELATIE_IDX) == 32);
 
-namespace stamboom_orde {
+namespace StamboomOrde {
 
 // Relation index: a search looks at the person alone, so it finds the person's
 // first entry; entries are ordered by person, other person, link type, sub-kind
@@ -104,4 +104,4 @@ std::int16_t Conditie(const CONDITIE_IDX& a, const CONDITIE_IDX& b);
 std::int16_t Match(const MyHeritageMatchIndex& a, const MyHeritageMatchIndex& b);
 std::int16_t ValueAdd(const MyHeritageValueAddIndex& a, const MyHeritageValueAddIndex& b);
 
-} // namespace stamboom_orde
+} // namespace StamboomOrde

@@ -80,7 +80,7 @@ class Bouwmap
 public:
     explicit Bouwmap(const QString& map)
     {
-        QByteArray sjabloon = QFile::encodeName(map + u'/' + QLatin1String(tijdelijke_namen::kKopie) + QStringLiteral("XXXXXX"));
+        QByteArray sjabloon = QFile::encodeName(map + u'/' + QLatin1String(TijdelijkeNamen::kKopie) + QStringLiteral("XXXXXX"));
         if (::mkdtemp(sjabloon.data()) == nullptr) {
             StwLog::Log(QStringLiteral("Kan map voor de kopie niet maken in ") + map + QStringLiteral(" (") +
                         QString::fromLocal8Bit(std::strerror(errno)) + u')');
@@ -154,7 +154,7 @@ public:
                 teksten.push_back(std::move(alias));
             }
             if (vervanging) teksten.push_back(m_vervanging);
-            const std::vector<std::uint32_t> nieuw = doel->SetTexts(teksten, true);
+            const std::vector<std::uint32_t> nieuw = doel->ZetTexts(teksten, true);
             if (nieuw.size() != teksten.size()) return false;
             auto& nummers = m_nummers[Plek(store)];
             for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -404,7 +404,7 @@ bool DoelToegestaan(Stamboom& bron, const QString& doel, const QFileInfo& doelIn
     if (doelPad == QFileInfo(bron.Paden().Container()).absoluteFilePath())
         return Fout(QStringLiteral("doel is de open stamboom: ") + doelPad);
     if (IsTreeLocked(doelPad)) {
-        store_support::ShowError(doel + Vertaal(QStringLiteral(" is momenteel geopend en kan niet overschreven worden.")));
+        StoreSupport::ShowError(doel + Vertaal(QStringLiteral(" is momenteel geopend en kan niet overschreven worden.")));
         return false;
     }
     if (!QDir().mkpath(doelInfo.absolutePath())) return Fout(QStringLiteral("map niet gemaakt: ") + doelInfo.absolutePath());

@@ -28,13 +28,13 @@ namespace {
 
 std::int16_t MatchSleutel(void*, const void* key, const void* entry)
 {
-    return stamboom_orde::Match(*static_cast<const MyHeritageMatchIndex*>(key),
+    return StamboomOrde::Match(*static_cast<const MyHeritageMatchIndex*>(key),
                                 *static_cast<const MyHeritageMatchIndex*>(entry));
 }
 
 std::int16_t ValueAddSleutel(void*, const void* key, const void* entry)
 {
-    return stamboom_orde::ValueAdd(*static_cast<const MyHeritageValueAddIndex*>(key),
+    return StamboomOrde::ValueAdd(*static_cast<const MyHeritageValueAddIndex*>(key),
                                    *static_cast<const MyHeritageValueAddIndex*>(entry));
 }
 
@@ -165,12 +165,12 @@ bool Stamboom::MatchesToevoegen(const std::vector<MyHeritageMatch>& records, boo
         for (std::uint32_t i = 0; i < volgorde.size(); ++i)
             volgorde[i] = i;
         std::stable_sort(volgorde.begin(), volgorde.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return stamboom_orde::Match(gezien[a], gezien[b]) < 0;
+            return StamboomOrde::Match(gezien[a], gezien[b]) < 0;
         });
         std::vector<bool> houden(records.size(), false);
         for (std::size_t i = 0; i < volgorde.size(); ++i) {
             const std::uint32_t j = volgorde[i];
-            if (i > 0 && stamboom_orde::Match(gezien[volgorde[i - 1]], gezien[j]) == 0) continue;
+            if (i > 0 && StamboomOrde::Match(gezien[volgorde[i - 1]], gezien[j]) == 0) continue;
             houden[j] = MatchIdx.Find(gezien[j]) < 0;
         }
         for (std::uint32_t i = 0; i < records.size(); ++i)

@@ -239,7 +239,7 @@ bool Stamboom::EersteJpegMateriaal(std::uint32_t persoon, ARCHIVE& uit) const
     return false;
 }
 
-reparatie::MateriaalUitkomst reparatie::MaterialenWijzigen(Stamboom& boom,
+StamboomReparatie::MateriaalUitkomst StamboomReparatie::MaterialenWijzigen(Stamboom& boom,
                                                            const std::vector<MateriaalWijziging>& wijzigingen)
 {
     MateriaalUitkomst uit;
@@ -288,7 +288,7 @@ reparatie::MateriaalUitkomst reparatie::MaterialenWijzigen(Stamboom& boom,
     return uit;
 }
 
-bool reparatie::MateriaalVerwijderen(Stamboom& boom, std::uint32_t nummer)
+bool StamboomReparatie::MateriaalVerwijderen(Stamboom& boom, std::uint32_t nummer)
 {
     ARCHIVE* element = nullptr;
     {

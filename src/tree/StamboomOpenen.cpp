@@ -57,7 +57,7 @@
 #include <thread>
 #include <vector>
 
-using namespace openen_vooruit;
+using namespace OpenenVooruit;
 
 namespace {
 
@@ -77,7 +77,7 @@ StamboomDiensten& Diensten()
 }
 
 // The automatic repairs of this run (the two stages of a binding failure).
-int& HerstelTeller()
+int& ReparatieTeller()
 {
     static int teller = 0;
     return teller;
@@ -90,7 +90,7 @@ void Fout(const QString& tekst)
     if (d.Fout)
         d.Fout(tekst);
     else
-        store_support::ShowError(tekst);
+        StoreSupport::ShowError(tekst);
 }
 
 void Informatie(const QString& tekst)
@@ -100,7 +100,7 @@ void Informatie(const QString& tekst)
     if (d.Informatie)
         d.Informatie(tekst);
     else
-        store_support::ShowError(tekst);
+        StoreSupport::ShowError(tekst);
 }
 
 bool Vraag(const QString& tekst)
@@ -212,7 +212,7 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
 {
     // A tree another run holds is only read, also when it is opened again after
     // a failure.
-    const bool kopie = alleen_lezen_kopie::Is(*this);
+    const bool kopie = AlleenLezenKopie::Is(*this);
     if (kopie) nsStirwen::ReadOnlyMode = true;
     ZetPaden(pad);
     const std::optional<std::uint32_t> klasse = KlasseVanContainer(pad);
@@ -292,7 +292,7 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
     }
     if (const std::optional<QString> weigering =
             VrijeRuimteWeigering(m_paden.Container(), grootte,
-                                 DiskFreeBytes(kopie               ? alleen_lezen_kopie::Map(*this)
+                                 DiskFreeBytes(kopie               ? AlleenLezenKopie::Map(*this)
                                                : m_paden.Map.isEmpty() ? QDir::currentPath()
                                                                        : m_paden.Map))) {
         Fout(*weigering);
@@ -305,7 +305,7 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
     }
     SetFileAttributesLogged(werkmap, FILE_ATTRIBUTE_HIDDEN);
     // The kept orders are read while the members are unpacked.
-    if (MetWerkers()) stamboom_volgordes::LeesVooraf(m_paden);
+    if (MetWerkers()) StamboomVolgordes::LeesVooraf(m_paden);
     // So are the person records, straight from the container.
     VergeetVooruit(this);
     Aangeboden() = 0;
@@ -348,7 +348,7 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
         }
     }
     if (uitgepakt) return BoomNieuwOpen();
-    stamboom_volgordes::VergeetVooraf();
+    StamboomVolgordes::VergeetVooraf();
     VergeetVooruit(this);
     m_lock.Release();
     if (!StamboomContainer::ContainerIsHeel(pad, m_paden.Naam, werkmap + QLatin1Char('/'))) {
@@ -435,11 +435,11 @@ bool Stamboom::OneFileContinue(const QString& werkmap)
     // were before it are put back, whatever its flush had written. The folder
     // is then taken as any other (unsaved work of before the import stays).
     if (!inGebruik && HeeftLock()) {
-        const import_markering::Terugzet terug = import_markering::Terugzetten(werkmap);
-        if (terug == import_markering::Terugzet::Teruggezet) {
+        const ImportMarkering::Terugzet terug = ImportMarkering::Terugzetten(werkmap);
+        if (terug == ImportMarkering::Terugzet::Teruggezet) {
             Informatie(T("De GEDCOM-import werd onderbroken; de stamboom is teruggezet zoals hij voor de import "
                          "was."));
-        } else if (terug == import_markering::Terugzet::Mislukt) {
+        } else if (terug == ImportMarkering::Terugzet::Mislukt) {
             const QString opzij = zetWerkOpzij();
             StwLog::Log(QStringLiteral("Onderbroken GEDCOM-import niet teruggezet; werkmap opzij gezet: ") + opzij);
             Informatie(T("De GEDCOM-import werd onderbroken en de stamboom kon niet worden teruggezet. Stirwen gaat "
@@ -566,7 +566,7 @@ bool Stamboom::BindBestanden(QString& fout)
     // Binds one file; after the first that fails nothing more is bound or made.
     const auto bind = [&](auto& file, stwf sleutel, const QString& alias) {
         if (!fout.isEmpty()) return;
-        file.SetRepairsCompanions(m_repareert);
+        file.ZetRepairsCompanions(m_repareert);
         if (!file.Init(BestandsNaam(sleutel), alias))
             fout = QStringLiteral("Bestand ") + alias + QStringLiteral(" is niet aanwezig");
     };
@@ -629,11 +629,11 @@ bool Stamboom::BindBestanden(QString& fout)
     // The text stores read ahead serve only the first load of this opening,
     // after a binding without failure.
     if (!fout.isEmpty() || !MetWerkers() || QFileInfo::exists(TekstVerhuizingBestand()))
-        teksten_vooruit::Vergeet(*this);
+        TekstenAanbod::Vergeet(*this);
     if (!fout.isEmpty()) return false;
     Fase(m_balk, OpenFase::Tekstbestanden);
     if (!OpenTekstbestanden()) fout = QStringLiteral("Tekstbestand niet geladen");
-    teksten_vooruit::Vergeet(*this);
+    TekstenAanbod::Vergeet(*this);
     return fout.isEmpty();
 }
 
@@ -738,7 +738,7 @@ bool Stamboom::BoomNieuwOpen()
             if (*waarde > 62) *waarde = 62;
         }
         // The tree's log beside the container is the holding run's.
-        const bool kopie = alleen_lezen_kopie::Is(*this);
+        const bool kopie = AlleenLezenKopie::Is(*this);
         if (!kopie) OpenLog();
         LogRegel(QString());
         LogRegel(QStringLiteral("=== OPEN STAMBOOM ") + m_paden.Naam + QStringLiteral(" ==="));
@@ -758,11 +758,11 @@ bool Stamboom::BoomNieuwOpen()
         // Only the tree's writer marks files; a reader of another run's tree
         // changes nothing in its folder.
         if (m_repareert) {
-            store_support::SetAttributesKeepingArchive(BestandsNaam(stwf::Code), FILE_ATTRIBUTE_READONLY);
-            store_support::SetAttributesKeepingArchive(BasisNaam() + QStringLiteral("_at.qdt"),
+            StoreSupport::ZetAttributesKeepingArchive(BestandsNaam(stwf::Code), FILE_ATTRIBUTE_READONLY);
+            StoreSupport::ZetAttributesKeepingArchive(BasisNaam() + QStringLiteral("_at.qdt"),
                                                        FILE_ATTRIBUTE_READONLY);
         }
-        stamboom_volgordes::Begin(*this);
+        StamboomVolgordes::Begin(*this);
         gebonden = BindBestanden(bindFout);
         if (gebonden)
             Historie = std::make_unique<DataHistorieLijst>();
@@ -777,9 +777,9 @@ bool Stamboom::BoomNieuwOpen()
     // remove the working folder.
     if (!gebonden) {
         VergeetVooruit(this);
-        stamboom_volgordes::Einde(*this, false);
-        if (HerstelTeller() == 0) {
-            HerstelTeller() = 1;
+        StamboomVolgordes::Einde(*this, false);
+        if (ReparatieTeller() == 0) {
+            ReparatieTeller() = 1;
             Informatie(T("Bij het openen van de stamboom is de volgende fout opgetreden:") + kCrLf + kCrLf +
                        bindFout + kCrLf + kCrLf + T("Stirwen probeert deze fout te herstellen."));
             const QString container = m_paden.Container();
@@ -787,7 +787,7 @@ bool Stamboom::BoomNieuwOpen()
             m_repareert = false;
             return BoomOpenen(container, true);
         }
-        HerstelTeller() = 0;
+        ReparatieTeller() = 0;
         Fout(T("Stirwen heeft de fout helaas niet kunnen herstellen.") + kCrLf + T("Verwijder de verborgen map") +
              QStringLiteral(" \"") + m_paden.Werkmap + QStringLiteral("\" ") +
              T("en open de stamboom dan opnieuw, of zet een recente veiligheidskopie terug."));
@@ -803,7 +803,7 @@ bool Stamboom::BoomNieuwOpen()
     if (fout.isEmpty()) VulLijsten(fout);
     if (!fout.isEmpty()) {
         VergeetVooruit(this);
-        stamboom_volgordes::Einde(*this, false);
+        StamboomVolgordes::Einde(*this, false);
         Fout(T("Bij het openen van de stamboom is de volgende fout opgetreden:") + kCrLf + fout);
         // An index or list left unread would be wiped by the next edit: the tree
         // is not opened.
@@ -818,7 +818,7 @@ bool Stamboom::BoomNieuwOpen()
     MeldGeopend();
     if (d.OnlineMonitor) d.OnlineMonitor(this);
     if (d.OnlineWachtrij) d.OnlineWachtrij(this);
-    stamboom_volgordes::Einde(*this, true);
+    StamboomVolgordes::Einde(*this, true);
     return true;
 }
 
@@ -951,7 +951,7 @@ void Stamboom::SorteerBronnen()
 bool Stamboom::VulPersonenlijst()
 {
     m_personen.Clear();
-    genummerde_personen::Vergeet(*this);
+    GenummerdePersonen::Vergeet(*this);
     // The stored records alone, as the file holds them: the list keeps no more
     // of a person until a worker gives it working fields. Read ahead by this
     // tree's opening, or read now.
@@ -969,7 +969,7 @@ bool Stamboom::VulPersonenlijst()
     }
     const std::size_t gelezen = records.aantal;
     Fase(m_balk, OpenFase::Sorteren);
-    const std::size_t genomen = stamboom_volgordes::LaadGeindexeerd(
+    const std::size_t genomen = StamboomVolgordes::LaadGeindexeerd(
         *this, m_personen, std::move(*records.geindexeerd), gelezen, records.hash);
     if (genomen < gelezen)
         StwLog::Log(QString::number(gelezen - genomen) +
@@ -1072,9 +1072,9 @@ PrivacyInstellingen Stamboom::Privacy() const
 
 bool SchakelAlleenLezen(Stamboom* open, bool aan)
 {
-    if (!aan && open && alleen_lezen_kopie::Is(*open)) {
+    if (!aan && open && AlleenLezenKopie::Is(*open)) {
         // The tree is another run's: this run only reads it.
-        Informatie(alleen_lezen_kopie::Melding());
+        Informatie(AlleenLezenKopie::Melding());
         nsStirwen::ReadOnlyMode = true;
         return true;
     }

@@ -35,7 +35,7 @@ QString Nummer(std::uint32_t nummer)
 void Stamboom::PersoonFout(const QString& log, const QString& melding, bool stil)
 {
     LogRegel(log);
-    if (!stil) store_support::ShowError(Vertaal(melding));
+    if (!stil) StoreSupport::ShowError(Vertaal(melding));
 }
 
 // ---- adding and writing
@@ -124,7 +124,7 @@ bool Stamboom::PersoonSchrijven(const PERSOON_REC& oud, const PERSOON_REC& nieuw
     if (slot < 0 || !Personen.Write(record.Persoon, static_cast<std::uint32_t>(slot), stempel)) {
         LogRegel(QStringLiteral("Persoon schrijven (") + Nummer(nummer) +
                  QStringLiteral("): [FOUT] Stirwen kan het record niet schrijven."));
-        store_support::ShowError(Vertaal(QStringLiteral("Stirwen kan het record niet schrijven.")));
+        StoreSupport::ShowError(Vertaal(QStringLiteral("Stirwen kan het record niet schrijven.")));
         return false;
     }
     // A record that sorts as the list's one did keeps its place in both lists
@@ -295,7 +295,7 @@ bool Stamboom::PersoonGegevensVerwijderen(const PERSOON_REC& record)
         partners.push_back(&e);
     }
     const IndexKeyCompare opCode{[](void*, const void* key, const void* entry) -> std::int16_t {
-                                     return stamboom_orde::Huwelijk(*static_cast<const HUWELIJK_IDX*>(key),
+                                     return StamboomOrde::Huwelijk(*static_cast<const HUWELIJK_IDX*>(key),
                                                                     *static_cast<const HUWELIJK_IDX*>(entry));
                                  },
                                  nullptr};

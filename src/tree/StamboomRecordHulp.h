@@ -19,7 +19,7 @@ inline void ToonRecordFout(const QString& tekst)
     if (d.Fout)
         d.Fout(tekst);
     else
-        store_support::ShowError(tekst);
+        StoreSupport::ShowError(tekst);
 }
 
 // The translated text of a message of the record operations.

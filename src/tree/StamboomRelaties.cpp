@@ -56,7 +56,7 @@ bool BevatPersoon(const PERSOON_RELATIE& lijst, std::uint32_t nummer)
 
 } // namespace
 
-Stamboom::GroepenGewijzigdMelding Stamboom::SetGroepenGewijzigdMelding(GroepenGewijzigdMelding melding)
+Stamboom::GroepenGewijzigdMelding Stamboom::ZetGroepenGewijzigdMelding(GroepenGewijzigdMelding melding)
 {
     std::lock_guard lock(MeldingSlot());
     std::swap(Melding(), melding);
@@ -125,7 +125,7 @@ template <class Wijzig> bool VerplaatsPaar(Stamboom& boom, RELATIE_IDX& entry, W
     const RELATIE_IDX oud = entry;
     RELATIE_IDX nieuw = oud;
     wijzig(nieuw);
-    if (stamboom_orde::Relaties(nieuw, oud) == 0) return true;
+    if (StamboomOrde::Relaties(nieuw, oud) == 0) return true;
     std::vector<RELATIE_IDX> erbij;
     for (const RELATIE_IDX& e : {nieuw, nieuw.Spiegel()})
         if (!boom.RelatieIdx.ZoekExact(e)) erbij.push_back(e);

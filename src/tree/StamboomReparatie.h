@@ -17,7 +17,7 @@
 
 class Stamboom;
 
-namespace reparatie {
+namespace StamboomReparatie {
 
 // The relation-event records that occur twice (equal relation codes side by
 // side in the relation-event index), as Stamboom::RepareerHuwelijk decides for
@@ -63,4 +63,4 @@ MateriaalUitkomst MaterialenWijzigen(Stamboom& boom, const std::vector<Materiaal
 // the file refused the deletion (logged).
 bool MateriaalVerwijderen(Stamboom& boom, std::uint32_t nummer);
 
-} // namespace reparatie
+} // namespace StamboomReparatie

@@ -67,12 +67,12 @@ void Ruim(const GehoudenMap& map, const QList<Patroon>& patronen, bool mappen, Q
 
 QString UitpakPrefix(const QString& naam)
 {
-    return QLatin1String(tijdelijke_namen::kUitpak) + naam + u'.';
+    return QLatin1String(TijdelijkeNamen::kUitpak) + naam + u'.';
 }
 
 QString TerugzetPrefix(const QString& naam)
 {
-    return QLatin1String(tijdelijke_namen::kTerugzet) + naam + u'.';
+    return QLatin1String(TijdelijkeNamen::kTerugzet) + naam + u'.';
 }
 
 QStringList RuimOp(const StamboomPaden& paden)
@@ -82,7 +82,7 @@ QStringList RuimOp(const StamboomPaden& paden)
     try {
         const GehoudenMap map(paden.Map.isEmpty() ? QStringLiteral(".") : paden.Map, true);
         Ruim(map,
-             {MaakPatroon(paden.Naam + paden.Extensie + QLatin1String(tijdelijke_namen::kContainerStaart),
+             {MaakPatroon(paden.Naam + paden.Extensie + QLatin1String(TijdelijkeNamen::kContainerStaart),
                           QStringLiteral("[0-9a-f]+"))},
              false, weg);
         Ruim(map,
@@ -98,18 +98,18 @@ QStringList RuimOp(const StamboomPaden& paden)
     if (paden.Werkmap.isEmpty() || !QFileInfo(paden.Werkmap).isDir()) return weg;
     try {
         const GehoudenMap werkmap(paden.Werkmap);
-        QList<Patroon> patronen{MaakPatroon(QLatin1String(tijdelijke_namen::kBestand), QStringLiteral("[0-9a-f]+"))};
+        QList<Patroon> patronen{MaakPatroon(QLatin1String(TijdelijkeNamen::kBestand), QStringLiteral("[0-9a-f]+"))};
         QList<StirwenbestandInformatie> leden;
         ListTreeFiles(paden.Werkmap, paden.Naam, leden);
         for (const StirwenbestandInformatie& lid : leden)
             patronen << MaakPatroon(u'.' + QFileInfo(lid.Pad).fileName() +
-                                        QLatin1String(tijdelijke_namen::kArchiefStaart),
+                                        QLatin1String(TijdelijkeNamen::kArchiefStaart),
                                     QStringLiteral("[0-9a-f]+"));
         Ruim(werkmap, patronen, false, weg);
         // The copies of an import that ended or was put back at this opening;
         // while its marker names them they are the way back.
         if (!werkmap.Bestaat(QString::fromLatin1(kImportMarkering)))
-            Ruim(werkmap, {MaakPatroon(QLatin1String(tijdelijke_namen::kImport), QStringLiteral("[0-9A-Za-z]+"))},
+            Ruim(werkmap, {MaakPatroon(QLatin1String(TijdelijkeNamen::kImport), QStringLiteral("[0-9A-Za-z]+"))},
                  true, weg);
     } catch (const StwError& fout) {
         StwLog::Log(QStringLiteral("[FOUT] Achtergebleven bestanden niet opgeruimd: ") + fout.Message());
@@ -135,9 +135,9 @@ QStringList RuimMapOp(const QString& pad, const QDateTime& ouderDan)
         const GehoudenMap map(pad, true);
         const bool importBezig = map.Bestaat(QString::fromLatin1(kImportMarkering));
         for (const QString& naam : map.Namen()) {
-            const tijdelijke_namen::Soort* soort = tijdelijke_namen::Zoek(naam);
+            const TijdelijkeNamen::Soort* soort = TijdelijkeNamen::Zoek(naam);
             if (!soort) continue;
-            if (importBezig && naam.startsWith(QLatin1String(tijdelijke_namen::kImport))) continue;
+            if (importBezig && naam.startsWith(QLatin1String(TijdelijkeNamen::kImport))) continue;
             const QString volledig = map.PadVan(naam);
             const QFileInfo info(volledig);
             if (info.isSymLink() || IsMap(map, naam) != soort->map) continue;

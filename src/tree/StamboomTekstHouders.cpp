@@ -180,7 +180,7 @@ std::vector<TekstHouder> TekstHoudersVan(std::int32_t soort)
     return velden;
 }
 
-Stamboom::OnlinePauze Stamboom::SetOnlinePauze(OnlinePauze pauze)
+Stamboom::OnlinePauze Stamboom::ZetOnlinePauze(OnlinePauze pauze)
 {
     return std::exchange(OnlinePauzeHaak(), std::move(pauze));
 }

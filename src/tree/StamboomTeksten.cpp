@@ -154,7 +154,7 @@ QString Stamboom::PersoonAchtergrond(const PERSOON_REC& persoon) const
     return persoon.Persoon.AantalMatches != 0 ? QStringLiteral("#00CF00") : QStringLiteral("#C0DCC0");
 }
 
-Stamboom::ZoekwachtrijVraag Stamboom::SetZoekwachtrijVraag(ZoekwachtrijVraag vraag)
+Stamboom::ZoekwachtrijVraag Stamboom::ZetZoekwachtrijVraag(ZoekwachtrijVraag vraag)
 {
     std::lock_guard lock(g_wachtrijSlot);
     std::swap(Wachtrij(), vraag);

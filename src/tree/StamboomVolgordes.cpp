@@ -25,12 +25,12 @@
 #include <mutex>
 #include <optional>
 
-namespace stamboom_volgordes {
+namespace StamboomVolgordes {
 
 namespace {
 
-using opgeslagen_volgorde::Volgorde;
-using opgeslagen_volgorde::Volgordes;
+using OpgeslagenVolgorde::Volgorde;
+using OpgeslagenVolgorde::Volgordes;
 
 // Kind 0 is the person list, kind 1 + p the text store at position p.
 constexpr std::uint32_t kPersonen = 0;
@@ -91,7 +91,7 @@ Gelezen LeesBestand(const QString& pad)
         if (bestand.Size() > kMaxBestand)
             gelezen.Fout = QStringLiteral("niet te lezen");
         else
-            gelezen.Orders = opgeslagen_volgorde::Lees(bestand.ReadAll(), gelezen.Fout);
+            gelezen.Orders = OpgeslagenVolgorde::Lees(bestand.ReadAll(), gelezen.Fout);
     } catch (const StwError&) {
         gelezen.Fout = QStringLiteral("niet te lezen");
     }
@@ -119,7 +119,7 @@ TxtFile<char16_t>* StoreOp(const Stamboom& boom, std::size_t positie)
 std::uint64_t PersoonLabel(const std::array<std::uint64_t, 26>& tekstLabels, std::uint64_t recordHash,
                            std::size_t aantal, const PersoonSorteerTabel& tabel)
 {
-    opgeslagen_volgorde::LabelMaker maker;
+    OpgeslagenVolgorde::LabelMaker maker;
     maker.Voeg(kPersoonSleutelsVersie)
         .Voeg(recordHash)
         .Voeg(aantal);
@@ -153,7 +153,7 @@ void LeesVooraf(const StamboomPaden& paden)
         vooraf.Pad = pad;
     } catch (const std::exception& e) {
         // Begin reads the file itself.
-        DeveloperLogException(QStringLiteral("stamboom_volgordes::LeesVooraf"), e);
+        DeveloperLogException(QStringLiteral("StamboomVolgordes::LeesVooraf"), e);
         vooraf = Vooraf{};
     }
 }
@@ -181,7 +181,7 @@ void Begin(const Stamboom& boom)
                 Gelezen g = v.Uitslag.get();
                 if (dezelfde) vooraf = std::move(g);
             } catch (const std::exception& e) {
-                DeveloperLogException(QStringLiteral("stamboom_volgordes::Begin"), e);
+                DeveloperLogException(QStringLiteral("StamboomVolgordes::Begin"), e);
             }
         }
         v = Vooraf{};
@@ -215,7 +215,7 @@ void BiedAan(const Stamboom& boom, int positie, TxtFile<char16_t>& store)
         }
     }
     // Also without an order on offer: the load then keeps the order it makes.
-    opgeslagen_volgorde::BiedTekstVolgordeAan(store, v.Label, std::move(v.Rij));
+    OpgeslagenVolgorde::BiedTekstVolgordeAan(store, v.Label, std::move(v.Rij));
 }
 
 void NaTeksten(const Stamboom& boom)
@@ -228,7 +228,7 @@ void NaTeksten(const Stamboom& boom)
         TxtFile<char16_t>* store = StoreOp(boom, p);
         if (!store) continue;
         staat.Omvang += store->Count();
-        opgeslagen_volgorde::TekstUitslag u = opgeslagen_volgorde::TekstVolgordeUitslag(*store);
+        OpgeslagenVolgorde::TekstUitslag u = OpgeslagenVolgorde::TekstVolgordeUitslag(*store);
         if (!u.Geladen || u.Label == 0) continue; // an empty store has no order to keep
         staat.TekstLabels[p] = u.Label;
         if (u.Genomen) {
@@ -321,10 +321,10 @@ void Einde(const Stamboom& boom, bool geslaagd)
                            !nsStirwen::ReadOnlyMode.load();
     if (schrijven) {
         try {
-            WriteFileAtomic(Pad(boom.Paden()), opgeslagen_volgorde::Schrijf(staat.Nieuw));
+            WriteFileAtomic(Pad(boom.Paden()), OpgeslagenVolgorde::Schrijf(staat.Nieuw));
             staat.Uitslag.Geschreven = true;
         } catch (const StwError& e) {
-            DeveloperLogException(QStringLiteral("stamboom_volgordes::Einde"), e);
+            DeveloperLogException(QStringLiteral("StamboomVolgordes::Einde"), e);
         }
     }
     std::lock_guard lock(Slot());
@@ -342,4 +342,4 @@ std::size_t ZetDrempel(std::size_t drempel)
     return g_drempel.exchange(drempel);
 }
 
-} // namespace stamboom_volgordes
+} // namespace StamboomVolgordes

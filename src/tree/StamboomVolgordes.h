@@ -25,7 +25,7 @@ class Stamboom;
 template <class T> class TxtFile;
 struct StamboomPaden;
 
-namespace stamboom_volgordes {
+namespace StamboomVolgordes {
 
 // The file of the orders of a tree: beside its container.
 QString Pad(const StamboomPaden& paden);
@@ -43,7 +43,7 @@ void BiedAan(const Stamboom& boom, int positie, TxtFile<char16_t>& store);
 // After every store has loaded.
 void NaTeksten(const Stamboom& boom);
 // Fills the list from the records as objPersonenLijst::LaadPersonen does, in
-// the kept order when it belongs to them (recordHash: opgeslagen_volgorde::
+// the kept order when it belongs to them (recordHash: OpgeslagenVolgorde::
 // RecordHash of the records as read). Answers how many were taken.
 std::size_t LaadPersonen(const Stamboom& boom, objPersonenLijst& lijst, std::vector<PERSOON> personen,
                          std::uint64_t recordHash);
@@ -70,4 +70,4 @@ Verslag LaatsteVerslag();
 // orders it made; smaller trees order in a moment. Answers the previous value.
 std::size_t ZetDrempel(std::size_t drempel);
 
-} // namespace stamboom_volgordes
+} // namespace StamboomVolgordes

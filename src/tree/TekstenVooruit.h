@@ -6,7 +6,7 @@
 class Stamboom;
 class objTxtFile;
 
-namespace teksten_vooruit {
+namespace TekstenAanbod {
 
 // Offers the store at positie (of kStamboomTekstbestanden) of boom's opening
 // the bytes read from the container for its member, when they were read whole,
@@ -21,4 +21,4 @@ void Vergeet(const Stamboom& boom);
 // the container (for the tests).
 int AangebodenBijLaatsteUitpak();
 
-} // namespace teksten_vooruit
+} // namespace TekstenAanbod

@@ -11,10 +11,10 @@ void SluitMetBoom(const Stamboom& boom, QWidget* venster, std::function<void()> 
     if (!venster) return;
     const QPointer<QWidget> bewaker(venster);
     const int lezer =
-        boom_lezers::Voeg(boom, boom_lezers::Soort::Venster, [bewaker, ervoor = std::move(ervoor)] {
+        BoomLezers::Voeg(boom, BoomLezers::Soort::Venster, [bewaker, ervoor = std::move(ervoor)] {
             if (!bewaker) return;
             if (ervoor) ervoor();
             delete bewaker.data();
         });
-    QObject::connect(venster, &QObject::destroyed, [lezer] { boom_lezers::Verwijder(lezer); });
+    QObject::connect(venster, &QObject::destroyed, [lezer] { BoomLezers::Verwijder(lezer); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A window that reads a tree goes before that tree does: it is entered among
-// the tree's readers (boom_lezers) and deleted when the tree closes. A window
+// the tree's readers (BoomLezers) and deleted when the tree closes. A window
 // destroyed earlier takes its entry out itself.
 
 #include <functional>

@@ -25,8 +25,8 @@ bool FotoVlak::ToonBestand(const QString& pad, QString& reden)
 {
     Wis();
     QSize maat;
-    if (!media::LeesMaat(pad, maat, reden)) return false;
-    const QImage beeld = media::LeesAfbeelding(pad, size().expandedTo(QSize(50, 50)), reden);
+    if (!Media::LeesMaat(pad, maat, reden)) return false;
+    const QImage beeld = Media::LeesAfbeelding(pad, size().expandedTo(QSize(50, 50)), reden);
     if (beeld.isNull()) return false;
     m_pad = pad;
     ToonBeeld(beeld, maat);
@@ -85,7 +85,7 @@ void FotoVlak::resizeEvent(QResizeEvent* event)
     const QSize nodig = PasIn(m_natuurlijk, size());
     if (nodig.width() > m_beeld.width() * 11 / 10 || nodig.height() > m_beeld.height() * 11 / 10) {
         QString reden;
-        const QImage beter = media::LeesAfbeelding(m_pad, size(), reden);
+        const QImage beter = Media::LeesAfbeelding(m_pad, size(), reden);
         if (!beter.isNull()) m_beeld = beter;
     }
 }

@@ -34,7 +34,7 @@ ModaleVoortgang::ModaleVoortgang(QWidget* owner, const QString& titel, const QSt
     ButAnnuleer->setObjectName(QStringLiteral("ButAnnuleer"));
     laag->addWidget(ButAnnuleer, 0, Qt::AlignRight);
     connect(ButAnnuleer, &QPushButton::clicked, this, [this] { m_gestopt = true; });
-    SetClientSize(260, 100);
+    ZetClientSize(260, 100);
     setWindowTitle(titel);
     StyleForm();
     show();

@@ -188,7 +188,7 @@ protected:
     }
 };
 
-void InstallShowHintFilter()
+void InstalleerShowHintFilter()
 {
     static QPointer<ShowHintFilter> filter;
     if (!filter && qApp) {
@@ -216,7 +216,7 @@ QString VclClassName(const QObject* control)
     return QString();
 }
 
-void SetVclClassName(QObject* control, const QString& className)
+void ZetVclClassName(QObject* control, const QString& className)
 {
     control->setProperty(kVclClassProperty, className);
 }
@@ -226,7 +226,7 @@ int Tag(const QObject* control)
     return control ? control->property(kTagProperty).toInt() : 0;
 }
 
-void SetTag(QObject* control, int tag)
+void ZetTag(QObject* control, int tag)
 {
     control->setProperty(kTagProperty, tag);
 }
@@ -236,7 +236,7 @@ int HelpContext(const QObject* control)
     return control ? control->property(kHelpContextProperty).toInt() : 0;
 }
 
-void SetHelpContext(QObject* control, int context)
+void ZetHelpContext(QObject* control, int context)
 {
     control->setProperty(kHelpContextProperty, context);
 }
@@ -246,7 +246,7 @@ QWidget* MainForm()
     return MainFormRef().data();
 }
 
-void SetMainForm(QWidget* mainForm)
+void ZetMainForm(QWidget* mainForm)
 {
     MainFormRef() = mainForm;
 }
@@ -405,7 +405,7 @@ void KeepOnScreen(QWidget* window)
 
 StirwenForm::StirwenForm(QWidget* owner) : QDialog(owner)
 {
-    InstallShowHintFilter();
+    InstalleerShowHintFilter();
 }
 
 StirwenForm::~StirwenForm()
@@ -432,7 +432,7 @@ void StirwenForm::StyleForm()
     LayoutFontSize = objStyle::FontSize();
 }
 
-void StirwenForm::SetClientSize(int width, int height)
+void StirwenForm::ZetClientSize(int width, int height)
 {
     resize(width, height);
 }

@@ -17,21 +17,21 @@ class QWidget;
 // The designer's kind of a control, or an empty text when it has none.
 QString VclClassName(const QObject* control);
 // Gives a control an explicit designer kind ("TBevel" for a line, "TTabSheet" ...).
-void SetVclClassName(QObject* control, const QString& className);
+void ZetVclClassName(QObject* control, const QString& className);
 
 // The designer's Tag of a control (0 when none was set). A memo with a Tag other
 // than 0 keeps its text when its window is translated.
 int Tag(const QObject* control);
-void SetTag(QObject* control, int tag);
+void ZetTag(QObject* control, int tag);
 
 // The help context number of a control; 0 for none.
 int HelpContext(const QObject* control);
-void SetHelpContext(QObject* control, int context);
+void ZetHelpContext(QObject* control, int context);
 
 // The program's main window: dialogs are centred on it and shared windows are
 // owned by it. None until the main window registers itself.
 QWidget* MainForm();
-void SetMainForm(QWidget* mainForm);
+void ZetMainForm(QWidget* mainForm);
 
 namespace objStyle {
 
@@ -92,7 +92,7 @@ public:
     bool Styled() const { return m_styled; }
 
     // The designed client size, as the layout's pixel values give it.
-    void SetClientSize(int width, int height);
+    void ZetClientSize(int width, int height);
 
     virtual void ApplyStyle();
     virtual void ScaleClientSize();

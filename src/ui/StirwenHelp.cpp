@@ -72,7 +72,7 @@ QString StirwenHelp::HelpFile()
            QStringLiteral(".chm");
 }
 
-void StirwenHelp::SetHelpFile(const QString& path)
+void StirwenHelp::ZetHelpFile(const QString& path)
 {
     HelpFileOverride() = path;
 }

@@ -27,7 +27,7 @@ public:
 
     // The help file: the executable's path with ".chm", or the file set for tests.
     static QString HelpFile();
-    static void SetHelpFile(const QString& path);
+    static void ZetHelpFile(const QString& path);
 
     int LastContext() const { return m_lastContext; }
 

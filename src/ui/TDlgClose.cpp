@@ -13,7 +13,7 @@ TDlgClose::TDlgClose(const QString& naam) : StirwenForm(nullptr), m_naam(naam)
     BorderStyle = bsToolWindow;
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Sluiten"));
-    SetClientSize(300, 62);
+    ZetClientSize(300, 62);
 
     Label1 = new QLabel(QStringLiteral("Bestand"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

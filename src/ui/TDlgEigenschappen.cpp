@@ -56,7 +56,7 @@ TDlgEigenschappen::TDlgEigenschappen(QWidget* owner, Stamboom& boom) : StirwenFo
     setWindowTitle(QStringLiteral("Eigenschappen"));
     BorderStyle = bsDialog;
     setModal(true);
-    SetHelpContext(this, kHelpContext);
+    ZetHelpContext(this, kHelpContext);
 
     // "Mappen": the material folder.
     GrpMappen = new QGroupBox(QStringLiteral("Mappen"), this);
@@ -116,7 +116,7 @@ TDlgEigenschappen::TDlgEigenschappen(QWidget* owner, Stamboom& boom) : StirwenFo
     Button2->setGeometry(366, 332, 75, 25);
     connect(Button2, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
-    SetClientSize(449, 365);
+    ZetClientSize(449, 365);
     StyleForm();
 }
 

@@ -49,7 +49,7 @@ QFrame* Bevel(QWidget* ouder, const char* naam, int y)
     lijn->setFrameShape(QFrame::HLine);
     lijn->setFrameShadow(QFrame::Sunken);
     lijn->setGeometry(8, y, 524, 2);
-    SetVclClassName(lijn, QStringLiteral("TBevel"));
+    ZetVclClassName(lijn, QStringLiteral("TBevel"));
     return lijn;
 }
 
@@ -61,7 +61,7 @@ TDlgPrivacyfilter::TDlgPrivacyfilter(QWidget* owner) : StirwenForm(owner)
     BorderStyle = bsDialog;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Privacyfilter"));
-    SetClientSize(540, 241);
+    ZetClientSize(540, 241);
 
     Image1 = Label(this, "Image1", QString(), 12, 12, 32, 32);
     Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
@@ -72,7 +72,7 @@ TDlgPrivacyfilter::TDlgPrivacyfilter(QWidget* owner) : StirwenForm(owner)
     Memo->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     Memo->setGeometry(56, 8, 476, 64);
     // The message is translated when it is set; the form's translation leaves it.
-    SetTag(Memo, 1);
+    ZetTag(Memo, 1);
     Bevel1 = Bevel(this, "Bevel1", 80);
 
     Label54 = Label(this, "Label54", QStringLiteral("Publiceer een persoon:"), 56, 92, 300, 17);
@@ -116,7 +116,7 @@ int TDlgPrivacyfilter::VraagBijActiefFilter(const QString& tekst)
     Memo->setPlainText(Vertaal(tekst));
     const int antwoord = exec();
     if (antwoord != mrYes && antwoord != mrNo) return 1;
-    nsStirwen::SetPrivacyForCurrentThread(antwoord == mrYes);
+    nsStirwen::ZetPrivacyForCurrentThread(antwoord == mrYes);
     return 0;
 }
 

@@ -84,7 +84,7 @@ TDlgRestore::TDlgRestore(QWidget* owner, ::Stamboom* boom) : StirwenForm(owner),
     setObjectName(QStringLiteral("DlgRestore"));
     setModal(true);
     BorderStyle = bsDialog;
-    SetHelpContext(this, 11114200);
+    ZetHelpContext(this, 11114200);
     setWindowTitle(QStringLiteral("Nieuw Stirwen-bestand"));
 
     const auto label = [this](const char* naam, const char* tekst) {
@@ -102,7 +102,7 @@ TDlgRestore::TDlgRestore(QWidget* owner, ::Stamboom* boom) : StirwenForm(owner),
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(naam));
         // A path is the user's own: it is never translated.
-        SetTag(e, 1);
+        ZetTag(e, 1);
         return e;
     };
     LblHeader = label("LblHeader", "Geef locatie voor de bestanden");
@@ -135,7 +135,7 @@ TDlgRestore::TDlgRestore(QWidget* owner, ::Stamboom* boom) : StirwenForm(owner),
     butMateriaal->setGeometry(390, 106, 26, 22);
     Button1->setGeometry(260, 144, 75, 25);
     Button2->setGeometry(341, 144, 75, 25);
-    SetClientSize(432, 180);
+    ZetClientSize(432, 180);
 
     connect(edtStamboom, &QLineEdit::textChanged, this, [this] { edtStamboomChange(); });
     connect(chkStamboom, &QCheckBox::clicked, this, [this] { chkStamboomClick(); });

@@ -21,7 +21,7 @@ TDlgSave::TDlgSave(StamboomEigenschappen& record, std::uint32_t aantalPersonen, 
     BorderStyle = bsToolWindow;
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Opslaan"));
-    SetClientSize(300, 62);
+    ZetClientSize(300, 62);
 
     lblBestand = new QLabel(QStringLiteral("Bestand"), this);
     lblBestand->setObjectName(QStringLiteral("lblBestand"));

@@ -23,13 +23,13 @@ TDlgTekstEdit::TDlgTekstEdit(QWidget* owner) : StirwenForm(owner)
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameShape(QFrame::Box);
-    SetVclClassName(Bevel1, QStringLiteral("TBevel"));
+    ZetVclClassName(Bevel1, QStringLiteral("TBevel"));
 
     edtTekst = new QPlainTextEdit(this);
     edtTekst->setObjectName(QStringLiteral("edtTekst"));
     edtTekst->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The text is the user's own: translating it would change what was typed.
-    SetTag(edtTekst, 1);
+    ZetTag(edtTekst, 1);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -47,7 +47,7 @@ TDlgTekstEdit::TDlgTekstEdit(QWidget* owner) : StirwenForm(owner)
     Button1->installEventFilter(this);
     Button2->installEventFilter(this);
 
-    SetClientSize(459, 364);
+    ZetClientSize(459, 364);
     StyleForm();
 }
 

@@ -38,7 +38,7 @@ TDlgVraag::TDlgVraag(QWidget* owner) : StirwenForm(owner)
     butCancel->setGeometry(304, 104, 75, 25);
     connect(butCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
-    SetClientSize(387, 142);
+    ZetClientSize(387, 142);
     StyleForm();
 }
 

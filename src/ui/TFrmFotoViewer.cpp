@@ -92,7 +92,7 @@ void TFrmFotoViewer::closeEvent(QCloseEvent* event)
 
 void TFrmFotoViewer::ButEditClick()
 {
-    const QString echt = media::TeOpenen(nsStamboomSettings::Settings().Path, m_pad);
+    const QString echt = Media::TeOpenen(nsStamboomSettings::Settings().Path, m_pad);
     if (echt.isEmpty()) {
         DeveloperLogLine(QStringLiteral("TFrmFotoViewer::ButEditClick"), QStringLiteral("niet geopend: ") + m_pad);
         ShowError(QStringLiteral("Het bestand kan niet geopend worden."));

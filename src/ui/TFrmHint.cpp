@@ -44,7 +44,7 @@ TFrmHint::TFrmHint(QWidget* owner) : StirwenForm(owner)
     Memo->document()->setDocumentMargin(0);
     Memo->setMinimumSize(1, 1);
     // The hint keeps its text when the window is translated.
-    SetTag(Memo, 1);
+    ZetTag(Memo, 1);
     laag->addWidget(Memo);
     StyleForm();
     g_instance = this;

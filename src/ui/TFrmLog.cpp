@@ -22,7 +22,7 @@ TFrmLog::TFrmLog(QWidget* owner) : StirwenForm(owner)
     setWindowTitle(QStringLiteral("Log"));
     WindowType = 7;
     setModal(false);
-    SetClientSize(631, 573);
+    ZetClientSize(631, 573);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -30,7 +30,7 @@ TFrmLog::TFrmLog(QWidget* owner) : StirwenForm(owner)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     TabLog = new QWidget;
     TabLog->setObjectName(QStringLiteral("TabLog"));
-    SetVclClassName(TabLog, QStringLiteral("TTabSheet"));
+    ZetVclClassName(TabLog, QStringLiteral("TTabSheet"));
     PageControl1->addTab(TabLog, QStringLiteral("Log"));
     layout->addWidget(PageControl1);
 
@@ -39,7 +39,7 @@ TFrmLog::TFrmLog(QWidget* owner) : StirwenForm(owner)
     MemoLog = new QPlainTextEdit(TabLog);
     MemoLog->setObjectName(QStringLiteral("MemoLog"));
     // Tag 1: the log's lines are never translated.
-    SetTag(MemoLog, 1);
+    ZetTag(MemoLog, 1);
     MemoLog->setFrameShape(QFrame::NoFrame);
     MemoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     MemoLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -67,7 +67,7 @@ TFrmLog::TFrmLog(QWidget* owner) : StirwenForm(owner)
     StwLog::SluitStamboomLog();
     g_frmLog = this;
     QPointer<TFrmLog> self(this);
-    StwLog::SetWindowSink([self](const QString& text) {
+    StwLog::ZetWindowSink([self](const QString& text) {
         // The memo belongs to the main thread; a worker hands the line over.
         if (IsMainThread()) {
             if (self) self->AppendLine(text);
@@ -82,7 +82,7 @@ TFrmLog::TFrmLog(QWidget* owner) : StirwenForm(owner)
 TFrmLog::~TFrmLog()
 {
     if (g_frmLog == this) {
-        StwLog::SetWindowSink(LogWindowSink());
+        StwLog::ZetWindowSink(LogWindowSink());
         g_frmLog = nullptr;
     }
 }

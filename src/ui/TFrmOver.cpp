@@ -80,7 +80,7 @@ TFrmAbout::TFrmAbout(QWidget* owner) : StirwenForm(owner)
     setAttribute(Qt::WA_DeleteOnClose);
     // A fixed box: it grows with the font size as its controls do.
     BorderStyle = bsDialog;
-    SetClientSize(470, 420);
+    ZetClientSize(470, 420);
 
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
@@ -109,7 +109,7 @@ TFrmAbout::TFrmAbout(QWidget* owner) : StirwenForm(owner)
     Memo->setReadOnly(true);
     Memo->setFrameShape(QFrame::NoFrame);
     Memo->setGeometry(116, 110, 170, 90);
-    SetVclClassName(Memo, QStringLiteral("TMemo"));
+    ZetVclClassName(Memo, QStringLiteral("TMemo"));
 
     LblDank = Label(this, "LblDank", QStringLiteral("Met speciale dank aan:"), 296, 92);
     MaakVet(LblDank);
@@ -117,7 +117,7 @@ TFrmAbout::TFrmAbout(QWidget* owner) : StirwenForm(owner)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setGeometry(296, 110, 166, 90);
-    SetVclClassName(Memo1, QStringLiteral("TMemo"));
+    ZetVclClassName(Memo1, QStringLiteral("TMemo"));
 
     LblAuteursrechten = Label(this, "LblAuteursrechten", QStringLiteral("Auteursrechten van derden:"), 8, 212);
     MaakVet(LblAuteursrechten);
@@ -219,7 +219,7 @@ void TFrmAbout::PlaatsKoppelingen()
     // The box is as wide as its widest line.
     for (const QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         rechts = std::max(rechts, l->x() + l->width());
-    if (width() < rechts + 5) SetClientSize(rechts + 5, height());
+    if (width() < rechts + 5) ZetClientSize(rechts + 5, height());
 }
 
 bool TFrmAbout::eventFilter(QObject* watched, QEvent* event)

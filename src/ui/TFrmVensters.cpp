@@ -55,7 +55,7 @@ TFrmVensters::TFrmVensters(QWidget* owner) : StirwenForm(owner)
 {
     setObjectName(QStringLiteral("FrmVensters"));
     setWindowTitle(QStringLiteral("Vensters"));
-    SetHelpContext(this, 80000000);
+    ZetHelpContext(this, 80000000);
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
     setModal(false);
@@ -102,7 +102,7 @@ TFrmVensters::TFrmVensters(QWidget* owner) : StirwenForm(owner)
     Vnesterminimaliseren1 = item("Vnesterminimaliseren1", "Venster minimaliseren");
     Venstersluiten1 = item("Venstersluiten1", "Venster sluiten");
 
-    connect(ButPuspin, &QToolButton::toggled, this, [this](bool on) { SetPinned(on); });
+    connect(ButPuspin, &QToolButton::toggled, this, [this](bool on) { ZetPinned(on); });
     connect(GrdVenster, &QTableWidget::cellClicked, this, [this](int row, int) { ActivateRow(row); });
     connect(GrdVenster, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ActivateRow(row); });
     connect(GrdVenster, &QWidget::customContextMenuRequested, this,
@@ -121,7 +121,7 @@ TFrmVensters::TFrmVensters(QWidget* owner) : StirwenForm(owner)
     setGeometry(0, 0, 200, 200);
     if (!g_instance) {
         g_instance = this;
-        WindowRegistry::SetObserver(this);
+        WindowRegistry::ZetObserver(this);
     }
 }
 
@@ -129,7 +129,7 @@ TFrmVensters::~TFrmVensters()
 {
     if (g_instance == this) {
         g_instance = nullptr;
-        WindowRegistry::SetObserver(nullptr);
+        WindowRegistry::ZetObserver(nullptr);
     }
 }
 
@@ -138,7 +138,7 @@ TFrmVensters* TFrmVensters::Instance()
     return g_instance;
 }
 
-void TFrmVensters::SetOpenTreeFiles(OpenTreeFiles source)
+void TFrmVensters::ZetOpenTreeFiles(OpenTreeFiles source)
 {
     TreeFiles() = std::move(source);
 }
@@ -175,7 +175,7 @@ void TFrmVensters::SelectWindow(QWidget* form)
     if (index >= 0) GrdVenster->selectRow(index);
 }
 
-void TFrmVensters::InstallListKey(QWidget* window)
+void TFrmVensters::InstalleerListKey(QWidget* window)
 {
     auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), window);
     f9->setContext(Qt::WindowShortcut);
@@ -380,13 +380,13 @@ void TFrmVensters::CloseAllFromMenu()
     }
 }
 
-void TFrmVensters::SetVensterMenu(QMenu* menu)
+void TFrmVensters::ZetVensterMenu(QMenu* menu)
 {
     m_menu = menu;
     BuildMenu();
 }
 
-void TFrmVensters::SetImageList(const QList<QIcon>& icons)
+void TFrmVensters::ZetImageList(const QList<QIcon>& icons)
 {
     m_icons = icons;
     RepaintGrid();
@@ -417,7 +417,7 @@ void TFrmVensters::CloseSelected()
         window->close();
 }
 
-void TFrmVensters::SetPinned(bool pinned)
+void TFrmVensters::ZetPinned(bool pinned)
 {
     const bool wasVisible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, pinned);

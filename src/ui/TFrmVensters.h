@@ -46,7 +46,7 @@ public:
     // the tree object provides it. Used to turn the files' aliases over at a
     // language change.
     using OpenTreeFiles = std::function<std::vector<abcFile*>()>;
-    static void SetOpenTreeFiles(OpenTreeFiles source);
+    static void ZetOpenTreeFiles(OpenTreeFiles source);
 
     struct Entry
     {
@@ -61,7 +61,7 @@ public:
     void SelectWindow(QWidget* form);
     void ShowList();
     // F9 in the window brings the list to the front (once the list exists).
-    static void InstallListKey(QWidget* window);
+    static void InstalleerListKey(QWidget* window);
     // Closes the windows of a tree: all but the main window and the tree finder.
     void CloseAll();
     void TranslateAll(const QString& programTablePath, const QString& userTablePath);
@@ -73,10 +73,10 @@ public:
     void BuildMenu();
 
     // The main window's menu "Venster", which BuildMenu fills.
-    void SetVensterMenu(QMenu* menu);
+    void ZetVensterMenu(QMenu* menu);
     QMenu* VensterMenu() const;
     // Icons of the window types, at index type - 1.
-    void SetImageList(const QList<QIcon>& icons);
+    void ZetImageList(const QList<QIcon>& icons);
 
     // The row's window to the front, restored when minimised.
     void ActivateRow(int row);
@@ -100,7 +100,7 @@ protected:
 private:
     void RepaintGrid();
     void StorePosition();
-    void SetPinned(bool pinned);
+    void ZetPinned(bool pinned);
     void CloseAllFromMenu();
     QIcon IconOf(int type) const;
     QString TitleOf(int index) const;

@@ -167,13 +167,13 @@ TVoorkeuren::TVoorkeuren(QWidget* owner) : StirwenForm(owner)
     setObjectName(QStringLiteral("Voorkeuren"));
     setWindowTitle(QStringLiteral("Instellingen"));
     BorderStyle = bsDialog;
-    SetHelpContext(this, 11610000);
+    ZetHelpContext(this, 11610000);
     BuildFrame();
     BuildSpecialControls();
     BuildPages();
     connect(Find<QCheckBox>("ChkSimuleerProductieversie"), &QCheckBox::clicked, this,
             [this] { RefreshDependentStates(); });
-    SetClientSize(684, 533);
+    ZetClientSize(684, 533);
     // FormCreate: page 0 first.
     ShowPage(0);
     StyleForm();
@@ -234,8 +234,8 @@ void TVoorkeuren::BuildFrame()
     for (const Page& p : Pages()) {
         auto* page = new QWidget;
         page->setObjectName(QString::fromLatin1(p.name));
-        SetVclClassName(page, QStringLiteral("TTabSheet"));
-        SetHelpContext(page, p.helpContext);
+        ZetVclClassName(page, QStringLiteral("TTabSheet"));
+        ZetHelpContext(page, p.helpContext);
         new QVBoxLayout(page);
         PageMain->addWidget(page);
     }
@@ -730,7 +730,7 @@ void TVoorkeuren::TreeViewMenuChange(QTreeWidgetItem* item)
     const int page = item->data(0, PageRole).toInt();
     nsStirwenSettings::PreferencesMain.Tab = page;
     ShowPage(page);
-    SetHelpContext(TreeViewMenu, Pages()[page].helpContext);
+    ZetHelpContext(TreeViewMenu, Pages()[page].helpContext);
     m_pageChangeDetached = false;
 }
 
@@ -1262,7 +1262,7 @@ PreferencesOutcome ShowPreferences(QWidget* owner, int firstPage)
         dialog.BewaarInstellingen();
         if (!dialog.NewProfile().isEmpty()) {
             nsStirwenSettings::SaveUserSettings(nsStirwen::ProgramFolder() + dialog.NewProfile());
-            Nsprogrammasettings::SetCurrentProfile(dialog.NewProfile());
+            Nsprogrammasettings::ZetCurrentProfile(dialog.NewProfile());
         }
         Nsprogrammasettings::SaveAllSettings();
     } catch (const StwError& e) {

@@ -33,7 +33,7 @@ QLabel* MakeImage(QWidget* parent, const char* name, QStyle::StandardPixmap pixm
 {
     auto* image = new QLabel(parent);
     image->setObjectName(QString::fromLatin1(name));
-    SetVclClassName(image, QStringLiteral("TImage"));
+    ZetVclClassName(image, QStringLiteral("TImage"));
     image->setGeometry(8, 8, 40, 40);
     image->setPixmap(parent->style()->standardIcon(pixmap).pixmap(32, 32));
     image->setAlignment(Qt::AlignCenter);
@@ -55,7 +55,7 @@ TdlgQuestion::TdlgQuestion(QWidget* owner) : StirwenForm(owner)
     setObjectName(QStringLiteral("dlgQuestion"));
     BorderStyle = bsDialog;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    SetClientSize(313, 253);
+    ZetClientSize(313, 253);
 
     imgQuestion = MakeImage(this, "imgQuestion", QStyle::SP_MessageBoxQuestion);
     imgInfo = MakeImage(this, "imgInfo", QStyle::SP_MessageBoxInformation);
@@ -70,7 +70,7 @@ TdlgQuestion::TdlgQuestion(QWidget* owner) : StirwenForm(owner)
 
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    SetVclClassName(Bevel1, QStringLiteral("TBevel"));
+    ZetVclClassName(Bevel1, QStringLiteral("TBevel"));
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
     Bevel1->setGeometry(8, 166, 297, 2);
@@ -94,7 +94,7 @@ TdlgQuestion::TdlgQuestion(QWidget* owner) : StirwenForm(owner)
     m_leftAnnuleer = butAnnuleer->x();
 }
 
-void TdlgQuestion::SetMessage(const QString& text)
+void TdlgQuestion::ZetMessage(const QString& text)
 {
     memContent->setPlainText(text);
 }
@@ -251,7 +251,7 @@ QuestionAnswer Present(const QuestionRequest& request)
     // A long command disables the main window; its messages must still be answerable.
     TakeDialogOwner(&dialog);
     dialog.setWindowTitle(request.caption);
-    dialog.SetMessage(request.text);
+    dialog.ZetMessage(request.text);
     dialog.Kind = request.kind;
     dialog.RememberMode = request.rememberMode;
     dialog.FocusNo = request.focusNo;
@@ -288,7 +288,7 @@ void Remember(int questionNumber, int value)
 
 } // namespace
 
-QuestionDialogHook SetQuestionDialogHook(QuestionDialogHook hook)
+QuestionDialogHook ZetQuestionDialogHook(QuestionDialogHook hook)
 {
     std::swap(Hook(), hook);
     return hook;

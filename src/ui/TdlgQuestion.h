@@ -5,7 +5,7 @@
 // live in section DefaultAnswer of the user settings file, key the question's
 // number, and the question is not asked again.
 //
-// Test seam: SetQuestionDialogHook takes the place of showing the dialog. The
+// Test seam: ZetQuestionDialogHook takes the place of showing the dialog. The
 // message functions then hand the hook what they would show and take its answer
 // as the user's. It is the only part of these windows a test may replace.
 
@@ -38,7 +38,7 @@ public:
     bool FocusNo = false;
     bool ShowCancel = false;
 
-    void SetMessage(const QString& text);
+    void ZetMessage(const QString& text);
     QString Message() const;
 
     // The answer that ticking the box fixes: 6 Ja, 7 Nee, or 0 when the box
@@ -95,7 +95,7 @@ struct QuestionAnswer
 using QuestionDialogHook = std::function<QuestionAnswer(const QuestionRequest&)>;
 // Replaces showing the dialog; an empty hook shows the dialog again. Returns the
 // hook it replaces.
-QuestionDialogHook SetQuestionDialogHook(QuestionDialogHook hook);
+QuestionDialogHook ZetQuestionDialogHook(QuestionDialogHook hook);
 
 // The message functions. Texts are passed untranslated. A forced answer n other
 // than 0 answers at once with n - 1, without a dialog and without the settings.

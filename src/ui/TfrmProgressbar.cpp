@@ -13,11 +13,11 @@ TfrmProgressbar::TfrmProgressbar(QWidget* owner) : StirwenForm(owner)
     setObjectName(QStringLiteral("frmProgressbar"));
     BorderStyle = bsDialog;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    SetClientSize(228, 66);
+    ZetClientSize(228, 66);
 
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    SetVclClassName(Bevel1, QStringLiteral("TBevel"));
+    ZetVclClassName(Bevel1, QStringLiteral("TBevel"));
     Bevel1->setFrameShape(QFrame::Box);
     Bevel1->setFrameShadow(QFrame::Sunken);
     Bevel1->setGeometry(4, 4, 220, 58);

@@ -17,18 +17,18 @@
 #include <QTranslator>
 #include <QUrl>
 
-void InstallWindowLayer()
+void InstalleerWindowLayer()
 {
-    SetShiftStateSource([]() -> TShiftState {
+    ZetShiftStateSource([]() -> TShiftState {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
         return ShiftStateFromQt(QGuiApplication::queryKeyboardModifiers());
     });
-    SetSystemColorSource([](TColor color) { return QColorToTColor(TColorToQColor(color)); });
-    SetDesktopOpener([](const QString& address) { return QDesktopServices::openUrl(QUrl(address)); });
+    ZetSystemColorSource([](TColor color) { return QColorToTColor(TColorToQColor(color)); });
+    ZetDesktopOpener([](const QString& address) { return QDesktopServices::openUrl(QUrl(address)); });
     // The tree closes behind its closing window; the window list turns over the
     // aliases of the open tree's member files at a language change.
-    Stamboom::SetSluitVensterMaker(&MaakSluitVenster);
-    TFrmVensters::SetOpenTreeFiles(&Stamboom::OpenBestanden);
+    Stamboom::ZetSluitVensterMaker(&MaakSluitVenster);
+    TFrmVensters::ZetOpenTreeFiles(&Stamboom::OpenBestanden);
     // Opening a tree speaks through the shared message dialogs and unpacks
     // behind the packing window; the later services keep what is installed.
     StamboomDiensten diensten = HuidigeStamboomDiensten();

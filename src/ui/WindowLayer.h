@@ -6,7 +6,7 @@
 
 // The program calls this once at start-up, before any window is made; the tests
 // of the window layer call it too.
-void InstallWindowLayer();
+void InstalleerWindowLayer();
 
 class QString;
 

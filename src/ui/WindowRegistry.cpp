@@ -8,7 +8,7 @@ WindowObserver* g_observer = nullptr;
 
 namespace WindowRegistry {
 
-void SetObserver(WindowObserver* observer)
+void ZetObserver(WindowObserver* observer)
 {
     g_observer = observer;
 }

@@ -18,7 +18,7 @@ public:
 namespace WindowRegistry {
 
 // The one observer of the run; nullptr removes it. Main thread only.
-void SetObserver(WindowObserver* observer);
+void ZetObserver(WindowObserver* observer);
 WindowObserver* Observer();
 
 void Shown(QWidget* form, int type);

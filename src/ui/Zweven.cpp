@@ -7,9 +7,9 @@
 void ZweefIdle::Installeer() const
 {
     if (handler && eigenaar)
-        SetIdleHandler(handler, eigenaar.data());
+        ZetIdleHandler(handler, eigenaar.data());
     else
-        SetIdleHandler({});
+        ZetIdleHandler({});
 }
 
 Zweven::Stap Zweven::Volgende(const Invoer& in)

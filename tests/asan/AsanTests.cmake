@@ -62,7 +62,7 @@ stw_asan_test(fuzz_jpeg SOURCES tests/asan/JpegFuzz.cpp src/platform/Jpeg.cpp US
 target_link_libraries(fuzz_jpeg PRIVATE JPEG::JPEG)
 stw_asan_test(fuzz_quarnantwoord SOURCES tests/asan/QuarnAntwoordFuzz.cpp src/online/QuarnAntwoord.cpp src/online/OnlineRedactie.cpp USES base dates store)
 # Journals of the online-search queue, damaged, cut and sealed again.
-stw_asan_test(fuzz_zoekwachtrijjournaal SOURCES tests/asan/ZoekwachtrijJournaalFuzz.cpp src/online/ZoekwachtrijJournaal.cpp
+stw_asan_test(fuzz_zoekwachtrijjournaal SOURCES tests/asan/ZoekwachtrijJournalFuzz.cpp src/online/ZoekwachtrijJournal.cpp
   src/online/DocumentBlokken.cpp USES dates)
 target_link_libraries(fuzz_zoekwachtrijjournaal PRIVATE ZLIB::ZLIB)
 # Request documents sharing large blocks: each text's bytes, its copies and
@@ -110,14 +110,14 @@ stw_tsan_test(tsan_zoekwachtrijlijst SOURCES tests/online/ZoekwachtrijLijstTest.
 # The queue's journal written in streamed blocks (digests on helpers, blocks on
 # a writer thread) and read back through its window (the documents' CRCs on
 # helpers), under ThreadSanitizer.
-stw_tsan_test(tsan_zoekwachtrijjournaal SOURCES tests/online/ZoekwachtrijJournaalTest.cpp
-  src/online/ZoekwachtrijJournaal.cpp src/online/Zoekwachtrij.cpp src/online/ZoekwachtrijSchrijven.cpp
+stw_tsan_test(tsan_zoekwachtrijjournaal SOURCES tests/online/ZoekwachtrijJournalTest.cpp
+  src/online/ZoekwachtrijJournal.cpp src/online/Zoekwachtrij.cpp src/online/ZoekwachtrijSchrijven.cpp
   src/online/ZoekwachtrijAanbod.cpp src/online/DocumentBlokken.cpp
   USES online testsupport_tree)
 # The clean-up worker beside the main thread: its counters, stop, log queue and
 # the store's refusal of other threads while it runs, under ThreadSanitizer.
 stw_tsan_test(tsan_bestandherstel SOURCES tests/filemaint/BestandherstelTest.cpp src/filemaint/Bestandherstel.cpp
-  src/filemaint/HerstelMarkering.cpp src/platform/StwThread.cpp src/store/StoreGuard.cpp
+  src/filemaint/OnderhoudMarkering.cpp src/platform/StwThread.cpp src/store/StoreGuard.cpp
   USES filemaint testsupport_tree)
 # Unpacking a package: entries inflate on threads of their own beside the
 # thread that names, creates and reports them, under ThreadSanitizer.

@@ -159,7 +159,7 @@ std::vector<QByteArray> VijandigeBestanden()
 TEST(GedcomImportFuzz, DamagedFilesRunWholeThroughTheProgramsTable)
 {
     std::mt19937 rng(FuzzSeed());
-    store_support::MessageSink vorige = store_support::SetErrorSink([](const QString&) {});
+    StoreSupport::MessageSink vorige = StoreSupport::ZetErrorSink([](const QString&) {});
     const StamboomDiensten diensten = ZetStamboomDiensten({});
     nsStirwen::StoreThreadId = CurrentThreadId();
     QTemporaryDir dir;
@@ -210,7 +210,7 @@ TEST(GedcomImportFuzz, DamagedFilesRunWholeThroughTheProgramsTable)
         QFile::remove(GedcomImport::OverslagPad(opties));
     }
     ZetStamboomDiensten(diensten);
-    store_support::SetErrorSink(std::move(vorige));
+    StoreSupport::ZetErrorSink(std::move(vorige));
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST(GedcomReaderFuzz, DamagedFilesThroughBothPasses)
         QStringList log;
         gedcom.onLog = [&log](const QString& line, int) { log.append(line); };
         for (const TagType tag : {TagHEAD, TagRecordIndi, TagRecordFam, TagBIRT})
-            gedcom.SetHandler(tag, &Walk);
+            gedcom.ZetHandler(tag, &Walk);
         if (rng() % 20 == 0) gedcom.onProgress = [&gedcom](std::int64_t, std::int64_t) { gedcom.Stop(); };
         gedcom.Import(1);
         ASSERT_FALSE(log.isEmpty()) << "round " << round;

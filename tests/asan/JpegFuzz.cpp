@@ -30,7 +30,7 @@ QByteArray Encoded(std::mt19937& rng, int w, int h, int quality)
         }
     QByteArray out;
     QString error;
-    EXPECT_TRUE(jpeg::Encode(rgb.data(), w, h, w * 3, quality, out, error)) << error.toStdString();
+    EXPECT_TRUE(Jpeg::Encode(rgb.data(), w, h, w * 3, quality, out, error)) << error.toStdString();
     return out;
 }
 
@@ -68,13 +68,13 @@ Outcome ReadBoth(const QByteArray& bytes, int wantW, int wantH)
         QBuffer in;
         in.setData(bytes);
         in.open(QIODevice::ReadOnly);
-        jpeg::Header header;
+        Jpeg::Header header;
         QString error;
-        o.header = jpeg::ReadHeader(in, header, error);
+        o.header = Jpeg::ReadHeader(in, header, error);
         if (o.header) {
             EXPECT_GT(header.width, 0);
             EXPECT_GT(header.height, 0);
-            EXPECT_LE(std::int64_t(header.width) * header.height, jpeg::kMaxPixels);
+            EXPECT_LE(std::int64_t(header.width) * header.height, Jpeg::kMaxPixels);
         } else {
             EXPECT_FALSE(error.isEmpty());
         }
@@ -82,9 +82,9 @@ Outcome ReadBoth(const QByteArray& bytes, int wantW, int wantH)
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
-    jpeg::Picture picture;
+    Jpeg::Picture picture;
     QString error;
-    o.decoded = jpeg::Decode(in, wantW, wantH, picture, error);
+    o.decoded = Jpeg::Decode(in, wantW, wantH, picture, error);
     if (o.decoded) {
         EXPECT_GT(picture.width, 0);
         EXPECT_GT(picture.height, 0);
@@ -130,9 +130,9 @@ TEST(JpegFuzz, HostileSizesAreRefusedBeforeDecoding)
         QBuffer in;
         in.setData(bytes);
         in.open(QIODevice::ReadOnly);
-        jpeg::Header header;
+        Jpeg::Header header;
         QString error;
-        EXPECT_EQ(jpeg::ReadHeader(in, header, error), g.accepted) << error.toStdString();
+        EXPECT_EQ(Jpeg::ReadHeader(in, header, error), g.accepted) << error.toStdString();
         if (!g.accepted) {
             EXPECT_TRUE(error.contains(QStringLiteral("te groot"))) << error.toStdString();
             // Never decoded, also not scaled down.
@@ -140,8 +140,8 @@ TEST(JpegFuzz, HostileSizesAreRefusedBeforeDecoding)
                 QBuffer again;
                 again.setData(bytes);
                 again.open(QIODevice::ReadOnly);
-                jpeg::Picture picture;
-                EXPECT_FALSE(jpeg::Decode(again, want, want, picture, error));
+                Jpeg::Picture picture;
+                EXPECT_FALSE(Jpeg::Decode(again, want, want, picture, error));
                 EXPECT_TRUE(picture.rgb.isEmpty());
             }
         }
@@ -159,9 +159,9 @@ TEST(JpegFuzz, EveryCutOfAFileIsReadOrRefused)
         QBuffer in;
         in.setData(cut);
         in.open(QIODevice::ReadOnly);
-        jpeg::Picture picture;
+        Jpeg::Picture picture;
         QString error;
-        if (jpeg::Decode(in, 0, 0, picture, error) && picture.warnings > 0) ++withWarnings;
+        if (Jpeg::Decode(in, 0, 0, picture, error) && picture.warnings > 0) ++withWarnings;
     }
     // A file cut inside its data is decoded to its end, and says so.
     EXPECT_GT(withWarnings, 0);

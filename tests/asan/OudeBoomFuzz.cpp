@@ -84,9 +84,9 @@ TEST(OudeBoomFuzz, GroupListsAndBookmarksReadNoFurtherThanTheirBytes)
         }
         QByteArray gl = Groeplijst(blokken);
         FuzzDamage(gl, rng);
-        std::vector<oude_boom::GroepLid> leden;
+        std::vector<OudeBoom::GroepLid> leden;
         QString fout;
-        static_cast<void>(oude_boom::LeesGroeplijsten(gl, leden, fout));
+        static_cast<void>(OudeBoom::LeesGroeplijsten(gl, leden, fout));
         ASSERT_LE(static_cast<qsizetype>(leden.size()) * 4, gl.size()) << round;
 
         std::vector<std::uint32_t> ids;
@@ -95,7 +95,7 @@ TEST(OudeBoomFuzz, GroupListsAndBookmarksReadNoFurtherThanTheirBytes)
         QByteArray tb = Bladwijzers(ids);
         FuzzDamage(tb, rng);
         std::vector<std::uint32_t> personen;
-        static_cast<void>(oude_boom::LeesBladwijzers(tb, personen, fout));
+        static_cast<void>(OudeBoom::LeesBladwijzers(tb, personen, fout));
         ASSERT_LE(static_cast<qsizetype>(personen.size()) * 4 + 4, std::max<qsizetype>(tb.size(), 4))
             << round;
     }
@@ -126,7 +126,7 @@ TEST(OudeBoomFuzz, EightBitStoresCarryOverIntoACurrentStore)
 
         const QString nieuwPad = dir.Write(QStringLiteral("nieuw%1_an.qdt").arg(round), QByteArray());
         TxtFile<char16_t> nieuw(nieuwPad, QStringLiteral("Achternaam"), round % 2 == 0);
-        nieuw.SetRepairsCompanions(true);
+        nieuw.ZetRepairsCompanions(true);
         ASSERT_TRUE(nieuw.Init(1, false)) << round;
         const std::vector<std::uint32_t> ids = nieuw.AppendTexts(over);
         ASSERT_EQ(ids.size(), over.size());
@@ -157,26 +157,26 @@ TEST(OudeBoomFuzz, OldRecordsOfRandomBytes)
     for (int round = 0; round < 20000; ++round) {
         Conditie<char> c;
         bytes(c);
-        const Conditie<char16_t> nieuw = oude_boom::ConditieVanOud(c);
+        const Conditie<char16_t> nieuw = OudeBoom::ConditieVanOud(c);
         ASSERT_LE(nieuw.GetRegel().Waarde().size(), 64);
         ASSERT_EQ(nieuw.regel.waarde[64], 0);
         ASSERT_EQ(nieuw.GetRegel().opties & ~3u, 0u);
 
         FEIT f;
         bytes(f);
-        const FEIT feit = oude_boom::FeitVanOud(f);
+        const FEIT feit = OudeBoom::FeitVanOud(f);
         ASSERT_EQ(feit.Postcode[15], 0);
 
         ARCHIVE_UNTIL_61 a;
         bytes(a);
-        static_cast<void>(oude_boom::MateriaalVanOud(a));
+        static_cast<void>(OudeBoom::MateriaalVanOud(a));
         MyHeritageValueAddVersie6 v;
         bytes(v);
-        const MyHeritageValueAdd va = oude_boom::ValueAddVanOud(v);
+        const MyHeritageValueAdd va = OudeBoom::ValueAddVanOud(v);
         ASSERT_GE(va.kind, -128);
         ASSERT_LE(va.kind, 127);
         PERSOON p;
         bytes(p);
-        ASSERT_EQ(oude_boom::PersoonVanOud(p).AanmaakTijd >> 27, 0u);
+        ASSERT_EQ(OudeBoom::PersoonVanOud(p).AanmaakTijd >> 27, 0u);
     }
 }

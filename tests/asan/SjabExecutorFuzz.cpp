@@ -139,9 +139,9 @@ Outcome RunOne(const QString& text, std::mt19937& rng, std::int64_t loopBound, b
     extendedFile messages(o.written, extendedFile::TextMode);
     messages.Open("w");
     Sjab sjab(nullptr, &job, &executor);
-    sjab.SetLoopBound(loopBound);
-    sjab.SetOutputExtension(rng() % 2 ? QStringLiteral("html") : QStringLiteral("xml"));
-    if (functions) sjab.SetFunctionInput(&in);
+    sjab.ZetLoopBound(loopBound);
+    sjab.ZetOutputExtension(rng() % 2 ? QStringLiteral("html") : QStringLiteral("xml"));
+    if (functions) sjab.ZetFunctionInput(&in);
     o.result = sjab.Run(in, messages, PERSOON_REC());
     o.failed = sjab.Failed();
     o.errors = sjab.ErrorCount();
@@ -282,7 +282,7 @@ TEST(SjabExecutorFuzz, PersonTagsOnARealTree)
 
     const auto covered = [](std::int32_t token) {
         const SjabExecutor::Handler h = SjabExecutor::HandlerOf(token);
-        return h == SjabExecutor::Handler::PersonTag || h == SjabExecutor::Handler::SetTag ||
+        return h == SjabExecutor::Handler::PersonTag || h == SjabExecutor::Handler::ZetTag ||
                h == SjabExecutor::Handler::Variable;
     };
     std::vector<QString> tags, fragments;
@@ -325,8 +325,8 @@ TEST(SjabExecutorFuzz, PersonTagsOnARealTree)
         extendedFile out(written, extendedFile::TextMode);
         out.Open("w");
         Sjab sjab(tree.boom.get(), &job, &executor);
-        sjab.SetLoopBound(20);
-        sjab.SetOutputExtension(QStringLiteral("html"));
+        sjab.ZetLoopBound(20);
+        sjab.ZetOutputExtension(QStringLiteral("html"));
         nsStirwen::PrivacyScope entry(privacy);
         sjab.Run(in, out, tree.boom->GeefPersoon(start));
         EXPECT_EQ(sjab.Nesting(), 0);
@@ -366,7 +366,7 @@ QString RowFragment(const TagRow& row)
 {
     const QString name = QString::fromUtf16(row.name);
     const SjabExecutor::Handler h = SjabExecutor::HandlerOf(row.token);
-    if (row.kind == tagkind::Modifier) return QStringLiteral("_NAME|") + name;
+    if (row.kind == TagKind::Modifier) return QStringLiteral("_NAME|") + name;
     if (name == u"[&") return QStringLiteral("[&_NAME&]");
     if (name == u"[:") return QStringLiteral("[:_CODE_NAME:]");
     if (name == u"[?") return QStringLiteral("[?_NUMB[&=&]1?]");
@@ -383,14 +383,14 @@ QString RowFragment(const TagRow& row)
     if (name == u"_PERSBEGI")
         return QStringLiteral("_SETDEF(\"Stirwen\")_SETFILL(\"Stirwen\",_ASCE)_PERSBEGI\n_NAME\n_PERSEND\n");
     if (name == u"_METAPRIVATE") return QStringLiteral("_METAPRIVATE(\"levend\",\"2\")_METAPRIVATE(\"filter\")");
-    if (row.kind == tagkind::BlockOpen || row.kind == tagkind::LoopOpen) {
+    if (row.kind == TagKind::BlockOpen || row.kind == TagKind::LoopOpen) {
         const QString end = name.endsWith(QStringLiteral("BEGI")) ? name.chopped(4) + QStringLiteral("END") : name;
         return name + QStringLiteral("\n_NAME _NUMB/_AMOU\n") + end + u'\n';
     }
-    if (h == SjabExecutor::Handler::SetTag || h == SjabExecutor::Handler::Variable)
+    if (h == SjabExecutor::Handler::ZetTag || h == SjabExecutor::Handler::Variable)
         return QStringLiteral("_SETDEF(\"S\")_VARDEF(\"S\")") + name + QStringLiteral("(\"S\",1)");
     // A tag that must have parameters is refused by the check pass without them.
-    if (row.flags & tagflag::NeedsParameters) return name + QStringLiteral("(1,\"2\")");
+    if (row.flags & TagFlag::NeedsParameters) return name + QStringLiteral("(1,\"2\")");
     return name;
 }
 
@@ -418,12 +418,12 @@ TEST(SjabExecutorFuzz, EveryTagOnARealTree)
         ASSERT_TRUE(boom.GroepToevoegen(g));
         ASSERT_TRUE(boom.GroepKoppelingToevoegen(p, LinkSoortPersoon, g.Nummer()));
         MyHeritageMatch m(std::int32_t(p), 1);
-        m.SetMatchCount(std::int32_t(p));
-        m.SetLinkText(std::int32_t(boom.Tekstbestand(stwf::MatchUrlPrefix)
+        m.ZetMatchCount(std::int32_t(p));
+        m.ZetLinkText(std::int32_t(boom.Tekstbestand(stwf::MatchUrlPrefix)
                                        ->SetText(p % 2 ? QStringLiteral("https://m.example/?r=")
                                                        : QStringLiteral("javascript:alert(1)//"),
                                                  true)));
-        ASSERT_TRUE(m.SetRequestId("0123abcd"));
+        ASSERT_TRUE(m.ZetRequestId("0123abcd"));
         ASSERT_TRUE(boom.MatchToevoegen(m, false));
         MyHeritageValueAdd add;
         add.matchType = 1 + std::int32_t(p % 2);
@@ -450,14 +450,14 @@ TEST(SjabExecutorFuzz, EveryTagOnARealTree)
     std::vector<std::int32_t> fragmentTokens;
     QString allText;
     for (const TagRow& row : StaticTagRows()) {
-        if (row.token <= 0 || (row.flags & tagflag::EndsBlock) || row.token == tagtoken::BRK) continue;
+        if (row.token <= 0 || (row.flags & TagFlag::EndsBlock) || row.token == TagToken::BRK) continue;
         fragments.push_back(RowFragment(row));
         fragmentTokens.push_back(row.token);
         allText += fragments.back();
     }
     // Every block end stands in the fragment of its opener.
     for (const TagRow& row : StaticTagRows())
-        if (row.flags & tagflag::EndsBlock) {
+        if (row.flags & TagFlag::EndsBlock) {
             EXPECT_TRUE(allText.contains(QString::fromUtf16(row.name))) << QString::fromUtf16(row.name).toStdString();
         }
 
@@ -474,9 +474,9 @@ TEST(SjabExecutorFuzz, EveryTagOnARealTree)
         extendedFile out(written, extendedFile::TextMode);
         out.Open("w");
         Sjab sjab(tree.boom.get(), &job, &executor);
-        sjab.SetLoopBound(20);
-        sjab.SetOutputExtension(QStringLiteral("html"));
-        sjab.SetFunctionInput(&in);
+        sjab.ZetLoopBound(20);
+        sjab.ZetOutputExtension(QStringLiteral("html"));
+        sjab.ZetFunctionInput(&in);
         nsStirwen::PrivacyScope entry(privacy);
         sjab.Run(in, out, tree.boom->GeefPersoon(start));
         EXPECT_EQ(sjab.Nesting(), 0);
@@ -501,7 +501,7 @@ TEST(SjabExecutorFuzz, EveryTagOnARealTree)
         const SjabExecutor::Handler h = SjabExecutor::HandlerOf(fragmentTokens[i]);
         // Modifiers and the test words are the interpreter's; every other row reaches the executor.
         if (h == SjabExecutor::Handler::TestWord) continue;
-        if (h == SjabExecutor::Handler::Empty && TagRowByToken(fragmentTokens[i])->kind == tagkind::Modifier) continue;
+        if (h == SjabExecutor::Handler::Empty && TagRowByToken(fragmentTokens[i])->kind == TagKind::Modifier) continue;
         EXPECT_TRUE(executed.count(fragmentTokens[i])) << fragments[i].toStdString();
     }
     for (int round = 0; round < 150 && !HasFailure(); ++round) {
@@ -624,12 +624,12 @@ TEST(SjabExecutorFuzz, ControlTagsFromFilesAndTexts)
         SjabExecutor executor(tree.boom.get(), nullptr, SjabExecutor::Settings{});
         RandomWorker worker(rng);
         Sjab sjab(tree.boom.get(), &job, &executor);
-        sjab.SetLoopBound(1 + rng() % 50);
-        sjab.SetOutputExtension(rng() % 2 ? QStringLiteral("html") : QStringLiteral("txt"));
-        if (rng() % 2) sjab.SetFunctionInput(&in);
-        if (rng() % 4 != 0) sjab.SetWorker(&worker);
+        sjab.ZetLoopBound(1 + rng() % 50);
+        sjab.ZetOutputExtension(rng() % 2 ? QStringLiteral("html") : QStringLiteral("txt"));
+        if (rng() % 2) sjab.ZetFunctionInput(&in);
+        if (rng() % 4 != 0) sjab.ZetWorker(&worker);
         sjab.Run(in, messages, tree.boom->GeefPersoon(1 + rng() % tree.personen));
-        Sjab::SetTrace(false);
+        Sjab::ZetTrace(false);
         EXPECT_EQ(sjab.Nesting(), 0);
         EXPECT_EQ(sjab.Depth(), 0);
         EXPECT_EQ(sjab.LoopDepth(), 0);

@@ -68,8 +68,8 @@ std::int32_t LinesBefore(const QString& text, qsizetype position)
 
 void CheckCopy(TagTokens& tokens, const QString& text, std::int32_t context)
 {
-    tagtext::Reader in(text);
-    tagtext::Writer out;
+    TagText::Reader in(text);
+    TagText::Writer out;
     qsizetype names = 0;
     for (int steps = 0;; ++steps) {
         ASSERT_LE(steps, text.size() + 1);
@@ -91,8 +91,8 @@ void CheckCopy(TagTokens& tokens, const QString& text, std::int32_t context)
 
 void CheckPeek(TagTokens& tokens, const QString& text)
 {
-    tagtext::Reader in(text);
-    tagtext::Writer out;
+    TagText::Reader in(text);
+    TagText::Writer out;
     for (int steps = 0; steps <= 2 * text.size() + 2; ++steps) {
         const qsizetype before = in.Position();
         std::int32_t index = -1;
@@ -197,8 +197,8 @@ TEST(TagTokensFuzz, JoinedTemplatesThroughTheTemplateStreamToAReportFile)
         const std::int32_t context = rng() % 2 ? 0 : TagTokens::kTestContext;
 
         TagTokens memoryTokens;
-        tagtext::Reader memory(joined);
-        tagtext::Writer memoryOut;
+        TagText::Reader memory(joined);
+        TagText::Writer memoryOut;
         std::vector<std::int32_t> expected;
         for (int steps = 0;; ++steps) {
             ASSERT_LE(steps, joined.size() + 1);

@@ -24,14 +24,14 @@ class DeveloperLogFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        vorige = SetDeveloperLogWriter({});
+        vorige = ZetDeveloperLogWriter({});
         pad = dir.FilePath(QStringLiteral("Stirwen-ontwikkelaar.log"));
     }
 
     void TearDown() override
     {
         DeveloperLogFile::Apply(false, false, false, pad);
-        SetDeveloperLogWriter(vorige);
+        ZetDeveloperLogWriter(vorige);
     }
 
     QByteArray Inhoud() const
@@ -63,7 +63,7 @@ TEST_F(DeveloperLogFileTest, TheProgramsOwnSwitchReadsBuildKindTestModeAndThePro
 {
     const bool testBuild = nsStirwen::IsTestBuild, testMode = nsStirwen::TestMode;
     const QString map = nsStirwen::ProgramFolder();
-    nsStirwen::SetProgramFolder(dir.Path());
+    nsStirwen::ZetProgramFolder(dir.Path());
     pad = DeveloperLogFile::Path();
     EXPECT_EQ(pad, dir.FilePath(QStringLiteral("Stirwen-ontwikkelaar.log")));
     EXPECT_TRUE(DeveloperLogFile::Available());
@@ -75,7 +75,7 @@ TEST_F(DeveloperLogFileTest, TheProgramsOwnSwitchReadsBuildKindTestModeAndThePro
     EXPECT_FALSE(DeveloperLogFile::Apply(true)) << "other builds stay off";
     nsStirwen::IsTestBuild = testBuild;
     nsStirwen::TestMode = testMode;
-    nsStirwen::SetProgramFolder(map);
+    nsStirwen::ZetProgramFolder(map);
 }
 
 TEST_F(DeveloperLogFileTest, ALineHasDateTimeThreadLabelAndText)
@@ -126,9 +126,9 @@ TEST_F(DeveloperLogFileTest, ALinkInPlaceOfTheFileIsRefusedAndLeftAlone)
     EXPECT_FALSE(DeveloperLogFile::Apply(true, true, true, pad));
     EXPECT_FALSE(DeveloperLogActive());
     const QString map = nsStirwen::ProgramFolder();
-    nsStirwen::SetProgramFolder(dir.Path());
+    nsStirwen::ZetProgramFolder(dir.Path());
     EXPECT_FALSE(DeveloperLogFile::Available()) << "the preferences do not offer it";
-    nsStirwen::SetProgramFolder(map);
+    nsStirwen::ZetProgramFolder(map);
     DeveloperLogLine(QStringLiteral("a"), QStringLiteral("b"));
     EXPECT_EQ(dir.Read(QStringLiteral("elders.txt")), QByteArray("van een ander"));
     EXPECT_TRUE(QFileInfo(pad).isSymLink());

@@ -377,7 +377,7 @@ TEST(FileSizeTest, SizesOfPresentMissingAndHeldFiles)
     const QString big = dir.Write(QStringLiteral("big"), QByteArray());
     {
         StwFileStream stream(big, StwOpenMode::Write);
-        stream.SetSize(qint64(5) << 30);
+        stream.ZetSize(qint64(5) << 30);
     }
     EXPECT_EQ(FileSizeOf(big), qint64(5) << 30);
     EXPECT_EQ(FileSize32(big), -1);

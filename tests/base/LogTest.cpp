@@ -26,21 +26,21 @@ protected:
     void SetUp() override
     {
         m_caption = nsStirwen::VersionCaption();
-        nsStirwen::SetVersionCaption(QStringLiteral("versie 5.2"));
-        m_clock = StwLog::SetClock([] {
+        nsStirwen::ZetVersionCaption(QStringLiteral("versie 5.2"));
+        m_clock = StwLog::ZetClock([] {
             return LogStamp{QStringLiteral("14-12-2024"), QStringLiteral("14:05:09:07")};
         });
-        m_threadId = StwLog::SetThreadIdSource([] { return 0x1a2bu; });
+        m_threadId = StwLog::ZetThreadIdSource([] { return 0x1a2bu; });
         StwLog::SluitStamboomLog();
     }
 
     void TearDown() override
     {
         StwLog::SluitStamboomLog();
-        StwLog::SetClock(m_clock);
-        StwLog::SetThreadIdSource(m_threadId);
-        StwLog::SetWindowSink({});
-        nsStirwen::SetVersionCaption(m_caption);
+        StwLog::ZetClock(m_clock);
+        StwLog::ZetThreadIdSource(m_threadId);
+        StwLog::ZetWindowSink({});
+        nsStirwen::ZetVersionCaption(m_caption);
         nsStirwen::TestMode = false;
         nsStirwen::StoreThreadId = 0;
     }
@@ -76,9 +76,9 @@ TEST_F(LogTest, GoldenLineByteForByte)
 
 TEST_F(LogTest, LineWithEmptyTimeAndUnreadableVersion)
 {
-    StwLog::SetClock([] { return LogStamp{QStringLiteral("01.01.2000"), QString()}; });
-    StwLog::SetThreadIdSource([] { return 0xFFFFFFFFu; });
-    nsStirwen::SetVersionCaption(QStringLiteral("versie -"));
+    StwLog::ZetClock([] { return LogStamp{QStringLiteral("01.01.2000"), QString()}; });
+    StwLog::ZetThreadIdSource([] { return 0xFFFFFFFFu; });
+    nsStirwen::ZetVersionCaption(QStringLiteral("versie -"));
     LogCapture capture;
     StwLog::Log(QStringLiteral("x"));
     EXPECT_EQ(capture.Lines(), QStringList{QStringLiteral("01.01.2000  versie -[0xFFFFFFFF]  -> x")});
@@ -295,7 +295,7 @@ TEST_F(LogTest, WindowGetsTheBareTextOnlyInTestModeWithoutStoreOwner)
 {
     std::mutex mutex;
     QStringList shown;
-    StwLog::SetWindowSink([&](const QString& text) {
+    StwLog::ZetWindowSink([&](const QString& text) {
         std::lock_guard lock(mutex);
         shown.append(text);
     });
@@ -325,7 +325,7 @@ TEST_F(LogTest, WindowMayLogItself)
 {
     nsStirwen::TestMode = true;
     int nested = 0;
-    StwLog::SetWindowSink([&](const QString& text) {
+    StwLog::ZetWindowSink([&](const QString& text) {
         if (text == u"buiten") StwLog::Log(QStringLiteral("binnen"));
         ++nested;
     });
@@ -338,7 +338,7 @@ TEST_F(LogTest, WindowMayLogItself)
 
 TEST_F(LogTest, ThreadsWriteOnlyWholeLines)
 {
-    StwLog::SetThreadIdSource({});
+    StwLog::ZetThreadIdSource({});
     const QString path = m_dir.FilePath("Boom.log");
     StwLog::OpenStamboomLog(path);
     constexpr int threads = 8;

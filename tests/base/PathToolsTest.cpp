@@ -20,10 +20,10 @@ class DeveloperLogRecorder
 public:
     DeveloperLogRecorder()
     {
-        m_previous = SetDeveloperLogWriter(
+        m_previous = ZetDeveloperLogWriter(
             [this](const QString& label, const QString& text) { entries.emplace_back(label, text); });
     }
-    ~DeveloperLogRecorder() { SetDeveloperLogWriter(std::move(m_previous)); }
+    ~DeveloperLogRecorder() { ZetDeveloperLogWriter(std::move(m_previous)); }
     std::vector<std::pair<QString, QString>> entries;
 
 private:

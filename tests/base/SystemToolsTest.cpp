@@ -39,9 +39,9 @@ TEST(VersionNameTest, SimulatedXPWinsOverTheRunningSystem)
     EXPECT_TRUE(IsWindows7OrLater());
     EXPECT_FALSE(WindowsVersionName().isEmpty());
     EXPECT_NE(WindowsVersionName(), QStringLiteral("Windows XP"));
-    SetSimulateXP(true);
+    ZetSimulateXP(true);
     EXPECT_EQ(WindowsVersionName(), QStringLiteral("Windows XP"));
-    SetSimulateXP(false);
+    ZetSimulateXP(false);
     EXPECT_NE(WindowsVersionName(), QStringLiteral("Windows XP"));
 }
 
@@ -155,7 +155,7 @@ TEST(TempFolderTest, PrivateFolderWithUnpredictableNames)
 TEST(ProfilesTest, CountsIniFilesOfTheProgramFolder)
 {
     TempDir dir;
-    nsStirwen::SetProgramFolder(dir.Path());
+    nsStirwen::ZetProgramFolder(dir.Path());
     EXPECT_EQ(CountSettingsProfiles(), 0);
     dir.Write(QStringLiteral("Stirwen.ini"), "");
     dir.Write(QStringLiteral("Werk.INI"), "");
@@ -168,7 +168,7 @@ TEST(ProfilesTest, CountsIniFilesOfTheProgramFolder)
     const QString readOnly = dir.Write(QStringLiteral("locked.ini"), "");
     ASSERT_TRUE(WriteFileAttributes(readOnly, FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(CountSettingsProfiles(), 3);
-    nsStirwen::SetProgramFolder(QString());
+    nsStirwen::ZetProgramFolder(QString());
 }
 
 } // namespace

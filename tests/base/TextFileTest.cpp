@@ -184,10 +184,10 @@ class ReadTextTest : public ::testing::Test
 protected:
     ReadTextTest()
     {
-        m_previous = SetDeveloperLogWriter(
+        m_previous = ZetDeveloperLogWriter(
             [this](const QString& label, const QString& text) { devLog.append(label + u'|' + text); });
     }
-    ~ReadTextTest() override { SetDeveloperLogWriter(std::move(m_previous)); }
+    ~ReadTextTest() override { ZetDeveloperLogWriter(std::move(m_previous)); }
 
     // The file must be refused with the message, after the reader found the
     // encoding code and logged the message under its own label.

@@ -153,7 +153,7 @@ TEST(Translate, UnreadableTableThrowsIsLoggedAndKeepsThePreviousTable)
     TempDir dir;
     Translate table;
     QStringList devLog;
-    DeveloperLogWriter previous = SetDeveloperLogWriter(
+    DeveloperLogWriter previous = ZetDeveloperLogWriter(
         [&devLog](const QString& label, const QString& text) { devLog.append(label + u'|' + text); });
     const QString good = dir.Write("good.qtr", "_LANG(2)\r\n\"Bestand\" \"File\"\r\n");
     ASSERT_TRUE(table.LoadTable(good, QString()));
@@ -189,7 +189,7 @@ TEST(Translate, UnreadableTableThrowsIsLoggedAndKeepsThePreviousTable)
         EXPECT_EQ(table.Lookup(QStringLiteral("Bestand")), QStringLiteral("File"));
         EXPECT_EQ(table.Language(), 2);
     }
-    SetDeveloperLogWriter(std::move(previous));
+    ZetDeveloperLogWriter(std::move(previous));
 }
 
 // A table file above the cap (here a sparse one of 2 GiB, and one a byte too

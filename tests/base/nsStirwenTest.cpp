@@ -67,7 +67,7 @@ TEST(nsStirwen, BuildKind)
         {true, StwVersion(5, 2, 0, 17), true, false, true},
     };
     for (const auto& c : cases) {
-        nsStirwen::SetBuildKind(c.testSwitch, c.running);
+        nsStirwen::ZetBuildKind(c.testSwitch, c.running);
         EXPECT_EQ(nsStirwen::TestSwitchGiven.load(), c.testSwitch);
         EXPECT_EQ(nsStirwen::IsTestBuild.load(), c.testBuild) << c.running.ShortText().toStdString();
         EXPECT_EQ(nsStirwen::IsReleaseCandidate.load(), c.releaseCandidate)
@@ -137,7 +137,7 @@ TEST(nsStirwen, TheTestSwitchOnAReleaseBinaryKeepsThePublicEndpoint)
     BuildKindScope scope;
     const QString previousPublic = nsStirwen::QuarnPublicUrl();
     const QString configured = QStringLiteral("https://broker.example/Quarnserver.ashx");
-    nsStirwen::SetQuarnPublicUrl(configured);
+    nsStirwen::ZetQuarnPublicUrl(configured);
     const struct
     {
         bool testSwitch;
@@ -151,40 +151,40 @@ TEST(nsStirwen, TheTestSwitchOnAReleaseBinaryKeepsThePublicEndpoint)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.running.ShortText().toStdString() + (c.testSwitch ? " /test" : ""));
-        nsStirwen::SetBuildKind(c.testSwitch, c.running);
+        nsStirwen::ZetBuildKind(c.testSwitch, c.running);
         nsStirwen::ApplyQuarnEndpoint(false);
         EXPECT_EQ(nsStirwen::QuarnServerUrl(), c.expected);
     }
-    nsStirwen::SetQuarnPublicUrl(previousPublic);
+    nsStirwen::ZetQuarnPublicUrl(previousPublic);
 }
 
 TEST(nsStirwen, ProgramFolderAndSettingsFiles)
 {
     TempDir dir;
-    nsStirwen::SetProgramFolder(dir.Path());
+    nsStirwen::ZetProgramFolder(dir.Path());
     EXPECT_EQ(nsStirwen::ProgramFolder(), dir.Path() + QLatin1Char('/'));
     const QString executableName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     EXPECT_EQ(nsStirwen::ProgramSettingsPath(),
               dir.Path() + QLatin1Char('/') + executableName + QStringLiteral(".iniprogram"));
     EXPECT_EQ(nsStirwen::UserSettingsFile(), QStringLiteral("Stirwen.ini"));
     EXPECT_EQ(nsStirwen::UserSettingsPath(), dir.Path() + QStringLiteral("/Stirwen.ini"));
-    nsStirwen::SetUserSettingsFile(QStringLiteral("Werk.ini"));
+    nsStirwen::ZetUserSettingsFile(QStringLiteral("Werk.ini"));
     EXPECT_EQ(nsStirwen::UserSettingsPath(), dir.Path() + QStringLiteral("/Werk.ini"));
-    nsStirwen::SetUserSettingsFile(QStringLiteral("Stirwen.ini"));
+    nsStirwen::ZetUserSettingsFile(QStringLiteral("Stirwen.ini"));
 
     // Without a folder set, the executable's folder (the build tree is writable).
-    nsStirwen::SetProgramFolder(QString());
+    nsStirwen::ZetProgramFolder(QString());
     EXPECT_EQ(nsStirwen::ProgramFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
 
 TEST(nsStirwen, TextsAreKept)
 {
-    nsStirwen::SetVersionCaption(QStringLiteral("versie 5.2"));
+    nsStirwen::ZetVersionCaption(QStringLiteral("versie 5.2"));
     EXPECT_EQ(nsStirwen::VersionCaption(), QStringLiteral("versie 5.2"));
-    nsStirwen::SetLastBackupPath(QStringLiteral("/backup/boom_2024.qix"));
+    nsStirwen::ZetLastBackupPath(QStringLiteral("/backup/boom_2024.qix"));
     EXPECT_EQ(nsStirwen::LastBackupPath(), QStringLiteral("/backup/boom_2024.qix"));
-    nsStirwen::SetVersionCaption(QString());
-    nsStirwen::SetLastBackupPath(QString());
+    nsStirwen::ZetVersionCaption(QString());
+    nsStirwen::ZetLastBackupPath(QString());
 }
 
 // --------------------------------------------------------- per-thread privacy
@@ -200,7 +200,7 @@ TEST(nsStirwen, LookingUpAnUnknownThreadIsFilteredAndAddsNoEntry)
     EXPECT_FALSE(nsStirwen::HasPrivacyEntry(id));
     // An entry set on purpose decides, whichever way.
     for (bool on : {false, true, false}) {
-        nsStirwen::SetPrivacyPerThread(id, on);
+        nsStirwen::ZetPrivacyPerThread(id, on);
         EXPECT_EQ(nsStirwen::PrivacyPerThread(id), on);
     }
     nsStirwen::RemovePrivacyEntry(id);
@@ -220,7 +220,7 @@ TEST(nsStirwen, ReadWithoutEntryIsLoggedInATestBuild)
         nsStirwen::IsTestBuild = c.testBuild;
         std::mutex mutex;
         QStringList lines;
-        const DeveloperLogWriter previous = SetDeveloperLogWriter([&](const QString& label, const QString& text) {
+        const DeveloperLogWriter previous = ZetDeveloperLogWriter([&](const QString& label, const QString& text) {
             std::lock_guard lock(mutex);
             lines << label + QStringLiteral(": ") + text;
         });
@@ -228,11 +228,11 @@ TEST(nsStirwen, ReadWithoutEntryIsLoggedInATestBuild)
         bool seen = false;
         std::thread([&] {
             id = CurrentThreadId();
-            if (c.entry) nsStirwen::SetPrivacyForCurrentThread(false);
+            if (c.entry) nsStirwen::ZetPrivacyForCurrentThread(false);
             for (int k = 0; k < 3; ++k)
                 seen = nsStirwen::PrivacyForCurrentThread();
         }).join();
-        SetDeveloperLogWriter(previous);
+        ZetDeveloperLogWriter(previous);
         EXPECT_EQ(seen, !c.entry);
         ASSERT_EQ(lines.size(), c.lines);
         if (c.lines) {
@@ -245,12 +245,12 @@ TEST(nsStirwen, ReadWithoutEntryIsLoggedInATestBuild)
 
 TEST(nsStirwen, EntriesAreSeparatePerThreadAndGoWhenTheThreadEnds)
 {
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     std::uint32_t workerId = 0;
     bool seenInside = false;
     std::thread([&] {
         workerId = CurrentThreadId();
-        nsStirwen::SetPrivacyForCurrentThread(true);
+        nsStirwen::ZetPrivacyForCurrentThread(true);
         seenInside = nsStirwen::PrivacyForCurrentThread();
     }).join();
     EXPECT_TRUE(seenInside);
@@ -275,23 +275,23 @@ TEST(nsStirwen, OwnEntryReadRepeatedlySeesEveryChangeOfIt)
         bool heeftEntry;
     };
     const Stap stappen[] = {
-        {"set by itself", [] { nsStirwen::SetPrivacyForCurrentThread(false); }, false, true},
-        {"set by another thread", [&] { elders([&] { nsStirwen::SetPrivacyPerThread(eigen, true); }); }, true, true},
-        {"another thread's own entry", [&] { elders([] { nsStirwen::SetPrivacyForCurrentThread(false); }); }, true, true},
-        {"set back by another thread", [&] { elders([&] { nsStirwen::SetPrivacyPerThread(eigen, false); }); }, false, true},
-        {"set to what it is by another thread", [&] { elders([&] { nsStirwen::SetPrivacyPerThread(eigen, false); }); },
+        {"set by itself", [] { nsStirwen::ZetPrivacyForCurrentThread(false); }, false, true},
+        {"set by another thread", [&] { elders([&] { nsStirwen::ZetPrivacyPerThread(eigen, true); }); }, true, true},
+        {"another thread's own entry", [&] { elders([] { nsStirwen::ZetPrivacyForCurrentThread(false); }); }, true, true},
+        {"set back by another thread", [&] { elders([&] { nsStirwen::ZetPrivacyPerThread(eigen, false); }); }, false, true},
+        {"set to what it is by another thread", [&] { elders([&] { nsStirwen::ZetPrivacyPerThread(eigen, false); }); },
          false, true},
-        {"set to what it is by itself", [] { nsStirwen::SetPrivacyForCurrentThread(false); }, false, true},
-        {"set by itself again", [] { nsStirwen::SetPrivacyForCurrentThread(true); }, true, true},
-        {"set back by itself", [] { nsStirwen::SetPrivacyForCurrentThread(false); }, false, true},
+        {"set to what it is by itself", [] { nsStirwen::ZetPrivacyForCurrentThread(false); }, false, true},
+        {"set by itself again", [] { nsStirwen::ZetPrivacyForCurrentThread(true); }, true, true},
+        {"set back by itself", [] { nsStirwen::ZetPrivacyForCurrentThread(false); }, false, true},
         {"removed by another thread", [&] { elders([&] { nsStirwen::RemovePrivacyEntry(eigen); }); }, true, false},
-        {"set again by itself", [] { nsStirwen::SetPrivacyForCurrentThread(false); }, false, true},
+        {"set again by itself", [] { nsStirwen::ZetPrivacyForCurrentThread(false); }, false, true},
         {"a scope of its own", [] {}, false, true},
         {"removed by itself", [&] { nsStirwen::RemovePrivacyEntry(eigen); }, true, false},
         {"a scope of its own", [] {}, true, false},
         {"removed again by another thread", [&] { elders([&] { nsStirwen::RemovePrivacyEntry(eigen); }); }, true,
          false},
-        {"set by another thread at last", [&] { elders([&] { nsStirwen::SetPrivacyPerThread(eigen, false); }); },
+        {"set by another thread at last", [&] { elders([&] { nsStirwen::ZetPrivacyPerThread(eigen, false); }); },
          false, true},
     };
     nsStirwen::RemovePrivacyEntry(eigen);
@@ -329,7 +329,7 @@ TEST(nsStirwen, PrivacyScopeRestoresThePreviousStateAlsoOnAnException)
             SCOPED_TRACE(testing::Message() << "had " << c.hadEntry << " previous " << c.previous
                                             << " inside " << c.inside << " throws " << c.throws);
             nsStirwen::RemovePrivacyEntry(id);
-            if (c.hadEntry) nsStirwen::SetPrivacyPerThread(id, c.previous);
+            if (c.hadEntry) nsStirwen::ZetPrivacyPerThread(id, c.previous);
             bool seen = !c.inside;
             try {
                 nsStirwen::PrivacyScope scope(c.inside);
@@ -369,7 +369,7 @@ TEST(nsStirwen, WorkerEntrySetBeforeItStartsIsRemovedAtItsEnd)
     for (bool look : {true, false}) {
         PrivacyWorker worker(look);
         const std::uint32_t id = worker.ThreadID();
-        nsStirwen::SetPrivacyPerThread(id, true);
+        nsStirwen::ZetPrivacyPerThread(id, true);
         worker.Start();
         worker.WaitFor();
         EXPECT_EQ(worker.seen, look);
@@ -385,7 +385,7 @@ TEST(nsStirwen, PrivacyTableIsSafeFromSeveralThreads)
         threads.emplace_back([t, &faults] {
             for (int k = 0; k < 2000; ++k) {
                 const bool on = (k + t) % 2 == 0;
-                nsStirwen::SetPrivacyForCurrentThread(on);
+                nsStirwen::ZetPrivacyForCurrentThread(on);
                 faults += nsStirwen::PrivacyForCurrentThread() != on;
                 faults += !nsStirwen::PrivacyPerThread(static_cast<std::uint32_t>(0x7FFE0000 + t * 10000 + k));
                 nsStirwen::RemovePrivacyEntry(static_cast<std::uint32_t>(0x7FFE0000 + t * 10000 + k));

@@ -237,7 +237,7 @@ TEST_F(ControleBeeldTest, PrivacyfilterVeranderdtNietsAanDeBevindingen)
     std::vector<QString> gefilterdBoom;
     bool verkleind = false;
     std::thread([&] {
-        nsStirwen::SetPrivacyForCurrentThread(true);
+        nsStirwen::ZetPrivacyForCurrentThread(true);
         verkleind = boom->GeefPersoon(boom->Personenlijst().SortedAt(0)).Verkleind();
         ControleBeeld beeld;
         if (!beeld.Bouw(*boom)) return;

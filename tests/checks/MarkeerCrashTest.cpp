@@ -33,7 +33,7 @@ void Voorbereid(const QString& map)
 {
     nsStirwen::ReadOnlyMode = false;
     nsStirwen::StoreThreadId = CurrentThreadId();
-    nsStirwen::SetProgramFolder(map);
+    nsStirwen::ZetProgramFolder(map);
 }
 
 std::uint32_t Geboren(int jaar)

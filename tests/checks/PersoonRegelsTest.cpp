@@ -120,9 +120,9 @@ TEST_F(PersoonRegels, MarkerenIsEenVoorstelDatDeAanroeperToepast)
     EXPECT_FALSE(Rec(1).Persoon.Vlag(PersoonVlag::Overleden));
 
     // A refused write leaves the person living and the text honest.
-    boom->Personen.SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
+    boom->Personen.ZetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
     EXPECT_FALSE(afControle::MarkeerOverleden(*boom, *u.Voorstel));
-    boom->Personen.SetTestFaults({});
+    boom->Personen.ZetTestFaults({});
     EXPECT_FALSE(Rec(1).Persoon.Vlag(PersoonVlag::Overleden));
 
     LogCapture log;

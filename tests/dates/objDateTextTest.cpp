@@ -34,8 +34,8 @@ QString U(const char* utf8)
 class DateText : public ::testing::Test
 {
 protected:
-    void SetUp() override { objDate::SetDateSeparator(QStringLiteral("-")); }
-    void TearDown() override { objDate::SetDateSeparator(QString()); }
+    void SetUp() override { objDate::ZetDateSeparator(QStringLiteral("-")); }
+    void TearDown() override { objDate::ZetDateSeparator(QString()); }
 };
 
 struct TextCase
@@ -149,7 +149,7 @@ TEST_F(DateText, DefaultsAreNumericWithoutDayNames)
 
 TEST_F(DateText, LongSeparatorOnlyInNumeric)
 {
-    objDate::SetDateSeparator(QStringLiteral(" / "));
+    objDate::ZetDateSeparator(QStringLiteral(" / "));
     const objDate date(D(5, 3, 1850));
     EXPECT_EQ(date.Text(DateTextType::Numeric), QStringLiteral("05 / 03 / 1850"));
     EXPECT_EQ(date.Text(DateTextType::Words), QStringLiteral("op 5 maart 1850"));
@@ -209,23 +209,23 @@ TEST(DateSeparatorFromLocale, ShortFormatSeparators)
 
 TEST(DateSeparatorFromLocale, ReadOnceAndReplaceable)
 {
-    objDate::SetDateSeparator(QString());
+    objDate::ZetDateSeparator(QString());
     const QString fromLocale = objDate::DateSeparator();
     EXPECT_EQ(fromLocale, DateSeparatorOf(QLocale::system()));
     EXPECT_FALSE(fromLocale.isEmpty());
     EXPECT_LE(fromLocale.size(), 5);
 
-    objDate::SetDateSeparator(QStringLiteral("."));
+    objDate::ZetDateSeparator(QStringLiteral("."));
     EXPECT_EQ(objDate(D(5, 3, 1850)).Text(DateTextType::Numeric), QStringLiteral("05.03.1850"));
-    objDate::SetDateSeparator(QString());
+    objDate::ZetDateSeparator(QString());
     EXPECT_EQ(objDate::DateSeparator(), fromLocale);
 }
 
 TEST(DateSeparatorFromLocale, TheLogWritesDatesWithTheSameSeparator)
 {
-    objDate::SetDateSeparator(QStringLiteral("~"));
+    objDate::ZetDateSeparator(QStringLiteral("~"));
     const QString date = StwLog::SystemStamp().date;
-    objDate::SetDateSeparator(QString());
+    objDate::ZetDateSeparator(QString());
     static const QRegularExpression shape(QStringLiteral("^\\d\\d~\\d\\d~\\d+$"));
     EXPECT_TRUE(shape.match(date).hasMatch()) << date.toStdString();
 }

@@ -253,10 +253,10 @@ TEST(ObjDateTimeCompare, DatesFirstThenTimes)
 
 TEST(ObjDateTimeText, NumericDateBlankAndTimeToTheHundredth)
 {
-    objDate::SetDateSeparator(QStringLiteral("-"));
+    objDate::ZetDateSeparator(QStringLiteral("-"));
     const objDateTime dt(objDate(D(5, 3, 1850, objDate::About)), objTime(T(14, 5, 9, 7)));
     EXPECT_EQ(dt.Text(), QStringLiteral("±05-03-1850 14:05:09:07"));
-    objDate::SetDateSeparator(QString());
+    objDate::ZetDateSeparator(QString());
 }
 
 TEST(ObjDateTimeNow, DefaultIsTodayAndNow)

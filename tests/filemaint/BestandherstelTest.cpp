@@ -64,7 +64,7 @@ protected:
     {
         m_factor = Nsprogrammasettings::ProgramSettings.Main.PackFactor;
         Nsprogrammasettings::ProgramSettings.Main.PackFactor = 10;
-        m_vorigeSink = store_support::SetErrorSink([this](const QString& m) { m_getoond << m; });
+        m_vorigeSink = StoreSupport::ZetErrorSink([this](const QString& m) { m_getoond << m; });
         container = dir.FilePath(QStringLiteral("Smit.stwf"));
         boom = MaakGevuldeBoom(container, 40, 3);
         ASSERT_TRUE(boom);
@@ -76,16 +76,16 @@ protected:
         nsStirwen::StoreThreadId = 0;
         Bestandherstel::ZetKoppelingenStap({});
         boom.reset();
-        store_support::SetErrorSink(m_vorigeSink);
+        StoreSupport::ZetErrorSink(m_vorigeSink);
         Nsprogrammasettings::ProgramSettings.Main.PackFactor = m_factor;
     }
 
     // Runs the worker to its end; answers how it ended.
-    HerstelAfloop Draai(const std::function<void(Bestandherstel&)>& voor = {})
+    OnderhoudAfloop Draai(const std::function<void(Bestandherstel&)>& voor = {})
     {
         nsStirwen::ReadOnlyMode = true;
         Bestandherstel werker(*boom);
-        nsStirwen::SetPrivacyPerThread(werker.ThreadID(), false);
+        nsStirwen::ZetPrivacyPerThread(werker.ThreadID(), false);
         if (voor) voor(werker);
         werker.Start();
         werker.WaitFor();
@@ -124,7 +124,7 @@ protected:
 
 private:
     std::int32_t m_factor = 10;
-    store_support::MessageSink m_vorigeSink;
+    StoreSupport::MessageSink m_vorigeSink;
 };
 
 TEST_F(BestandherstelTest, PackedFilesAgreeWithTheirIndexesAndLists)
@@ -161,7 +161,7 @@ TEST_F(BestandherstelTest, PackedFilesAgreeWithTheirIndexesAndLists)
     const std::uint32_t overlijdens = boom->Overlijdens.Count();
 
     LogCapture log;
-    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    ASSERT_EQ(Draai(), OnderhoudAfloop::Gelukt) << fout.toStdString();
     EXPECT_TRUE(m_getoond.isEmpty()) << m_getoond.join('\n').toStdString();
     EXPECT_EQ(totaalPositie, 100);
     EXPECT_EQ(totaalMaximum, 100);
@@ -246,7 +246,7 @@ TEST_F(BestandherstelTest, ColourFlagSurvivesOnlyWithAColourOfItsOwn)
         nummers.push_back(p.Nummer);
     }
     ASSERT_TRUE(boom->Personen.Delete(0, true));
-    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    ASSERT_EQ(Draai(), OnderhoudAfloop::Gelukt) << fout.toStdString();
     for (std::size_t i = 0; i < nummers.size(); ++i) {
         const std::optional<PERSOON_REC> p = boom->Personenlijst().Find(nummers[i]);
         ASSERT_TRUE(p);
@@ -321,7 +321,7 @@ TEST_F(BestandherstelTest, PersonListAfterThePackIsTheListOpeningWouldRead)
         ASSERT_TRUE(lijst.Wijzig(eerste, [](PERSOON_REC& r) { r.SetReferentie(5); }));
         lijst.ToonAlleen({eerste, lijst.SortedAt(7)});
 
-        ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+        ASSERT_EQ(Draai(), OnderhoudAfloop::Gelukt) << fout.toStdString();
         std::vector<std::uint32_t> volgorde;
         std::vector<PERSOON_REC> records;
         for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i) {
@@ -454,7 +454,7 @@ TEST_F(BestandherstelTest, BirthIndexAfterThePackHoldsEveryKeptBirthInOrder)
         VerwijderGeboorte(0);
         VerwijderGeboorte(5);
 
-        ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+        ASSERT_EQ(Draai(), OnderhoudAfloop::Gelukt) << fout.toStdString();
         // The kept births by person, a tie in slot order.
         std::vector<std::pair<std::uint32_t, std::uint32_t>> verwacht;
         for (std::uint32_t n = 0; n < boom->Geboortes.Count(); ++n) {
@@ -507,15 +507,15 @@ TEST_F(BestandherstelTest, StopDuringStepThreeEndsAfterIt)
     // The death file's first opening in the run presses Stop.
     boom->Overlijdens.Close();
     Bestandherstel* lopend = nullptr;
-    const HerstelAfloop afloop = Draai([&](Bestandherstel& w) {
+    const OnderhoudAfloop afloop = Draai([&](Bestandherstel& w) {
         lopend = &w;
-        boom->Overlijdens.SetTestFaults(MemberFaults::Opens([&](StwOpenMode) {
+        boom->Overlijdens.ZetTestFaults(MemberFaults::Opens([&](StwOpenMode) {
             lopend->Stop();
             return false;
         }));
     });
-    boom->Overlijdens.SetTestFaults({});
-    EXPECT_EQ(afloop, HerstelAfloop::Gestopt);
+    boom->Overlijdens.ZetTestFaults({});
+    EXPECT_EQ(afloop, OnderhoudAfloop::Gestopt);
     EXPECT_EQ(totaalPositie, 3) << "steps 1 to 3 ran, step 4 did not begin";
     EXPECT_EQ(totaalMaximum, 42);
     EXPECT_EQ(boom->Geboortes.GetDeletedCount(), 0) << "step 2 packed the births";
@@ -534,7 +534,7 @@ TEST_F(BestandherstelTest, MainThreadIsRefusedWhileTheWorkerRuns)
         });
         w.TotaalVerder(3);
     });
-    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    ASSERT_EQ(Draai(), OnderhoudAfloop::Gelukt) << fout.toStdString();
     EXPECT_EQ(telling, 0u);
     EXPECT_FALSE(toegevoegd);
     EXPECT_GT(boom->Geboortes.Count(), 0u) << "counts come back once the run is over";
@@ -549,10 +549,10 @@ TEST_F(BestandherstelTest, FailedReloadEndsTheRunWithOneMessageAndKeepsTheMarker
     // The second opening of the person file (after the exchange) fails.
     boom->Personen.Close();
     int openingen = 0;
-    boom->Personen.SetTestFaults(MemberFaults::Opens([&](StwOpenMode) { return ++openingen == 2; }));
-    const HerstelAfloop afloop = Draai();
-    boom->Personen.SetTestFaults({});
-    EXPECT_EQ(afloop, HerstelAfloop::Mislukt);
+    boom->Personen.ZetTestFaults(MemberFaults::Opens([&](StwOpenMode) { return ++openingen == 2; }));
+    const OnderhoudAfloop afloop = Draai();
+    boom->Personen.ZetTestFaults({});
+    EXPECT_EQ(afloop, OnderhoudAfloop::Mislukt);
     EXPECT_FALSE(fout.isEmpty());
     ASSERT_EQ(
         m_getoond.filter(QStringLiteral("Tijdens het bestand opschonen is de volgende fout opgetreden:"))
@@ -571,9 +571,9 @@ TEST_F(BestandherstelTest, OpeningSetsAHalfCleanedFolderAsideAndUnpacksTheSavedT
     Nsprogrammasettings::ProgramSettings.Main.PackFactor = 0;
     boom->Personen.Close();
     int openingen = 0;
-    boom->Personen.SetTestFaults(MemberFaults::Opens([&](StwOpenMode) { return ++openingen == 2; }));
-    ASSERT_EQ(Draai(), HerstelAfloop::Mislukt);
-    boom->Personen.SetTestFaults({});
+    boom->Personen.ZetTestFaults(MemberFaults::Opens([&](StwOpenMode) { return ++openingen == 2; }));
+    ASSERT_EQ(Draai(), OnderhoudAfloop::Mislukt);
+    boom->Personen.ZetTestFaults({});
     // The run was killed here: the working folder stays as it is.
     const QString werkmap = boom->Werkmap();
     ASSERT_TRUE(QFileInfo::exists(Markering()));
@@ -621,18 +621,18 @@ TEST_F(BestandherstelTest, FaultsAroundTheExchangeLeaveFileAndListInAgreement)
          [](Stamboom& b, std::int64_t) {
              b.Personen.Close();
              auto openingen = std::make_shared<int>(0);
-             b.Personen.SetTestFaults(MemberFaults::Opens([openingen](StwOpenMode) { return ++*openingen == 2; }));
+             b.Personen.ZetTestFaults(MemberFaults::Opens([openingen](StwOpenMode) { return ++*openingen == 2; }));
          },
          true},
         // The read back of the packed file comes up short.
         {"reload read",
-         [](Stamboom& b, std::int64_t oud) { b.Personen.SetTestFaults(MemberFaults::Reads(oud + 100)); },
+         [](Stamboom& b, std::int64_t oud) { b.Personen.ZetTestFaults(MemberFaults::Reads(oud + 100)); },
          true},
         // The packed slots reach "$$$" whole; the header's counter cannot be
         // written afterwards.
         {"counter write",
          [](Stamboom& b, std::int64_t oud) {
-             b.Personen.SetTestFaults(MemberFaults::Writes(oud - 20 - 148));
+             b.Personen.ZetTestFaults(MemberFaults::Writes(oud - 20 - 148));
          },
          true},
     };
@@ -652,10 +652,10 @@ TEST_F(BestandherstelTest, FaultsAroundTheExchangeLeaveFileAndListInAgreement)
         const std::uint32_t lijstVoor = boom->Personenlijst().Count();
         geval.zet(*boom, voor.size());
         if (HasFatalFailure()) return;
-        const HerstelAfloop afloop = Draai();
-        boom->Personen.SetTestFaults({});
+        const OnderhoudAfloop afloop = Draai();
+        boom->Personen.ZetTestFaults({});
         if (!geval.mislukt) {
-            EXPECT_EQ(afloop, HerstelAfloop::Gelukt) << fout.toStdString();
+            EXPECT_EQ(afloop, OnderhoudAfloop::Gelukt) << fout.toStdString();
             EXPECT_EQ(ReadFileBytes(bestand), voor) << "the person file as it was";
             EXPECT_EQ(boom->Personenlijst().Count(), lijstVoor) << "the list was left as it was, with the file";
             EXPECT_EQ(boom->Personen.GetDeletedCount(), 1);
@@ -666,7 +666,7 @@ TEST_F(BestandherstelTest, FaultsAroundTheExchangeLeaveFileAndListInAgreement)
             boom.reset();
             continue;
         }
-        EXPECT_EQ(afloop, HerstelAfloop::Mislukt);
+        EXPECT_EQ(afloop, OnderhoudAfloop::Mislukt);
         ASSERT_EQ(m_getoond.size(), 1) << m_getoond.join('\n').toStdString();
         EXPECT_TRUE(m_getoond[0].startsWith(QStringLiteral("Tijdens het bestand opschonen is de volgende fout opgetreden:")))
             << m_getoond[0].toStdString();
@@ -706,10 +706,10 @@ TEST_F(BestandherstelTest, AFolderSwappedDuringTheRunReceivesNothing)
         ASSERT_TRUE(QDir().rename(werkmap, weg));
         ASSERT_TRUE(QFile::link(elders, werkmap));
     });
-    const HerstelAfloop afloop = Draai();
+    const OnderhoudAfloop afloop = Draai();
     GehoudenMap::ZetWisselHaak({});
     ASSERT_TRUE(gewisseld);
-    EXPECT_EQ(afloop, HerstelAfloop::Mislukt);
+    EXPECT_EQ(afloop, OnderhoudAfloop::Mislukt);
     EXPECT_TRUE(QDir(elders).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
         << "nothing reached the other folder";
     // The folder back in its place, so that the tree closes as usual.

@@ -70,7 +70,7 @@ TEST(BestandreparatieCrashChild, RepairerChild)
     const QString map = qEnvironmentVariable(kMapVariabele);
     if (map.isEmpty()) GTEST_SKIP() << "runs only as the child of AKilledRepairOpensSavedOrRepaired";
     filesystem_steps::killAt = qEnvironmentVariable(kStapVariabele).toLongLong();
-    store_support::SetErrorSink([](const QString&) {});
+    StoreSupport::ZetErrorSink([](const QString&) {});
     Stamboom boom(nullptr, true);
     ASSERT_TRUE(boom.BoomOpenen(map + QStringLiteral("/Smit.stwf"), false));
     // The opening's unpack takes its members to the disk on a worker; its steps
@@ -78,7 +78,7 @@ TEST(BestandreparatieCrashChild, RepairerChild)
     StamboomContainer::WachtOpUitpakken();
     filesystem_steps::armed = true;
     nsStirwen::ReadOnlyMode = true;
-    HerstelAfloop afloop;
+    OnderhoudAfloop afloop;
     {
         Bestandreparatie werker(boom);
         werker.Start();
@@ -87,7 +87,7 @@ TEST(BestandreparatieCrashChild, RepairerChild)
     }
     nsStirwen::StoreThreadId = 0;
     nsStirwen::ReadOnlyMode = false;
-    ASSERT_EQ(afloop, HerstelAfloop::Gelukt);
+    ASSERT_EQ(afloop, OnderhoudAfloop::Gelukt);
     const std::int64_t reparatie = filesystem_steps::taken.load();
     ASSERT_TRUE(boom.BoomBewaren());
     filesystem_steps::armed = false;
@@ -101,13 +101,13 @@ class BestandreparatieCrash : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_vorigeSink = store_support::SetErrorSink([](const QString&) {});
+        m_vorigeSink = StoreSupport::ZetErrorSink([](const QString&) {});
         m_vorigePad = nsStamboomSettings::Settings().Path;
     }
     void TearDown() override
     {
         nsStamboomSettings::Settings().Path = m_vorigePad;
-        store_support::SetErrorSink(m_vorigeSink);
+        StoreSupport::ZetErrorSink(m_vorigeSink);
     }
 
     // A copy of the saved tree in a folder of its own.
@@ -137,7 +137,7 @@ protected:
     QString m_bron;
 
 private:
-    store_support::MessageSink m_vorigeSink;
+    StoreSupport::MessageSink m_vorigeSink;
     QString m_vorigePad;
 };
 

@@ -111,7 +111,7 @@ class BestandreparatieTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_vorigeSink = store_support::SetErrorSink([this](const QString& m) { getoond << m; });
+        m_vorigeSink = StoreSupport::ZetErrorSink([this](const QString& m) { getoond << m; });
         m_vorigePad = nsStamboomSettings::Settings().Path;
         container = dir.FilePath(QStringLiteral("Smit.stwf"));
         boom = MaakGevuldeBoom(container, 40, 3);
@@ -127,11 +127,11 @@ protected:
         nsStirwenSettings::PreferencesPrivacy.Active = false;
         boom.reset();
         nsStamboomSettings::Settings().Path = m_vorigePad;
-        store_support::SetErrorSink(m_vorigeSink);
+        StoreSupport::ZetErrorSink(m_vorigeSink);
     }
 
     // Runs the worker to its end; answers how it ended.
-    HerstelAfloop Draai(const std::function<void(Bestandreparatie&)>& voor = {})
+    OnderhoudAfloop Draai(const std::function<void(Bestandreparatie&)>& voor = {})
     {
         nsStirwen::ReadOnlyMode = true;
         Bestandreparatie werker(*boom);
@@ -319,7 +319,7 @@ protected:
     std::uint32_t groep = 0;
 
 private:
-    store_support::MessageSink m_vorigeSink;
+    StoreSupport::MessageSink m_vorigeSink;
     QString m_vorigePad;
 };
 
@@ -335,7 +335,7 @@ TEST_F(BestandreparatieTest, EveryStepRepairsItsFaultsAndLogsThem)
         if (gedaan) naStap[std::size_t(stap)] = IndexProblemen(*boom).join('\n');
     });
     LogCapture log;
-    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    ASSERT_EQ(Draai(), OnderhoudAfloop::Gelukt) << fout.toStdString();
     EXPECT_TRUE(getoond.isEmpty()) << getoond.join('\n').toStdString();
     for (int stap = 1; stap <= Bestandreparatie::kStappen; ++stap)
         EXPECT_TRUE(naStap[std::size_t(stap)].isEmpty()) << "after step " << stap << ":\n"
@@ -485,7 +485,7 @@ TEST_F(BestandreparatieTest, AHealthyTreeIsLeftAsItIs)
     const QByteArray geboortes = ReadFileBytes(boom->BestandsNaam(stwf::Geboorte));
     const QByteArray relaties = ReadFileBytes(boom->BestandsNaam(stwf::RelatieIdx));
     LogCapture log;
-    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    ASSERT_EQ(Draai(), OnderhoudAfloop::Gelukt) << fout.toStdString();
     EXPECT_EQ(boom->Personenlijst().Count(), personen);
     EXPECT_EQ(ReadFileBytes(boom->BestandsNaam(stwf::Geboorte)), geboortes);
     EXPECT_EQ(ReadFileBytes(boom->BestandsNaam(stwf::RelatieIdx)), relaties);
@@ -519,7 +519,7 @@ TEST_F(BestandreparatieTest, UnderTheMarkerTheClosingFlushWritesInPlace)
     const std::uint64_t voor = inode(pad);
     ASSERT_NE(voor, 0u);
 
-    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    ASSERT_EQ(Draai(), OnderhoudAfloop::Gelukt) << fout.toStdString();
     EXPECT_EQ(inode(pad), voor);
     EXPECT_EQ(ReadFileBytes(pad).toHex(), verwacht.toHex());
     EXPECT_FALSE(QFileInfo::exists(Markering()));
@@ -587,7 +587,7 @@ TEST_F(BestandreparatieTest, TheListHoldsTheRecordThatStaysOfEveryDoubledPerson)
         ASSERT_TRUE(boom->BoomBewaren());
 
         LogCapture log;
-        ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+        ASSERT_EQ(Draai(), OnderhoudAfloop::Gelukt) << fout.toStdString();
         EXPECT_TRUE(
             log.Contains(QStringLiteral("Bestandsreparatie persoon: %1 dubbelen verwijderd en 0 verweesde "
                                         "records verwijderd")
@@ -657,7 +657,7 @@ TEST_F(BestandreparatieTest, OrphanRelationLinksGoWhereverTheyStand)
         ASSERT_EQ(boom->RelatieIdx.Count(), voor.size() + 2 * verweesd);
 
         LogCapture log;
-        ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+        ASSERT_EQ(Draai(), OnderhoudAfloop::Gelukt) << fout.toStdString();
         EXPECT_TRUE(log.Contains(
             QStringLiteral("Bestandsreparatie koppeling: %1 koppelingen verweesd").arg(2 * verweesd)));
         EXPECT_TRUE(gelijk(ingangen(), voor));
@@ -703,7 +703,7 @@ TEST_F(BestandreparatieTest, OfARelationEventThriceTheFullestStaysAndTheIndexFol
     ASSERT_TRUE(boom->BoomBewaren());
 
     LogCapture log;
-    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    ASSERT_EQ(Draai(), OnderhoudAfloop::Gelukt) << fout.toStdString();
     EXPECT_TRUE(log.Contains(QStringLiteral("Bestandsreparatie relatie: 2 dubbele identieke records gevonden en 2 verwijderd")));
     EXPECT_TRUE(log.Contains(QStringLiteral("Bestandsreparatie relatie: 1 verweesde records verwijderd")));
     const auto nagaan = [&](const char* wanneer) {
@@ -733,8 +733,8 @@ TEST_F(BestandreparatieTest, StopDuringStepOneEndsTheRunAfterIt)
     Bestandreparatie::ZetStapHaak([&](int stap, bool gedaan) {
         if (stap == 1 && !gedaan) lopend->Stop();
     });
-    const HerstelAfloop afloop = Draai([&](Bestandreparatie& w) { lopend = &w; });
-    EXPECT_EQ(afloop, HerstelAfloop::Gestopt);
+    const OnderhoudAfloop afloop = Draai([&](Bestandreparatie& w) { lopend = &w; });
+    EXPECT_EQ(afloop, OnderhoudAfloop::Gestopt);
     EXPECT_EQ(totaalPositie, 1) << "the overall bar shows one step done";
     EXPECT_EQ(totaalMaximum, Bestandreparatie::kStappen) << "no end of run";
     EXPECT_EQ(InGebruik(boom->Geboortes), geboortes) << "step 2 never ran";
@@ -752,7 +752,7 @@ TEST_F(BestandreparatieTest, AMaterialFolderThatCannotBeReadIsToldInStepFivesPla
     ASSERT_NO_FATAL_FAILURE(Plant());
     ASSERT_TRUE(QDir(materiaal).removeRecursively());
     LogCapture log;
-    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    ASSERT_EQ(Draai(), OnderhoudAfloop::Gelukt) << fout.toStdString();
     const QString nietGelezen = QStringLiteral("Bestandsreparatie materiaal: map niet gelezen: ") + materiaal;
     const QStringList volgorde = {
         QStringLiteral("Bestandsreparatie overlijden: 1 verweesde records verwijderd"),
@@ -801,7 +801,7 @@ TEST_F(BestandreparatieTest, RepeatedGroupLinksLeaveTheMirrorBalanceAsTheFileHol
     ASSERT_TRUE(boom->GroepKoppelingen.AddAll({k, k, k, k, k}));
     ASSERT_TRUE(boom->BoomBewaren());
     ASSERT_TRUE(boom->GroepKoppelingen.IederHeeftTegenhanger());
-    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    ASSERT_EQ(Draai(), OnderhoudAfloop::Gelukt) << fout.toStdString();
     EXPECT_EQ(Groepkoppelingen(4, groep), 2u);
     EXPECT_EQ(Groepkoppelingen(6, groep), 2u);
     EXPECT_TRUE(boom->GroepKoppelingen.IederHeeftTegenhanger()) << "the balance kept by the run";
@@ -823,7 +823,7 @@ TEST_F(BestandreparatieTest, AFailureInAnyStepShowsOneMessageAndSavesNothing)
             if (s == stap && !gedaan) throw StwError(QStringLiteral("proeffout in stap %1").arg(s));
         });
         LogCapture log;
-        EXPECT_EQ(Draai(), HerstelAfloop::Mislukt);
+        EXPECT_EQ(Draai(), OnderhoudAfloop::Mislukt);
         EXPECT_EQ(fout, QStringLiteral("proeffout in stap %1").arg(stap));
         ASSERT_EQ(getoond.size(), 1) << getoond.join('\n').toStdString();
         EXPECT_EQ(getoond[0],
@@ -870,8 +870,8 @@ TEST_F(BestandreparatieTest, AHiddenPersonIsNeitherAnOrphanNorPassedOver)
     const std::size_t relaties = boom->RelatiesVan(3).size();
     nsStirwenSettings::PreferencesPrivacy.Active = true;
 
-    ASSERT_EQ(Draai([](Bestandreparatie& w) { nsStirwen::SetPrivacyPerThread(w.ThreadID(), true); }),
-              HerstelAfloop::Gelukt)
+    ASSERT_EQ(Draai([](Bestandreparatie& w) { nsStirwen::ZetPrivacyPerThread(w.ThreadID(), true); }),
+              OnderhoudAfloop::Gelukt)
         << fout.toStdString();
     EXPECT_EQ(Slots(boom->Geboortes, [](const GEBOORTE& g) { return g.Persoon == 3; }).size(), 1u);
     EXPECT_EQ(boom->RelatiesVan(3).size(), relaties);

@@ -39,7 +39,7 @@
 #include <set>
 #include <thread>
 
-using namespace oude_boom;
+using namespace OudeBoom;
 using namespace oude_fixture;
 
 namespace {

@@ -34,7 +34,7 @@
 #include <map>
 #include <vector>
 
-using namespace oude_boom;
+using namespace OudeBoom;
 using namespace oude_fixture;
 
 namespace {

@@ -49,14 +49,14 @@ TEST(OpschoonCrashChild, CleanerChild)
     const std::int64_t kill = qEnvironmentVariable(kKillVariable).toLongLong();
     killstappen::ZetKillStap(kill);
     Nsprogrammasettings::ProgramSettings.Main.PackFactor = 10;
-    opschonen::Installeer();
+    OpschoonStappen::Installeer();
     auto* boom = new Stamboom(nullptr, true);
     ASSERT_TRUE(boom->BoomOpenen(Container(folder), false));
     nsStirwen::ReadOnlyMode = true;
-    HerstelAfloop afloop;
+    OnderhoudAfloop afloop;
     {
         Bestandherstel werker(*boom);
-        nsStirwen::SetPrivacyPerThread(werker.ThreadID(), false);
+        nsStirwen::ZetPrivacyPerThread(werker.ThreadID(), false);
         // The opening's unpack takes its members to the disk on a worker; its steps
         // are not the run's, so they are over before the count starts.
         StamboomContainer::WachtOpUitpakken();
@@ -66,7 +66,7 @@ TEST(OpschoonCrashChild, CleanerChild)
         killstappen::Bewapen(false);
         afloop = werker.Afloop();
     }
-    ASSERT_EQ(afloop, HerstelAfloop::Gelukt);
+    ASSERT_EQ(afloop, OnderhoudAfloop::Gelukt);
     if (kill == 0) WriteFileBytes(folder + QStringLiteral("/steps"), QByteArray::number(killstappen::Genomen()));
 }
 
@@ -131,11 +131,11 @@ protected:
     {
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::StoreThreadId = CurrentThreadId();
-        m_sink = store_support::SetErrorSink([](const QString&) {});
+        m_sink = StoreSupport::ZetErrorSink([](const QString&) {});
     }
     void TearDown() override
     {
-        store_support::SetErrorSink(m_sink);
+        StoreSupport::ZetErrorSink(m_sink);
         nsStirwen::StoreThreadId = 0;
     }
 
@@ -152,7 +152,7 @@ protected:
         ASSERT_TRUE(boom.BoomOpenen(Container(folder), false));
         TxtFile<char16_t>& namen = *boom.Tekstbestand(stwf::Voornaam);
         const std::vector<std::uint32_t> ids =
-            namen.SetTexts({QStringLiteral("Anna"), QStringLiteral("Bert"), QStringLiteral("Cor"),
+            namen.ZetTexts({QStringLiteral("Anna"), QStringLiteral("Bert"), QStringLiteral("Cor"),
                             QStringLiteral("Dirk"), QStringLiteral("Eva"), QStringLiteral("Frits"),
                             QStringLiteral("Ongebruikt")},
                            true);
@@ -273,7 +273,7 @@ protected:
     QString m_bron;
 
 private:
-    store_support::MessageSink m_sink;
+    StoreSupport::MessageSink m_sink;
 };
 
 TEST_F(OpschoonCrash, AKilledCleanUpLeavesTheTreeSavedOrCleaned)

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-using namespace oude_boom;
+using namespace OudeBoom;
 using namespace oude_fixture;
 
 namespace {

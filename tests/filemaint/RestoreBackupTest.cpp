@@ -89,9 +89,9 @@ struct Opname
     bool antwoord = true;
     std::function<qint64(const QString&)> vrij = [](const QString&) { return qint64(1) << 40; };
 
-    RestoreDiensten Diensten()
+    TerugzetDiensten Diensten()
     {
-        RestoreDiensten d;
+        TerugzetDiensten d;
         d.fout = [this](const QString& t) { fouten << t; };
         d.vraag = [this](const QString& t) {
             vragen << t;
@@ -303,7 +303,7 @@ TEST_F(RestoreTest, PreparationChecksThePartsChosenWithTheirTotalsPerFileSystem)
         };
         o.vrij = [&](const QString& pad) { return pad == boom ? c.vrijBoom : c.vrijMedia; };
         QStringList systeemGevraagd;
-        RestoreDiensten d = o.Diensten();
+        TerugzetDiensten d = o.Diensten();
         d.bestandssysteem = [&](const QString& pad) -> std::optional<quint64> {
             systeemGevraagd << naam(pad);
             return pad == boom || c.eenSysteem ? 1 : 2;

@@ -40,7 +40,7 @@ TEST(RestoreCrashChild, RestorerChild)
     killstappen::Bewapen(true);
     const bool oud = Terugzetten::RestoreBackup(folder + QStringLiteral("/Familie.qix"),
                                                 doel + QStringLiteral("Nieuw.stwf"), QString(), true, false,
-                                                RestoreDiensten{});
+                                                TerugzetDiensten{});
     killstappen::Bewapen(false);
     ASSERT_FALSE(oud);
     if (qEnvironmentVariable(kKillVariable).toLongLong() == 0) {

@@ -84,13 +84,13 @@ void Voorbereid()
 
 // The worker of a clean-up or a repair, run as the program runs it: the tree
 // read-only for the main thread while the worker has it.
-template <class Werker> HerstelAfloop DraaiWerker(Stamboom& boom)
+template <class Werker> OnderhoudAfloop DraaiWerker(Stamboom& boom)
 {
     nsStirwen::ReadOnlyMode = true;
-    HerstelAfloop afloop;
+    OnderhoudAfloop afloop;
     {
         Werker werker(boom);
-        nsStirwen::SetPrivacyPerThread(werker.ThreadID(), false);
+        nsStirwen::ZetPrivacyPerThread(werker.ThreadID(), false);
         killstappen::Bewapen(true);
         werker.Start();
         werker.WaitFor();
@@ -109,7 +109,7 @@ QStringList Tijdelijk(const QString& map)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString pad = it.next();
-        if (tijdelijke_namen::IsTijdelijk(QFileInfo(pad).fileName())) uit << pad.mid(map.size() + 1);
+        if (TijdelijkeNamen::IsTijdelijk(QFileInfo(pad).fileName())) uit << pad.mid(map.size() + 1);
     }
     return uit;
 }
@@ -147,7 +147,7 @@ std::string EigenSoort(Schrijver soort)
         naam = "Smit.stwf_tmp.1f";
         break;
     }
-    const tijdelijke_namen::Soort* gevonden = tijdelijke_namen::Zoek(QString::fromLatin1(naam));
+    const TijdelijkeNamen::Soort* gevonden = TijdelijkeNamen::Zoek(QString::fromLatin1(naam));
     return gevonden ? gevonden->wat : "";
 }
 
@@ -164,14 +164,14 @@ TEST(TijdelijkeRestenCrashKind, Schrijver)
     const auto soort = static_cast<Schrijver>(qEnvironmentVariable(kSoortVariabele).toInt());
     killstappen::ZetKillStap(stap);
     // The writer's messages end up in the run's output, which the parent shows.
-    store_support::SetErrorSink([](const QString& tekst) { std::cerr << tekst.toStdString() << std::endl; });
+    StoreSupport::ZetErrorSink([](const QString& tekst) { std::cerr << tekst.toStdString() << std::endl; });
     Voorbereid();
     Nsprogrammasettings::ProgramSettings.Main.PackFactor = 10;
-    opschonen::Installeer();
+    OpschoonStappen::Installeer();
     if (soort == Schrijver::Terugzetten) {
         killstappen::Bewapen(true);
         (void)Terugzetten::RestoreBackup(Archief(map), Teruggezet(map), QString(), true, false,
-                                         RestoreDiensten{});
+                                         TerugzetDiensten{});
         killstappen::Bewapen(false);
         ASSERT_TRUE(QFileInfo::exists(Teruggezet(map)));
     } else {
@@ -195,11 +195,11 @@ TEST(TijdelijkeRestenCrashKind, Schrijver)
             break;
         }
         case Schrijver::Inpakken:
-            ASSERT_EQ(DraaiWerker<Bestandherstel>(*boom), HerstelAfloop::Gelukt);
+            ASSERT_EQ(DraaiWerker<Bestandherstel>(*boom), OnderhoudAfloop::Gelukt);
             ASSERT_TRUE(boom->BoomBewaren());
             break;
         case Schrijver::Reparatie:
-            ASSERT_EQ(DraaiWerker<Bestandreparatie>(*boom), HerstelAfloop::Gelukt);
+            ASSERT_EQ(DraaiWerker<Bestandreparatie>(*boom), OnderhoudAfloop::Gelukt);
             ASSERT_TRUE(boom->BoomBewaren());
             break;
         case Schrijver::Bewaren: {
@@ -226,7 +226,7 @@ class TijdelijkeRestenCrash : public ::testing::TestWithParam<Schrijver>
 protected:
     void SetUp() override
     {
-        m_vorigeSink = store_support::SetErrorSink([](const QString&) {});
+        m_vorigeSink = StoreSupport::ZetErrorSink([](const QString&) {});
         Voorbereid();
         // The saved tree, with deleted slots for the clean-up to pack, and an
         // archive of it for the restore.
@@ -249,7 +249,7 @@ protected:
     }
     void TearDown() override
     {
-        store_support::SetErrorSink(m_vorigeSink);
+        StoreSupport::ZetErrorSink(m_vorigeSink);
         nsStirwen::StoreThreadId = 0;
     }
 
@@ -294,7 +294,7 @@ protected:
     std::int64_t m_voor = 0;
 
 private:
-    store_support::MessageSink m_vorigeSink;
+    StoreSupport::MessageSink m_vorigeSink;
 };
 
 TEST_P(TijdelijkeRestenCrash, AfterAKillAndTheNextStartNoTemporaryIsLeftAndTheTreeOpens)
@@ -337,7 +337,7 @@ TEST_P(TijdelijkeRestenCrash, AfterAKillAndTheNextStartNoTemporaryIsLeftAndTheTr
         QStringList resten = Tijdelijk(map);
         if (buitenMap && QFileInfo(werkmap).isDir()) resten << Tijdelijk(werkmap);
         for (const QString& rest : resten)
-            soorten.insert(tijdelijke_namen::Zoek(QFileInfo(rest).fileName())->wat);
+            soorten.insert(TijdelijkeNamen::Zoek(QFileInfo(rest).fileName())->wat);
 
         VolgendeStart(map);
         const std::int64_t personen = Personen(Boom(map));

@@ -67,7 +67,7 @@ protected:
                 << "entry " << i << " (" << e.Persoon << ", " << e.AnderePersoon << ", type " << e.Type
                 << ") has no mirror";
             if (i) {
-                EXPECT_LE(stamboom_orde::Relaties(alle[i - 1], e), 0) << "entry " << i << " out of order";
+                EXPECT_LE(StamboomOrde::Relaties(alle[i - 1], e), 0) << "entry " << i << " out of order";
             }
         }
     }

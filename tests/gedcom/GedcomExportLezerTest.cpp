@@ -131,11 +131,11 @@ protected:
     {
         objIndexFile::TestFaults klein;
         klein.blockEntries = blok;
-        boom->RelatieIdx.SetTestFaults({}, klein);
-        boom->GeboorteIdx.SetTestFaults({}, klein);
-        boom->OverlijdenIdx.SetTestFaults({}, klein);
-        boom->FeitKoppelingen.SetTestFaults({}, klein);
-        boom->MateriaalKoppelingen.SetTestFaults({}, klein);
+        boom->RelatieIdx.ZetTestFaults({}, klein);
+        boom->GeboorteIdx.ZetTestFaults({}, klein);
+        boom->OverlijdenIdx.ZetTestFaults({}, klein);
+        boom->FeitKoppelingen.ZetTestFaults({}, klein);
+        boom->MateriaalKoppelingen.ZetTestFaults({}, klein);
     }
 
     nsStirwen::PrivacyScope privacy{false};
@@ -238,7 +238,7 @@ TEST_F(ExportLezerTest, PresenceOfNotesAndSourcesIsThatOfTheirPreparedText)
         std::vector<QString> nieuw;
         for (int i = 0; i < 900; ++i)
             nieuw.push_back(i % 7 == 3 ? QStringLiteral("[*geheim %1*]").arg(i) : QStringLiteral("tekst %1").arg(i));
-        const std::vector<std::uint32_t> ids = teksten.SetTexts(nieuw, true);
+        const std::vector<std::uint32_t> ids = teksten.ZetTexts(nieuw, true);
         ASSERT_EQ(ids.size(), nieuw.size());
         for (std::size_t i = 0; i < ids.size(); i += 11)
             teksten.DeleteText(ids[i], true);

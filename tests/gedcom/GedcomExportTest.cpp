@@ -147,13 +147,13 @@ class ExportTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_vorigeSink = store_support::SetErrorSink([this](const QString& m) { meldingen.append(m); });
+        m_vorigeSink = StoreSupport::ZetErrorSink([this](const QString& m) { meldingen.append(m); });
         m_vorigeDiensten = ZetStamboomDiensten({});
         nsStirwen::StoreThreadId = CurrentThreadId();
     }
     void TearDown() override
     {
-        store_support::SetErrorSink(std::move(m_vorigeSink));
+        StoreSupport::ZetErrorSink(std::move(m_vorigeSink));
         ZetStamboomDiensten(m_vorigeDiensten);
     }
 
@@ -188,7 +188,7 @@ protected:
     bool antwoord = true;
 
 private:
-    store_support::MessageSink m_vorigeSink;
+    StoreSupport::MessageSink m_vorigeSink;
     StamboomDiensten m_vorigeDiensten;
 };
 

@@ -44,7 +44,7 @@ std::uint32_t PersoonVan(Gedcom& g)
 // the family's event reader (the partners' lines come first in these files).
 void InstalleerGezinHandler(Gedcom& reader)
 {
-    reader.SetHandler(TagRecordFam, [](Gedcom& g, void*, void*, int) {
+    reader.ZetHandler(TagRecordFam, [](Gedcom& g, void*, void*, int) {
         std::uint32_t man = 0, vrouw = 0;
         const std::int32_t niveau = g.current.level;
         while (g.NextSubLine(niveau)) {

@@ -430,7 +430,7 @@ TEST_F(GedcomGezinnenTest, AFamilyInTheWrittenFormImportsWhole)
     for (const RELATIE_IDX& e : getuige)
         eigen.push_back(e.Spiegel());
     std::sort(eigen.begin(), eigen.end(),
-              [](const RELATIE_IDX& a, const RELATIE_IDX& b) { return stamboom_orde::Relaties(a, b) < 0; });
+              [](const RELATIE_IDX& a, const RELATIE_IDX& b) { return StamboomOrde::Relaties(a, b) < 0; });
     EXPECT_EQ(std::make_tuple(eigen[0].Persoon, eigen[0].Type, eigen[0].Subsoort, eigen[0].RelatieCode,
                               eigen[0].Zekerheid),
               std::make_tuple(1u, RelatieGetuigeHuwelijk, SubsoortBurgerlijk, 1u, 3u));

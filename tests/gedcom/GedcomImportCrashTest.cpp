@@ -55,7 +55,7 @@ void Voorbereid(const QString& map)
 {
     nsStirwen::ReadOnlyMode = false;
     nsStirwen::StoreThreadId = CurrentThreadId();
-    nsStirwen::SetProgramFolder(map);
+    nsStirwen::ZetProgramFolder(map);
 }
 
 QString OpenPad(const QString& map)
@@ -110,7 +110,7 @@ QStringList Tijdelijk(const QString& map)
     while (it.hasNext()) {
         const QString pad = it.next();
         const QString naam = QFileInfo(pad).fileName();
-        if (tijdelijke_namen::IsTijdelijk(naam) || naam == QLatin1String(kImportMarkering))
+        if (TijdelijkeNamen::IsTijdelijk(naam) || naam == QLatin1String(kImportMarkering))
             uit << pad.mid(map.size() + 1);
     }
     return uit;

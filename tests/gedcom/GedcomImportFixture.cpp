@@ -34,7 +34,7 @@ QString GedcomTestBestand(const QString& naam)
 void InstalleerTestHandlers(GedcomImport& run, TestHandlerTabel& tabel)
 {
     Gedcom& reader = run.Reader();
-    reader.SetHandler(TagRecordFam, [&run, &tabel](Gedcom& g, void*, void*, int) {
+    reader.ZetHandler(TagRecordFam, [&run, &tabel](Gedcom& g, void*, void*, int) {
         Tel(tabel);
         const Xreference* eigen = g.RecordXref(g.curIndex);
         const std::uint32_t code = eigen ? std::uint32_t(eigen->number) : 0;
@@ -74,7 +74,7 @@ void InstalleerTestHandlers(GedcomImport& run, TestHandlerTabel& tabel)
         }
         return true;
     });
-    reader.SetHandler(TagRecordIndi, [&run, &tabel](Gedcom& g, void*, void*, int) {
+    reader.ZetHandler(TagRecordIndi, [&run, &tabel](Gedcom& g, void*, void*, int) {
         Tel(tabel);
         const Xreference* eigen = g.RecordXref(g.curIndex);
         PERSOON p(eigen ? std::uint32_t(eigen->number) : 0);
@@ -133,7 +133,7 @@ QStringList OverslagRegels(const GedcomImportOpties& opties)
 
 ImportTestOmgeving::ImportTestOmgeving(GedcomImport& run)
 {
-    m_vorigeSink = store_support::SetErrorSink([this](const QString& m) { meldingen.append(m); });
+    m_vorigeSink = StoreSupport::ZetErrorSink([this](const QString& m) { meldingen.append(m); });
     m_vorigeDiensten = ZetStamboomDiensten({});
     nsStirwen::StoreThreadId = CurrentThreadId();
     run.onLog = [this](const QString& regel, int soort) {
@@ -143,6 +143,6 @@ ImportTestOmgeving::ImportTestOmgeving(GedcomImport& run)
 
 ImportTestOmgeving::~ImportTestOmgeving()
 {
-    store_support::SetErrorSink(std::move(m_vorigeSink));
+    StoreSupport::ZetErrorSink(std::move(m_vorigeSink));
     ZetStamboomDiensten(m_vorigeDiensten);
 }

@@ -56,6 +56,6 @@ struct ImportTestOmgeving
     QStringList meldingen;
 
 private:
-    store_support::MessageSink m_vorigeSink;
+    StoreSupport::MessageSink m_vorigeSink;
     StamboomDiensten m_vorigeDiensten;
 };

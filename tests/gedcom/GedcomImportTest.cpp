@@ -131,11 +131,11 @@ TEST_F(GedcomImportTest, NewTreeSyncsOnlyThePackedTree)
     StamboomContainer::ZetDuurzaamHaak([&werkers] { ++werkers; });
     const auto haakWeg = qScopeGuard([] { StamboomContainer::ZetDuurzaamHaak({}); });
     const GedcomImportOpties o = NieuweOpties(kKlein);
-    const sync_gathering::Counts voor = sync_gathering::CountsForTests();
+    const SyncGathering::Counts voor = SyncGathering::CountsForTests();
     ASSERT_TRUE(run.Run(o)) << log.join(u'\n').toStdString();
     StamboomContainer::WachtOpUitpakken();
     EXPECT_EQ(werkers.load(), 0);
-    const sync_gathering::Counts na = sync_gathering::CountsForTests();
+    const SyncGathering::Counts na = SyncGathering::CountsForTests();
     EXPECT_EQ(na.filesSynced - voor.filesSynced, 1u);
     // The members made for the new tree and those its flush wrote went with
     // their folders before the pass.
@@ -285,9 +285,9 @@ protected:
         if (s.personenBudget >= 0 || s.voornaamBudget >= 0)
             run.onBoomGereed = [s](Stamboom& boom) {
                 if (s.personenBudget >= 0)
-                    boom.Personen.SetTestFaults(MemberFaults::Writes(s.personenBudget));
+                    boom.Personen.ZetTestFaults(MemberFaults::Writes(s.personenBudget));
                 if (s.voornaamBudget >= 0)
-                    boom.Tekstbestand(stwf::Voornaam)->SetTestFaults(MemberFaults::Writes(s.voornaamBudget));
+                    boom.Tekstbestand(stwf::Voornaam)->ZetTestFaults(MemberFaults::Writes(s.voornaamBudget));
             };
         if (s.flush)
             run.onVoorFlush = [](Stamboom& boom) {

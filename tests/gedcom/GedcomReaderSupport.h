@@ -69,7 +69,7 @@ struct Recorder
     void Install(Gedcom& gedcom)
     {
         for (const TagType tag : {TagHEAD, TagRecordIndi, TagRecordFam, TagRecordSubm})
-            gedcom.SetHandler(tag, [this](Gedcom& g, void*, void*, int) { return Record(g); });
+            gedcom.ZetHandler(tag, [this](Gedcom& g, void*, void*, int) { return Record(g); });
     }
 
     bool Record(Gedcom& g)

@@ -505,7 +505,7 @@ TEST(GedcomReaderRecords, FailuresEndWithTheirMessageAndLine)
     const QString text = L("0 HEAD\n1 CHAR UTF-8\n\n0 @I1@ INDI\n1 NAME x\n0 TRLR\n");
     { // a handler that throws
         ReaderRun run(text);
-        run.gedcom.SetHandler(TagRecordIndi, [](Gedcom& g, void*, void*, int) -> bool {
+        run.gedcom.ZetHandler(TagRecordIndi, [](Gedcom& g, void*, void*, int) -> bool {
             g.NextLine();
             throw StwError(QStringLiteral("Kapot"));
         });
@@ -516,7 +516,7 @@ TEST(GedcomReaderRecords, FailuresEndWithTheirMessageAndLine)
     }
     { // lack of memory in a handler
         ReaderRun run(text);
-        run.gedcom.SetHandler(TagRecordIndi, [](Gedcom&, void*, void*, int) -> bool { throw std::bad_alloc(); });
+        run.gedcom.ZetHandler(TagRecordIndi, [](Gedcom&, void*, void*, int) -> bool { throw std::bad_alloc(); });
         EXPECT_FALSE(run.gedcom.Import(1));
         EXPECT_TRUE(run.Has(QStringLiteral("E: Onvoldoende geheugen")));
         EXPECT_TRUE(run.Has(QStringLiteral("E: Het importeren van de GEDCOM is gestopt op regel 4")));
@@ -550,7 +550,7 @@ TEST(GedcomReaderRecords, AssignedHandlersLastOneImport)
 {
     ReaderRun run(L("0 HEAD\n1 CHAR UTF-8\n0 @F1@ FAM\n1 ORDI x\n0 TRLR\n"));
     int ordi = 0;
-    run.gedcom.SetHandler(TagHEAD, [&ordi](Gedcom& g, void*, void*, int) {
+    run.gedcom.ZetHandler(TagHEAD, [&ordi](Gedcom& g, void*, void*, int) {
         g.AssignHandler(TagORDI, [&ordi](Gedcom&, void*, void*, int) {
             ++ordi;
             return true;
@@ -558,7 +558,7 @@ TEST(GedcomReaderRecords, AssignedHandlersLastOneImport)
         g.SkipChildren();
         return true;
     });
-    run.gedcom.SetHandler(TagRecordFam, [](Gedcom& g, void*, void*, int) {
+    run.gedcom.ZetHandler(TagRecordFam, [](Gedcom& g, void*, void*, int) {
         while (g.NextLine() && g.current.level > 0)
             if (g.HasHandler(g.current.tag)) g.CallHandler(nullptr, nullptr, 0);
         g.StepBack();

@@ -152,7 +152,7 @@ TEST_F(GedcomServicesTest, InProGenModeOrdiLinesReachTheirHandlerOrAreSkippedCou
 {
     // A family handler that hands every line with a handler on, as the
     // program's will.
-    reader.SetHandler(TagRecordFam, [](Gedcom& g, void*, void*, int) {
+    reader.ZetHandler(TagRecordFam, [](Gedcom& g, void*, void*, int) {
         while (g.NextSubLine(0))
             if (g.HasHandler(g.current.tag)) g.CallHandler(nullptr, nullptr, 0);
         return true;
@@ -468,7 +468,7 @@ TEST_F(GedcomServicesTest, NewTextsGetTheirIdsAtOnceAndTheirOrderAtTheEnd)
         // A write that comes short never leaves an id without its text: it stops the run.
         // The run holds the tree in memory: the new text reaches the image with
         // the ordering, where the write fails.
-        plaatsen->SetTestFaults(MemberFaults::Writes(0));
+        plaatsen->ZetTestFaults(MemberFaults::Writes(0));
         const std::uint32_t voor = plaatsen->Count();
         EXPECT_NE(run.Tekst(stwf::Plaats, u"Kort"), 0u);
         try {
@@ -524,7 +524,7 @@ TEST_F(GedcomServicesTest, PrefixesLeaveTheSurnameOnlyAsAWholeWord)
 TEST_F(GedcomServicesTest, AliasLinesNameTheRecordsTextAndNeedOne)
 {
     std::uint32_t plaats = 0;
-    reader.SetHandler(TagRecordIndi, [&](Gedcom& g, void*, void*, int) {
+    reader.ZetHandler(TagRecordIndi, [&](Gedcom& g, void*, void*, int) {
         std::uint32_t eigen = 0;
         while (g.NextSubLine(0)) {
             if (g.current.tag == TagPLAC)

@@ -197,9 +197,9 @@ void Verrijk(Stamboom& boom, std::uint32_t zaad)
     std::mt19937 rnd(zaad);
     const auto kies = [&rnd](std::uint32_t n) { return std::uint32_t(rnd() % n); };
     const std::vector<std::uint32_t> redenen =
-        boom.Tekstbestand(stwf::RedenScheiding)->SetTexts({QStringLiteral("overspel"), QStringLiteral("ruzie @ huis")}, true);
+        boom.Tekstbestand(stwf::RedenScheiding)->ZetTexts({QStringLiteral("overspel"), QStringLiteral("ruzie @ huis")}, true);
     const std::vector<std::uint32_t> bronnen =
-        boom.Tekstbestand(stwf::Bron)->SetTexts({QStringLiteral("Akte 1"), QStringLiteral("Akte 2\r\nvervolg")}, true);
+        boom.Tekstbestand(stwf::Bron)->ZetTexts({QStringLiteral("Akte 1"), QStringLiteral("Akte 2\r\nvervolg")}, true);
     const std::uint32_t personen = boom.Personenlijst().Count();
     for (std::uint32_t p = 1; p <= personen; ++p) {
         for (RELATIE_IDX e : boom.RelatiesVan(p)) {

@@ -123,9 +123,9 @@ TEST_F(BoomZoeken, AGroupFromTheResultKeepsOnlyPersonsThatStillExist)
 TEST_F(BoomZoeken, ARefusedGroupLeavesNothingBehind)
 {
     // The members cannot be written: the group made before them goes again.
-    boom->GroepKoppelingen.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
+    boom->GroepKoppelingen.ZetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     EXPECT_EQ(BewaarAlsGroep(*boom, Achternaam("jans"), {1, 3}), 0u);
-    boom->GroepKoppelingen.SetTestFaults({});
+    boom->GroepKoppelingen.ZetTestFaults({});
     EXPECT_TRUE(boom->AlleGroepen().empty());
     std::vector<Conditie<char16_t>> condities;
     boom->GetCondities(0, condities);

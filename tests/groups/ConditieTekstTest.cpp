@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace k = verwanten_keuze;
+namespace k = VerwantenKeuzeDelen;
 
 ConditieRegel Tekstregel(std::int32_t rubriek, std::int32_t veld, std::int16_t op, const QString& tekst,
                          bool hlg = false, bool hw = false)

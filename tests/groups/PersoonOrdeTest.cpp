@@ -209,7 +209,7 @@ TEST_F(PersoonOrdeTest, AStopLeavesThePointersAsTheyWere)
 // numbers as they were.
 TEST_F(PersoonOrdeTest, NumbersSortByTheListsRecords)
 {
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     std::mt19937 random(11);
     const char* namen[] = {"Jansen", "jansen", "Jänsen", "Bakker", "de Vries", "Åsa", "", "Zwart"};
     objPersonenLijst lijst(bron);

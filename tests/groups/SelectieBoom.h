@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::StoreThreadId = CurrentThreadId();
-        vorigeSink = store_support::SetErrorSink([](const QString&) {});
+        vorigeSink = StoreSupport::ZetErrorSink([](const QString&) {});
         auto& p = nsStirwenSettings::PreferencesPrivacy;
         vorigePrivacy = p;
         p.Active = true;
@@ -143,7 +143,7 @@ protected:
     {
         boom.reset();
         nsStirwenSettings::PreferencesPrivacy = vorigePrivacy;
-        store_support::SetErrorSink(vorigeSink);
+        StoreSupport::ZetErrorSink(vorigeSink);
         nsStirwen::ReadOnlyMode = false;
     }
 
@@ -174,6 +174,6 @@ protected:
 
     QTemporaryDir tmp;
     std::unique_ptr<Stamboom> boom;
-    store_support::MessageSink vorigeSink;
+    StoreSupport::MessageSink vorigeSink;
     std::remove_reference_t<decltype(nsStirwenSettings::PreferencesPrivacy)> vorigePrivacy;
 };

@@ -327,18 +327,18 @@ TEST(SelectieRegelTest, EveryRowInOrderWithItsCodes)
 TEST(SelectieRegelTest, CaptionsAndRowsPerListKeepTableOrder)
 {
     const SelectieRegel& tabel = SelectieRegel::Instance();
-    const QStringList categorieen = tabel.Captions(selectie_lijst::Categorieen);
+    const QStringList categorieen = tabel.Captions(SelectieLijst::Categorieen);
     ASSERT_EQ(categorieen.size(), 28);
     EXPECT_EQ(categorieen.front(), "Alle gegevens");
     EXPECT_EQ(categorieen.back(), "Online zoekresultaat");
-    EXPECT_EQ(tabel.Captions(selectie_lijst::GetalOperatoren),
+    EXPECT_EQ(tabel.Captions(SelectieLijst::GetalOperatoren),
               QStringList({"is gelijk aan", "is ongelijk aan", "is groter dan", "is groter of gelijk aan",
                            "is kleiner dan", "is kleiner of gelijk aan"}));
-    EXPECT_EQ(tabel.Captions(selectie_lijst::TekstOperatoren),
-              tabel.Captions(selectie_lijst::DatumOperatoren));
+    EXPECT_EQ(tabel.Captions(SelectieLijst::TekstOperatoren),
+              tabel.Captions(SelectieLijst::DatumOperatoren));
     EXPECT_TRUE(tabel.Captions(99).isEmpty());
     EXPECT_EQ(tabel.Row(6, 2).Code, 3);
-    EXPECT_EQ(tabel.Row(selectie_lijst::Categorieen, 27).Code, 502);
+    EXPECT_EQ(tabel.Row(SelectieLijst::Categorieen, 27).Code, 502);
     EXPECT_THROW(tabel.Row(6, 13), StwError);
     EXPECT_THROW(tabel.Row(99, 0), StwError);
 }

@@ -133,7 +133,7 @@ TEST_F(SelectieVelden, RelationsReadThroughTheFilterWhenTheThreadFilters)
 {
     // Every person of the tree may be published, so the filtered reads give
     // the same relations as the index does without the filter.
-    nsStirwen::SetPrivacyForCurrentThread(true);
+    nsStirwen::ZetPrivacyForCurrentThread(true);
     Toets({
         {1, GetalRegel(86, 88, Gelijk, 1), true, "partner relations"},
         {3, GetalRegel(100, 101, Gelijk, 2), true, "parent relations"},
@@ -141,7 +141,7 @@ TEST_F(SelectieVelden, RelationsReadThroughTheFilterWhenTheThreadFilters)
         {2, TekstRegel(86, 93, Bevat, "utrecht"), true, "start place"},
         {1, TekstRegel(278, 279, Bevat, "overspel"), true, "end reason"},
     });
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
 }
 
 TEST_F(SelectieVelden, GenerationsWalkOneLevelBeyondTheRule)
@@ -221,7 +221,7 @@ TEST_F(SelectieVelden, PrivacyFieldAsIfTheFilterApplied)
     uitgesloten.Persoon.ZetVlag(PersoonVlag::NietPubliceren, true);
     ASSERT_TRUE(boom->PersoonSchrijven(Rec(7), uitgesloten, false));
     for (const bool entry : {false, true}) {
-        nsStirwen::SetPrivacyForCurrentThread(entry);
+        nsStirwen::ZetPrivacyForCurrentThread(entry);
         Toets({
             {1, GetalRegel(-974, -999, Geen, 1), true, "born 1850: published"},
             {7, GetalRegel(-974, -999, Geen, 1), false, "excluded"},
@@ -229,7 +229,7 @@ TEST_F(SelectieVelden, PrivacyFieldAsIfTheFilterApplied)
         });
         EXPECT_EQ(nsStirwen::PrivacyForCurrentThread(), entry) << "the thread's entry is unchanged";
     }
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     // A person the list does not hold is not published, alone and in a run.
     Selectie selectie(*boom);
     selectie.AddCondition(GetalRegel(-974, -999, Geen, 1));
@@ -265,9 +265,9 @@ TEST_F(SelectieVelden, OnlineMatchesFailWithoutASummary)
 TEST_F(SelectieVelden, OnlineMatchesReadTheTreesMatchRecord)
 {
     MyHeritageMatch m(1, 1);
-    m.SetRecordCounts(1, 2, 3, 40);
-    m.SetSmartCounts(4, 5, 6, 50);
-    m.SetAllCounts(70, 80, 90, 99); // the reply's own totals take no part
+    m.ZetRecordCounts(1, 2, 3, 40);
+    m.ZetSmartCounts(4, 5, 6, 50);
+    m.ZetAllCounts(70, 80, 90, 99); // the reply's own totals take no part
     ASSERT_TRUE(boom->MatchToevoegen(m, true));
     ASSERT_TRUE(boom->MatchToevoegen(MyHeritageMatch(2, 2), true)); // another kind: no summary
     const MatchSamenvattingBron vorige = ZetMatchSamenvattingBron(&MatchSamenvattingUitBoom);

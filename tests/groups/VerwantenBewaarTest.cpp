@@ -11,7 +11,7 @@
 
 #include <set>
 
-namespace vk = verwanten_keuze;
+namespace vk = VerwantenKeuzeDelen;
 
 namespace {
 
@@ -196,10 +196,10 @@ TEST_F(VerwantenBewaarTest, AStopStoresWhatWasFoundAndAnswersFalse)
 TEST_F(VerwantenBewaarTest, AMissingGroupStoresNothing)
 {
     QStringList fouten;
-    const auto vorige = store_support::SetErrorSink([&](const QString& f) { fouten << f; });
+    const auto vorige = StoreSupport::ZetErrorSink([&](const QString& f) { fouten << f; });
     VerwantenBewaar run(*boom, {Keuze(10, vk::Persoon)}, 0);
     EXPECT_FALSE(run.Voer(groep + 5));
-    store_support::SetErrorSink(vorige);
+    StoreSupport::ZetErrorSink(vorige);
     EXPECT_EQ(fouten, QStringList{QStringLiteral("Groepselectie niet bewaard")});
     EXPECT_FALSE(boom->IsGroepslid(10, groep + 5));
     EXPECT_TRUE(boom->IsDirect());

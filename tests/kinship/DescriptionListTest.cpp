@@ -235,7 +235,7 @@ TEST_F(MetVertaling, EveryWordGoesThroughTheTranslationTable)
 
 struct Geinstalleerd : ::testing::Test
 {
-    void TearDown() override { InstallVerwantschapBenaming(nullptr); }
+    void TearDown() override { InstalleerVerwantschapBenaming(nullptr); }
 };
 
 TEST_F(Geinstalleerd, APersonRecordWordsItsKinshipOnceTheListIsInstalled)
@@ -244,7 +244,7 @@ TEST_F(Geinstalleerd, APersonRecordWordsItsKinshipOnceTheListIsInstalled)
     r.Persoon.Geslacht = GeslachtMan;
     r.ZetCodeA(KinPair(2, 2));
     EXPECT_TRUE(r.VerwantschapTekst(false, false, 1).isEmpty());
-    kinship::InstallKinshipWording();
+    kinship::InstalleerKinshipWording();
     EXPECT_EQ(r.VerwantschapTekst(false, false, 1), QStringLiteral("[half] broer"));
     EXPECT_EQ(r.VerwantschapTekst(false, true, 1), QStringLiteral("[half] broer (halfbroer van vaderskant)"));
     EXPECT_EQ(r.VerwantschapTekst(true, false, 1), QStringLiteral("broer"));

@@ -22,12 +22,12 @@ protected:
         BoomVensterFixture::SetUp();
         *m_hoofdvensterDiensten = Programma::InstalleerHooks();
         // "rubriek.dat" is made in the program folder.
-        nsStirwen::SetProgramFolder(m_dir.MakeDir(QStringLiteral("programma")));
+        nsStirwen::ZetProgramFolder(m_dir.MakeDir(QStringLiteral("programma")));
     }
     void TearDown() override
     {
         m_venster.reset();
-        nsStirwen::SetProgramFolder(QString());
+        nsStirwen::ZetProgramFolder(QString());
         BoomVensterFixture::TearDown();
     }
 };

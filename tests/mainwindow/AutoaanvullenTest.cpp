@@ -47,7 +47,7 @@ TEST_F(PersoonPaginasTest, OnlyTheTagsOfATextStoreCompleteAField)
         QApplication::sendEvent(w, &los);
     };
     const auto aanvullen = [&](int tag, const QString& getypt) {
-        SetTag(veld, tag);
+        ZetTag(veld, tag);
         veld->setText(getypt);
         veld->setCursorPosition(int(getypt.size()));
         loslaten(veld);
@@ -60,7 +60,7 @@ TEST_F(PersoonPaginasTest, OnlyTheTagsOfATextStoreCompleteAField)
     // No store for these Tags: what was typed stays.
     for (const int tag : {0, 9, 11, -1})
         EXPECT_EQ(aanvullen(tag, QStringLiteral("Qzx1w")), QStringLiteral("Qzx1w")) << tag;
-    SetTag(veld, eigen);
+    ZetTag(veld, eigen);
     veld->setText(oud);
     // A memo is left alone, whatever its Tag.
     QPlainTextEdit* memo = nullptr;
@@ -69,11 +69,11 @@ TEST_F(PersoonPaginasTest, OnlyTheTagsOfATextStoreCompleteAField)
     if (memo) {
         const int memoTag = Tag(memo);
         const QString memoOud = memo->toPlainText();
-        SetTag(memo, 1);
+        ZetTag(memo, 1);
         memo->setPlainText(QStringLiteral("Qzx1w"));
         loslaten(memo);
         EXPECT_EQ(memo->toPlainText(), QStringLiteral("Qzx1w"));
-        SetTag(memo, memoTag);
+        ZetTag(memo, memoTag);
         memo->setPlainText(memoOud);
     }
 }

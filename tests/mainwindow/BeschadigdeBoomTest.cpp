@@ -94,7 +94,7 @@ protected:
     {
         BoomVensterFixture::SetUp();
         // The real dialog, as the user meets it.
-        SetQuestionDialogHook({});
+        ZetQuestionDialogHook({});
     }
 
     // The damaged files, each alone in a folder of its own.

@@ -346,7 +346,7 @@ QString Verschil(const QMap<QString, QByteArray>& a, const QMap<QString, QByteAr
 QStringList AlleenLezenMappen()
 {
     return QDir(nsStirwenFolder::TreesFolder())
-        .entryList({QLatin1String(tijdelijke_namen::kAlleenLezen) + "*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+        .entryList({QLatin1String(TijdelijkeNamen::kAlleenLezen) + "*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
 }
 
 } // namespace
@@ -383,7 +383,7 @@ TEST_F(BestandOpenenTest, ATreeAnotherRunHoldsIsOfferedForReadingOnly)
     ASSERT_TRUE(BestandOpenen::OpenBestand(w, pad, true));
     EXPECT_EQ(m_meldingen, QStringList{vraag}) << m_meldingen.join(u'|').toStdString();
     ASSERT_NE(w.Boom(), nullptr);
-    EXPECT_TRUE(alleen_lezen_kopie::Is(*w.Boom()));
+    EXPECT_TRUE(AlleenLezenKopie::Is(*w.Boom()));
     EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
     EXPECT_EQ(AlleenLezenMappen().size(), 1);
     EXPECT_EQ(w.Boom()->Personenlijst().Count(), 5u);
@@ -404,7 +404,7 @@ TEST_F(BestandOpenenTest, ATreeAnotherRunHoldsIsOfferedForReadingOnly)
     // Switching the read-only mode off is refused with the reason.
     m_meldingen.clear();
     alleenLezen->trigger();
-    EXPECT_EQ(m_meldingen, QStringList{alleen_lezen_kopie::Melding()});
+    EXPECT_EQ(m_meldingen, QStringList{AlleenLezenKopie::Melding()});
     EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
     EXPECT_TRUE(alleenLezen->isChecked());
     // A record written all the same is refused by the store.
@@ -445,7 +445,7 @@ TEST_F(BestandOpenenTest, TheOpenDialogOffersATreeAnotherRunHoldsForReading)
     qobject_cast<QAction*>(w.Control(QStringLiteral("ActBestandOpen")))->trigger();
     EXPECT_EQ(m_meldingen, QStringList{vraag}) << m_meldingen.join(u'|').toStdString(); // asked once
     ASSERT_NE(w.Boom(), nullptr);
-    EXPECT_TRUE(alleen_lezen_kopie::Is(*w.Boom()));
+    EXPECT_TRUE(AlleenLezenKopie::Is(*w.Boom()));
     EXPECT_EQ(w.Boom()->Personenlijst().Count(), 3u);
     EXPECT_EQ(ProgramSettings.Path.FileOpen, QFileInfo(pad).absolutePath() + QLatin1Char('/'));
     ASSERT_TRUE(w.WijzigingenOpslaan(false));
@@ -616,25 +616,25 @@ protected:
 
     // entry: the archive's tree entry; gekozen: the chosen tree file's name.
     void ZetStappen(const QString& entry, const QString& gekozen,
-                    HoofdvensterDelen::HerstelStappen::Uitkomst uitkomst =
-                        HoofdvensterDelen::HerstelStappen::Uitkomst::Gelukt)
+                    HoofdvensterDelen::TerugzetStappen::Uitkomst uitkomst =
+                        HoofdvensterDelen::TerugzetStappen::Uitkomst::Gelukt)
     {
-        HoofdvensterDelen::HerstelStappen s;
-        s.dialoog = [this, gekozen](TFrmPersoon&, const HoofdvensterDelen::HerstelVoorstel& v) {
+        HoofdvensterDelen::TerugzetStappen s;
+        s.dialoog = [this, gekozen](TFrmPersoon&, const HoofdvensterDelen::TerugzetVoorstel& v) {
             m_voorstel = v;
-            HoofdvensterDelen::HerstelKeuze k;
+            HoofdvensterDelen::TerugzetKeuze k;
             k.stamboom = m_doel + QLatin1Char('/') + gekozen;
             k.materiaalMap = m_dir.FilePath(QStringLiteral("materiaal/"));
             k.stamboomGekozen = true;
             k.materiaalGekozen = true; // the material box ticked: the folder is taken over
             return std::optional(k);
         };
-        s.voorbereiden = [](const QString&, const HoofdvensterDelen::HerstelKeuze&) { return true; };
+        s.voorbereiden = [](const QString&, const HoofdvensterDelen::TerugzetKeuze&) { return true; };
         s.boomNaamInArchief = [entry](const QString&) { return entry; };
-        s.terugzetten = [this, entry, uitkomst](const QString&, const HoofdvensterDelen::HerstelKeuze& k) {
+        s.terugzetten = [this, entry, uitkomst](const QString&, const HoofdvensterDelen::TerugzetKeuze& k) {
             // An archive's entry that leads out of the folder is never written.
             if (!entry.isEmpty() && !entry.contains(QLatin1Char('/')) &&
-                uitkomst == HoofdvensterDelen::HerstelStappen::Uitkomst::Gelukt) {
+                uitkomst == HoofdvensterDelen::TerugzetStappen::Uitkomst::Gelukt) {
                 QFile::remove(k.stamboom);
                 QFile::copy(m_bron, k.stamboom);
                 m_dir.WriteText(QStringLiteral("doel/") + QFileInfo(k.stamboom).completeBaseName() +
@@ -643,11 +643,11 @@ protected:
             }
             return uitkomst;
         };
-        m_hoofdvensterDiensten->Herstel = std::move(s);
+        m_hoofdvensterDiensten->Terugzetten = std::move(s);
     }
 
     QString m_doel, m_bron, m_archief;
-    HoofdvensterDelen::HerstelVoorstel m_voorstel;
+    HoofdvensterDelen::TerugzetVoorstel m_voorstel;
 };
 
 // The restored tree opens under the chosen name; the file with the archive's
@@ -690,7 +690,7 @@ TEST_F(HerstelTest, ArchiveWithoutATreeEntryNeverRenamesTheTargetFolder)
 TEST_F(HerstelTest, ArchiveOfAnOlderGenerationIsRefusedAndTheSameNamedFileStays)
 {
     ZetStappen(QStringLiteral("Oud.stwf"), QStringLiteral("Nieuw.stwf"),
-               HoofdvensterDelen::HerstelStappen::Uitkomst::OudeGeneratie);
+               HoofdvensterDelen::TerugzetStappen::Uitkomst::OudeGeneratie);
     m_dir.WriteText(QStringLiteral("doel/Oud.stwf"), QStringLiteral("in de weg"));
     TFrmPersoon& w = Venster();
     EXPECT_FALSE(BestandOpenen::OpenBestand(w, m_archief, true));

@@ -187,7 +187,7 @@ protected:
             if (stap == 1 && !gedaan) gestoptVoorStap = m_houder->gestopt.load();
         });
         nsStirwen::ReadOnlyMode = true;
-        HerstelAfloop afloop = HerstelAfloop::Bezig;
+        OnderhoudAfloop afloop = OnderhoudAfloop::Bezig;
         {
             Bestandreparatie werker(boom);
             werker.Start();
@@ -198,7 +198,7 @@ protected:
         nsStirwen::StoreThreadId = 0;
         nsStirwen::ReadOnlyMode = false;
         Bestandreparatie::ZetStapHaak({});
-        EXPECT_EQ(afloop, HerstelAfloop::Gelukt);
+        EXPECT_EQ(afloop, OnderhoudAfloop::Gelukt);
         return gestoptVoorStap;
     }
 
@@ -223,7 +223,7 @@ void BoomLezersTest::SorteringStoptVoorDeBoomGaat(const std::function<bool()>& w
     EXPECT_TRUE(venster.isNull());
     // (The next tree may be made where the old one was.)
     if (!m_venster || m_venster->Boom() != oud) {
-        EXPECT_EQ(boom_lezers::Aantal(*oud), 0);
+        EXPECT_EQ(BoomLezers::Aantal(*oud), 0);
     }
 }
 
@@ -285,7 +285,7 @@ TEST_F(BoomLezersTest, SummaryWindowsLetGoOfTheTreeThatCloses)
     ASSERT_FALSE(venster.isNull());
     ASSERT_NE(venster->Persoon(), 0u);
     const Stamboom* boom = Venster().Boom();
-    ASSERT_GE(boom_lezers::Aantal(*boom), 1);
+    ASSERT_GE(BoomLezers::Aantal(*boom), 1);
 
     ASSERT_TRUE(Venster().WijzigingenOpslaan(true));
     // Let go at once, gone with the next deferred deletes.
@@ -482,7 +482,7 @@ TEST_F(ZijvenstersBoomLezersTest, TheSideWindowsGoBeforeTheTreeCloses)
     const Stamboom* oud = &boom;
     const std::vector<Vertrek> vensters = OpenZijvensters();
     ASSERT_FALSE(SorteerComplement().isNull());
-    ASSERT_GE(boom_lezers::Aantal(boom), static_cast<int>(vensters.size()));
+    ASSERT_GE(BoomLezers::Aantal(boom), static_cast<int>(vensters.size()));
 
     QElapsedTimer klok;
     klok.start();
@@ -492,7 +492,7 @@ TEST_F(ZijvenstersBoomLezersTest, TheSideWindowsGoBeforeTheTreeCloses)
     EXPECT_TRUE(m_houder->gestopt);
     EXPECT_TRUE(m_houder->boomOpen);
     AllesWegBijOpenBoom(vensters);
-    EXPECT_EQ(boom_lezers::Aantal(*oud), 0);
+    EXPECT_EQ(BoomLezers::Aantal(*oud), 0);
 }
 
 TEST_F(ZijvenstersBoomLezersTest, TheSideWindowsGoBeforeTheProgramEnds)

@@ -85,7 +85,7 @@ struct HerstelOpname
     bool metKopie = false;
     bool alleenLezen = false;
     QString achternaam; // of the watched person, in the tree as the dialog found it
-    std::function<void(HerstelAfloop, bool)> gereed;
+    std::function<void(OnderhoudAfloop, bool)> gereed;
 };
 
 } // namespace
@@ -97,12 +97,12 @@ protected:
     {
         BoomVensterFixture::SetUp();
         nsStirwen::RepairCorruptFile = false;
-        nsStirwen::SetLastBackupPath(QString());
+        nsStirwen::ZetLastBackupPath(QString());
     }
     void TearDown() override
     {
         nsStirwen::RepairCorruptFile = false;
-        nsStirwen::SetLastBackupPath(QString());
+        nsStirwen::ZetLastBackupPath(QString());
         BoomVensterFixture::TearDown();
         nsStamboomSettings::Reset();
     }
@@ -153,7 +153,7 @@ protected:
         m_herstel = HerstelOpname{};
         HoofdvensterDelen::ControleStappen stappen;
         stappen.bestandsherstel = [this](TFrmPersoon& venster, bool opschonen, bool kopie,
-                                         std::function<void(HerstelAfloop, bool)> gereed) -> QWidget* {
+                                         std::function<void(OnderhoudAfloop, bool)> gereed) -> QWidget* {
             ++m_herstel.gestart;
             m_herstel.opschonen = opschonen;
             m_herstel.metKopie = kopie;
@@ -447,12 +447,12 @@ TEST_F(BoomOpdrachtenTest, ParticleConversionShowsItsProgressAndHidesItWhateverT
             label = venster.Label->text();
         });
         venster.installEventFilter(&filter);
-        if (g.schrijffout) Boom().Personen.SetTestFaults(MemberFaults::Writes(0));
+        if (g.schrijffout) Boom().Personen.ZetTestFaults(MemberFaults::Writes(0));
         m_antwoorden = {{vraag, kJa}};
 
         Trigger("MenuSTamboomTussenvoegselsConverteren");
 
-        Boom().Personen.SetTestFaults({});
+        Boom().Personen.ZetTestFaults({});
         venster.removeEventFilter(&filter);
         EXPECT_EQ(getoond, 1);
         EXPECT_EQ(titel, QStringLiteral("Tussenvoegsels converteren"));
@@ -528,7 +528,7 @@ TEST_F(BoomOpdrachtenTest, DamagedSizesRefuseUnlessTheRepairOptionIsOn)
         EXPECT_EQ(m_meldingen, g.melding ? QStringList{QString::fromUtf8(g.melding)} : QStringList{});
         EXPECT_EQ(herstel.gestart, g.melding ? 0 : 1);
         EXPECT_EQ(nsStirwen::ReadOnlyMode.load(), g.melding == nullptr);
-        if (herstel.gereed) herstel.gereed(HerstelAfloop::Gelukt, false);
+        if (herstel.gereed) herstel.gereed(OnderhoudAfloop::Gelukt, false);
         EXPECT_FALSE(nsStirwen::ReadOnlyMode.load());
         m_venster.reset();
     }
@@ -573,7 +573,7 @@ TEST_F(BoomOpdrachtenTest, UnsavedChangesAreSavedDroppedOrStopTheCommand)
             EXPECT_TRUE(herstel.alleenLezen) << "the read-only flag is on when the dialog starts";
             EXPECT_EQ(herstel.achternaam, g.wijzigingBlijft ? "Gewijzigd" : oud);
             EXPECT_FALSE(Boom().HeeftWijzigingen());
-            herstel.gereed(HerstelAfloop::Gelukt, false);
+            herstel.gereed(OnderhoudAfloop::Gelukt, false);
         } else {
             EXPECT_TRUE(Boom().HeeftWijzigingen()) << "cancel keeps the changes unsaved";
             EXPECT_FALSE(nsStirwen::ReadOnlyMode.load());
@@ -608,7 +608,7 @@ TEST_F(BoomOpdrachtenTest, CompletionSavesReleasesAndBacksUpWhenAsked)
                 kopieen << archief;
                 return true;
             };
-        nsStirwen::SetLastBackupPath(g.doel ? m_dir.FilePath(QStringLiteral("handmatig.qix")) : QString());
+        nsStirwen::ZetLastBackupPath(g.doel ? m_dir.FilePath(QStringLiteral("handmatig.qix")) : QString());
 
         ASSERT_TRUE(Venster().BestandsControle(true, g.metKopie));
         EXPECT_TRUE(herstel.opschonen);
@@ -621,7 +621,7 @@ TEST_F(BoomOpdrachtenTest, CompletionSavesReleasesAndBacksUpWhenAsked)
         // What the worker changed is saved by the completion.
         Boom().Eigenschappen.Gewijzigd = 1;
         ASSERT_FALSE(Boom().IsBewaard());
-        herstel.gereed(HerstelAfloop::Gelukt, g.metKopie);
+        herstel.gereed(OnderhoudAfloop::Gelukt, g.metKopie);
         EXPECT_FALSE(nsStirwen::ReadOnlyMode.load());
         EXPECT_EQ(Venster().Bestandsherstel(), nullptr);
         EXPECT_FALSE(Boom().HeeftWijzigingen());
@@ -638,8 +638,8 @@ TEST_F(BoomOpdrachtenTest, CompletionSavesReleasesAndBacksUpWhenAsked)
 
 TEST_F(BoomOpdrachtenTest, StoppedRunStaysUnsavedFailedRunReopensTheSavedTree)
 {
-    for (const HerstelAfloop afloop : {HerstelAfloop::Gestopt, HerstelAfloop::Mislukt}) {
-        SCOPED_TRACE(afloop == HerstelAfloop::Gestopt ? "stopped" : "failed");
+    for (const OnderhoudAfloop afloop : {OnderhoudAfloop::Gestopt, OnderhoudAfloop::Mislukt}) {
+        SCOPED_TRACE(afloop == OnderhoudAfloop::Gestopt ? "stopped" : "failed");
         Start();
         HerstelOpname& herstel = InstalleerHerstel();
         const bool leesVoor = nsStirwen::ReadOnlyMode;
@@ -657,7 +657,7 @@ TEST_F(BoomOpdrachtenTest, StoppedRunStaysUnsavedFailedRunReopensTheSavedTree)
             kopieen << archief;
             return true;
         };
-        nsStirwen::SetLastBackupPath(m_dir.FilePath(QStringLiteral("handmatig.qix")));
+        nsStirwen::ZetLastBackupPath(m_dir.FilePath(QStringLiteral("handmatig.qix")));
 
         herstel.gereed(afloop, true);
         EXPECT_EQ(nsStirwen::ReadOnlyMode.load(), leesVoor) << "the mode before the run is back";
@@ -666,7 +666,7 @@ TEST_F(BoomOpdrachtenTest, StoppedRunStaysUnsavedFailedRunReopensTheSavedTree)
         ASSERT_TRUE(Boom().IsOpen());
         EXPECT_FALSE(Boom().IsBewaard()) << "nothing is saved";
         EXPECT_TRUE(kopieen.isEmpty()) << "no backup after a run that did not end well";
-        if (afloop == HerstelAfloop::Gestopt) {
+        if (afloop == OnderhoudAfloop::Gestopt) {
             EXPECT_EQ(AchternaamVan(eerste), QStringLiteral("Half")) << "the work stays in the working files";
             EXPECT_TRUE(Boom().HeeftWijzigingen());
         } else {
@@ -768,10 +768,10 @@ TEST_F(BoomOpdrachtenTest, ExportLeavesTheMainThreadsPrivacyEntryAsItWas)
     for (const bool voor : {false, true}) {
         for (const bool gooit : {false, true}) {
             SCOPED_TRACE(std::string(voor ? "filtered" : "unfiltered") + (gooit ? ", throws" : ""));
-            nsStirwen::SetPrivacyForCurrentThread(voor);
+            nsStirwen::ZetPrivacyForCurrentThread(voor);
             bool tijdens = voor;
             m_hoofdvensterDiensten->ExporteerGedcom = [&](TFrmPersoon&) {
-                nsStirwen::SetPrivacyForCurrentThread(!voor);
+                nsStirwen::ZetPrivacyForCurrentThread(!voor);
                 tijdens = nsStirwen::PrivacyForCurrentThread();
                 if (gooit) throw std::runtime_error("export stopped");
             };

@@ -24,8 +24,8 @@ protected:
         QApplication::setQuitOnLastWindowClosed(false);
         // The profile in use is the one the settings are written to, as after start-up.
         m_vorigProfiel = nsStirwen::UserSettingsFile();
-        nsStirwen::SetUserSettingsFile(Nsprogrammasettings::ProgramSettings.Profile.Ini);
-        SetQuestionDialogHook([this](const QuestionRequest& request) {
+        nsStirwen::ZetUserSettingsFile(Nsprogrammasettings::ProgramSettings.Profile.Ini);
+        ZetQuestionDialogHook([this](const QuestionRequest& request) {
             m_meldingen.append(request.text);
             return m_antwoorden.value(request.text, QuestionAnswer{7, false});
         });
@@ -37,7 +37,7 @@ protected:
         TFrmPersoon::Sluiten = false;
         TFrmPersoon::Vullen = false;
         nsStirwen::ProgramEnding = false;
-        nsStirwen::SetUserSettingsFile(m_vorigProfiel);
+        nsStirwen::ZetUserSettingsFile(m_vorigProfiel);
         MainWindowFixture::TearDown();
         QApplication::setQuitOnLastWindowClosed(true);
     }

@@ -310,7 +310,7 @@ TEST_F(ControleOpdrachtenTest, TheBackupMadeBeforeTheMarkingsRestoresTheTreeAsSa
     QTemporaryDir map;
     ASSERT_TRUE(map.isValid());
     const QString terug = map.filePath(QStringLiteral("Terug.stwf"));
-    ASSERT_FALSE(Terugzetten::RestoreBackup(archieven[0], terug, QString(), true, false, RestoreDiensten{}));
+    ASSERT_FALSE(Terugzetten::RestoreBackup(archieven[0], terug, QString(), true, false, TerugzetDiensten{}));
     Stamboom hersteld(nullptr, true);
     ASSERT_TRUE(hersteld.BoomOpenen(terug, false));
     EXPECT_EQ(Personen(hersteld), voor);

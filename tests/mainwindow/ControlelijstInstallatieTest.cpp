@@ -84,7 +84,7 @@ TEST_F(ControlelijstInstallatieTest, EachHandOverOpensAWindowThatClosesWithTheTr
     EXPECT_EQ(wizard->parentWidget(), &Venster());
 
     // An arrow key in the list shows the row's first person in the main window.
-    wizard->List->SetRow(1);
+    wizard->List->ZetRow(1);
     wizard->List->setFocus();
     PressKey(wizard->List, Qt::Key_Down);
     ASSERT_NE(Venster().Persoon(), nullptr);

@@ -229,7 +229,7 @@ TEST_F(GetuigenTest, APartnershipWitnessHasKindEightWithoutEventKindAndOtherForm
     EXPECT_EQ(entries.front().Subsoort, 0);
     EXPECT_EQ(TFrmPersoon::GetuigeSoorten().huwelijk, 0);
 
-    p.Grid(QStringLiteral("GrdHuwGetuigen"))->SetRow(1);
+    p.Grid(QStringLiteral("GrdHuwGetuigen"))->ZetRow(1);
     p.GetuigenPopup(Menu(p, "PupHuwGetuigen"));
     for (const char* naam : {"GetuigeHBurgerlijk", "GetuigeHKerkelijk", "GetuigeHOndertrouw"})
         EXPECT_FALSE(Item(p, naam)->isEnabled()) << naam;
@@ -293,7 +293,7 @@ TEST_P(PopupTabel, TheCurrentRowsCertaintyAndEventKindAreChecked)
     TFrmPersoonPaginas& p = Open(30);
     Link(m_start, Ander({m_start}), RelatieGetuigeGeboorte, 0, g.subsoort, g.zekerheid);
     Venster().ToonPersoon(false, false, true);
-    p.Grid(QStringLiteral("GrdGetuigen"))->SetRow(1);
+    p.Grid(QStringLiteral("GrdGetuigen"))->ZetRow(1);
     p.GetuigenPopup(Menu(p, "PupGebGetuigen"));
     for (const char* naam : {"Primairebron7", "Secundairebron7", "Twijfelachtig7", "Onbetrouwbaar7",
                              "GetuigeGAangifte", "GetuigeGDoop"}) {
@@ -318,7 +318,7 @@ TEST_F(GetuigenTest, CertaintyAndEventKindAreWrittenToBothEntries)
     const std::uint32_t getuige = Ander({m_start});
     Link(m_start, getuige, RelatieGetuigeOverlijden);
     Venster().ToonPersoon(false, false, true);
-    p.Grid(QStringLiteral("GrdOvlGetuigen"))->SetRow(1);
+    p.Grid(QStringLiteral("GrdOvlGetuigen"))->ZetRow(1);
     const auto beide = [&] {
         const std::vector<RELATIE_IDX> heen = Entries(m_start, RelatieGetuigeOverlijden);
         const std::vector<RELATIE_IDX> terug = Entries(getuige, SpiegelType(RelatieGetuigeOverlijden));
@@ -357,7 +357,7 @@ TEST_F(GetuigenTest, DoubleClicksGoFromTheWitnessToTheEventAndBack)
         return -1;
     };
     TAdvStringGrid* getuigen = p.Grid(QStringLiteral("GrdGetuigen"));
-    getuigen->SetRow(rijVan(Model().GeboorteGetuigen, getuige));
+    getuigen->ZetRow(rijVan(Model().GeboorteGetuigen, getuige));
     getuigen->OnDblClick();
 
     ASSERT_EQ(Venster().Persoon()->Nummer(), getuige);
@@ -391,7 +391,7 @@ TEST_F(GetuigenTest, AWitnessedPartnershipShowsTheRelationButKeepsThePage)
     for (std::size_t i = 0; i < Model().Getuigenissen.size(); ++i)
         if (Model().Getuigenissen[i].Relatie.Type == SpiegelType(RelatieGetuigeRegistratie)) rij = int(i) + 1;
     ASSERT_GE(rij, 0);
-    p.Grid(QStringLiteral("GrdWasGetuige"))->SetRow(rij);
+    p.Grid(QStringLiteral("GrdWasGetuige"))->ZetRow(rij);
     Venster().GetuigeDubbelklik(QStringLiteral("GrdWasGetuige"));
     ASSERT_EQ(Venster().Persoon()->Nummer(), man);
     EXPECT_EQ(Model().HuidigeRelatieCode(), code);

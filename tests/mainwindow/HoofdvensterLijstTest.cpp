@@ -86,7 +86,7 @@ TEST_F(HoofdvensterLijstTest, EnterShowsThePersonOfTheCurrentRowInTheWindow)
     HoofdvensterLijst* lijst = Lijst();
     ASSERT_NE(lijst, nullptr);
     for (std::uint32_t positie : {0u, 5u, 7u}) {
-        lijst->Grid->SetRow(int(positie) + 1);
+        lijst->Grid->ZetRow(int(positie) + 1);
         lijst->Grid->setFocus();
         PressKey(lijst->Grid, Qt::Key_Return);
         EXPECT_EQ(Getoond(), Op(positie)) << positie;

@@ -88,7 +88,7 @@ TEST_F(KalenderVensterTest, AKeyShowsThePersonInTheMainWindowAndLeavesTheCalenda
     TcmpKalender* k = kalender->Kader();
     ASSERT_GT(k->Lijst().Aantal(), 3u);
     k->GrdKalender->setFocus();
-    k->GrdKalender->SetRow(2);
+    k->GrdKalender->ZetRow(2);
     const int vullingen = k->Vullingen();
     PressKey(k->GrdKalender, Qt::Key_Down);
     ASSERT_NE(Venster().Persoon(), nullptr);

@@ -222,10 +222,10 @@ TEST_F(KopieTest, WithReindexTheBackupWaitsForTheCheckAndGoesToTheChosenPath)
     nsStirwenSettings::PreferencesBackup.Reindex = true;
     QStringList volgorde;
     LogCapture regels;
-    std::function<void(HerstelAfloop, bool)> klaar;
+    std::function<void(OnderhoudAfloop, bool)> klaar;
     HoofdvensterDelen::ControleStappen stappen;
     stappen.bestandsherstel = [&](TFrmPersoon& venster, bool opschonen, bool metKopie,
-                                  std::function<void(HerstelAfloop, bool)> gereed) -> QWidget* {
+                                  std::function<void(OnderhoudAfloop, bool)> gereed) -> QWidget* {
         volgorde << QStringLiteral("controle");
         EXPECT_FALSE(opschonen);
         EXPECT_TRUE(metKopie);
@@ -242,7 +242,7 @@ TEST_F(KopieTest, WithReindexTheBackupWaitsForTheCheckAndGoesToTheChosenPath)
     ASSERT_EQ(nsStirwen::LastBackupPath(), doel);
     // The check's end makes the backup into the remembered path.
     ASSERT_TRUE(klaar);
-    klaar(HerstelAfloop::Gelukt, true);
+    klaar(OnderhoudAfloop::Gelukt, true);
     Venster().WachtOpVeiligheidskopie();
     EXPECT_EQ(LeesArchief(doel).size(), 2u);
 }

@@ -30,22 +30,22 @@ protected:
         // installs its own (the import: the program's hook again).
         m_programmaImport = programma.ImporteerGedcom;
         m_hoofdvensterDiensten = HoofdvensterDienstenVoorTest(std::move(programma));
-        m_vorigeHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
+        m_vorigeHook = ZetQuestionDialogHook([this](const QuestionRequest& request) {
             m_meldingen.append(request.text);
             return QuestionAnswer{7, false};
         });
-        m_vorigeToetsen = SetShiftStateSource([this] { return m_toetsen; });
-        Nsprogrammasettings::SetCurrentProfile(QStringLiteral("Proef.ini"));
+        m_vorigeToetsen = ZetShiftStateSource([this] { return m_toetsen; });
+        Nsprogrammasettings::ZetCurrentProfile(QStringLiteral("Proef.ini"));
     }
 
     void TearDown() override
     {
         Zijvensters::Leegmaken();
         m_hoofdvensterDiensten.reset();
-        SetIdleHandler({});
+        ZetIdleHandler({});
         delete TFrmLog::Instance();
-        SetShiftStateSource(m_vorigeToetsen);
-        SetQuestionDialogHook(m_vorigeHook);
+        ZetShiftStateSource(m_vorigeToetsen);
+        ZetQuestionDialogHook(m_vorigeHook);
         SettingsFixture::TearDown();
     }
 

@@ -163,7 +163,7 @@ TEST_F(MateriaalOpdrachtenTest, ThePublishBoxSetsTheLinkAndTheRecordFollowsAllLi
     // A second person shows the same file.
     const std::uint32_t tweede = boom.Personenlijst().SortedAt(0) == eerste ? boom.Personenlijst().SortedAt(1)
                                                                             : boom.Personenlijst().SortedAt(0);
-    ASSERT_TRUE(media::PubliceerMateriaal(boom, eerste, nummer, true));
+    ASSERT_TRUE(Media::PubliceerMateriaal(boom, eerste, nummer, true));
     Venster().GaNaarPersoon(tweede, false);
     Koppel({materiaal.FilePath(QStringLiteral("p.png"))});
     ASSERT_EQ(Model().Materiaal.size(), 1u);

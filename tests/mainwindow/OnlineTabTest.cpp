@@ -67,7 +67,7 @@ protected:
         m_publiek = nsStirwen::QuarnPublicUrl();
         m_adres = nsStirwen::QuarnServerUrl();
         m_dienst = Nsprogrammasettings::ProgramSettings.OnlineService.Address;
-        nsStirwen::SetQuarnPublicUrl(QStringLiteral("https://broker.example/Quarnserver.ashx"));
+        nsStirwen::ZetQuarnPublicUrl(QStringLiteral("https://broker.example/Quarnserver.ashx"));
         Nsprogrammasettings::ProgramSettings.OnlineService.Address = QStringLiteral("https://www.myheritage.example");
         // Opened with matching off: nothing is offered before a test asks.
         nsStirwen::OnlineState = 3;
@@ -80,8 +80,8 @@ protected:
         Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = m_partnerId;
         Nsprogrammasettings::ProgramSettings.OnlineService.MatchingUrl = m_matching;
         nsStirwen::TestSwitchGiven = m_schakelaar;
-        nsStirwen::SetQuarnPublicUrl(m_publiek);
-        nsStirwen::SetQuarnServerUrl(m_adres);
+        nsStirwen::ZetQuarnPublicUrl(m_publiek);
+        nsStirwen::ZetQuarnServerUrl(m_adres);
         Nsprogrammasettings::ProgramSettings.OnlineService.Address = m_dienst;
         nsStirwen::OnlineState = 0;
         nsStirwen::ReadOnlyMode = false;
@@ -130,13 +130,13 @@ protected:
     void Resultaat(Stamboom& boom, std::uint32_t persoon, int matches, bool mislukt = false)
     {
         MyHeritageMatch m(std::int32_t(persoon), 1);
-        m.SetRequestId("0123456789abcdef0123456789abcdef");
-        m.SetLinkText(std::int32_t(boom.Tekstbestand(stwf::MatchUrlPrefix)
+        m.ZetRequestId("0123456789abcdef0123456789abcdef");
+        m.ZetLinkText(std::int32_t(boom.Tekstbestand(stwf::MatchUrlPrefix)
                                        ->SetText(QStringLiteral("https://www.myheritage.example/match?id="), true)));
-        m.SetCallDateTime(objDateTime(objDate(16, 12, 2026), objTime(0)));
+        m.ZetCallDateTime(objDateTime(objDate(16, 12, 2026), objTime(0)));
         m.matchCount = matches;
         m.matchConfidence = 50;
-        m.SetRecordCounts(matches, 0, 0, 10);
+        m.ZetRecordCounts(matches, 0, 0, 10);
         m.allPending = matches;
         ASSERT_TRUE(boom.MatchToevoegen(m, true));
         (void)boom.MatchWijzigen(m, true); // the person had one already
@@ -303,7 +303,7 @@ TEST_F(OnlineTabTest, GetMatchesAsksReasonOneWithShiftAndSixWithout)
     // refuses; without it the request is forced.
     Resultaat(boom, p, 2);
     MyHeritageMatch m = boom.MatchVanPersoon(std::int32_t(p), 1);
-    m.SetNextDateTime(objDateTime(objDate(1, 1, 2100), objTime(0)));
+    m.ZetNextDateTime(objDateTime(objDate(1, 1, 2100), objTime(0)));
     ASSERT_TRUE(boom.MatchWijzigen(m, true));
     rij->Wis();
     m_venster->ButQuarnMatchClick(true);
@@ -375,7 +375,7 @@ TEST_F(OnlineTabTest, MonitorLinesAreMaskedItsStateFollowsTheIdlePassAndClosingL
     m_venster->SluitStamboom();
     EXPECT_EQ(monitor.Boom(), nullptr);
     monitor.hide();
-    SetQuarnMonitorSink({});
+    ZetQuarnMonitorSink({});
     nsStirwen::MyHeritageMonitorOn = monitorAan;
 }
 

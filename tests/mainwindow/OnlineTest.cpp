@@ -145,7 +145,7 @@ protected:
         MainWindowFixture::SetUp();
         m_vorigPubliek = nsStirwen::QuarnPublicUrl();
         m_vorigAdres = nsStirwen::QuarnServerUrl();
-        nsStirwen::SetQuarnPublicUrl(kPubliek);
+        nsStirwen::ZetQuarnPublicUrl(kPubliek);
         Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = QStringLiteral("partner-1");
         m_vorigMatching = Nsprogrammasettings::ProgramSettings.OnlineService.MatchingUrl;
         Nsprogrammasettings::ProgramSettings.OnlineService.MatchingUrl = kMatching;
@@ -156,8 +156,8 @@ protected:
     {
         m_venster.reset();
         nsStamboomSettings::Reset();
-        nsStirwen::SetQuarnPublicUrl(m_vorigPubliek);
-        nsStirwen::SetQuarnServerUrl(m_vorigAdres);
+        nsStirwen::ZetQuarnPublicUrl(m_vorigPubliek);
+        nsStirwen::ZetQuarnServerUrl(m_vorigAdres);
         Nsprogrammasettings::ProgramSettings.OnlineService.MatchingUrl = m_vorigMatching;
         MainWindowFixture::TearDown();
     }
@@ -234,7 +234,7 @@ TEST_F(OnlineTest, WithoutConfigurationMatchingIsOffAndTheCommandsSaySo)
     const std::uint32_t getoond = boom.Personenlijst().SortedAt(0);
     m_hoofdvensterDiensten->MaakPersoon = [](Stamboom&, std::uint32_t nr) { return std::make_unique<EenPersoon>(nr); };
     Venster().ZetPersoon(getoond);
-    nsStirwen::SetQuarnPublicUrl(QString());
+    nsStirwen::ZetQuarnPublicUrl(QString());
     nsStirwenSettings::PreferencesOnlineServices.UseOnlineServices = true;
     nsStirwenSettings::PreferencesOnlineServices.UseMyHeritage = true;
     std::vector<std::uint32_t> geopend;
@@ -256,7 +256,7 @@ TEST_F(OnlineTest, WithoutConfigurationMatchingIsOffAndTheCommandsSaySo)
     EXPECT_TRUE(geopend.empty());
 
     // Configured, the same commands reach the service.
-    nsStirwen::SetQuarnPublicUrl(kPubliek);
+    nsStirwen::ZetQuarnPublicUrl(kPubliek);
     Venster().QuarnServer();
     Venster().MenuPersoonOnlineZoekresultaatClick();
     EXPECT_EQ(geopend, std::vector<std::uint32_t>{getoond});
@@ -265,7 +265,7 @@ TEST_F(OnlineTest, WithoutConfigurationMatchingIsOffAndTheCommandsSaySo)
 
 TEST_F(OnlineTest, PauseTogglesStateTagAndCaption)
 {
-    nsStirwen::SetQuarnServerUrl(kPubliek);
+    nsStirwen::ZetQuarnServerUrl(kPubliek);
     QAction* item = Actie("MitPauzeerMatches");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(Tag(item), 1);
@@ -322,9 +322,9 @@ TEST_F(OnlineTest, InstalledEntriesServeTheTreesMatchRecords)
     const std::int32_t staat = nsStirwen::OnlineState;
     Nsprogrammasettings::ProgramSettings.OnlineService.Address = QStringLiteral("https://www.example.org");
     MyHeritageMatch m(std::int32_t(met), 1);
-    m.SetLinkText(std::int32_t(boom.Tekstbestand(stwf::MatchUrlPrefix)
+    m.ZetLinkText(std::int32_t(boom.Tekstbestand(stwf::MatchUrlPrefix)
                                    ->SetText(QStringLiteral("https://www.example.org/m?id="), true)));
-    ASSERT_TRUE(m.SetRequestId("abc"));
+    ASSERT_TRUE(m.ZetRequestId("abc"));
     ASSERT_TRUE(boom.MatchToevoegen(m, true));
 
     OnlineDelen::Online delen;
@@ -340,9 +340,9 @@ TEST_F(OnlineTest, InstalledEntriesServeTheTreesMatchRecords)
     }
     EXPECT_EQ(delen.resultaatHint(boom, met), boom.OnlineResultaatHint(met, false));
     // The wipe saves the settings: into a folder of the test.
-    nsStirwen::SetProgramFolder(m_dir.MakeDir(QStringLiteral("programma")));
+    nsStirwen::ZetProgramFolder(m_dir.MakeDir(QStringLiteral("programma")));
     delen.matchesWissen(boom);
-    nsStirwen::SetProgramFolder(QString());
+    nsStirwen::ZetProgramFolder(QString());
     EXPECT_EQ(boom.MatchVanPersoon(std::int32_t(met), 1).personNumber, 0);
     EXPECT_EQ(boom.Matches.Count(), 0u);
 
@@ -432,7 +432,7 @@ TEST_F(OnlineTest, TestBuildCommandsOnTheTreeNeedAnOpenTree)
     EXPECT_EQ(gewist, 0);
     ASSERT_EQ(m_meldingen.size(), 1);
     EXPECT_TRUE(m_meldingen[0].contains(QStringLiteral("online zoekresultaten")));
-    const QuestionDialogHook vorige = SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{6, false}; });
+    const QuestionDialogHook vorige = ZetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{6, false}; });
     Actie("MitDropMatches")->trigger();
     EXPECT_EQ(gewist, 1);
     // Never in read-only mode.
@@ -440,7 +440,7 @@ TEST_F(OnlineTest, TestBuildCommandsOnTheTreeNeedAnOpenTree)
     Actie("MitDropMatches")->trigger();
     nsStirwen::ReadOnlyMode = false;
     EXPECT_EQ(gewist, 1);
-    SetQuestionDialogHook(vorige);
+    ZetQuestionDialogHook(vorige);
 }
 
 TEST_F(OnlineTest, CtrlDInTestModeWritesTheTreesCountsToTheDeveloperLog)
@@ -449,7 +449,7 @@ TEST_F(OnlineTest, CtrlDInTestModeWritesTheTreesCountsToTheDeveloperLog)
     nsStirwen::TestMode = true;
     QStringList regels;
     const DeveloperLogWriter vorige =
-        SetDeveloperLogWriter([&regels](const QString& label, const QString& tekst) {
+        ZetDeveloperLogWriter([&regels](const QString& label, const QString& tekst) {
             regels << label + QStringLiteral(" | ") + tekst;
         });
     Stamboom& boom = OpenBoom();
@@ -460,7 +460,7 @@ TEST_F(OnlineTest, CtrlDInTestModeWritesTheTreesCountsToTheDeveloperLog)
     QApplication::setActiveWindow(&w);
     regels.clear();
     PressKey(&w, Qt::Key_D, Qt::ControlModifier);
-    SetDeveloperLogWriter(vorige);
+    ZetDeveloperLogWriter(vorige);
     nsStirwen::TestMode = testModus;
 
     ASSERT_EQ(regels.size(), 8) << regels.join(u'\n').toStdString();

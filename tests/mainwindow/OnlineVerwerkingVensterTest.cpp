@@ -72,7 +72,7 @@ protected:
         nsStirwenSettings::PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen = true;
         ProgramSettings.OnlineService.PartnerId = QStringLiteral("partner-1");
         ProgramSettings.OnlineService.MatchingUrl = m_stub.MatchingBasis();
-        nsStirwen::SetQuarnPublicUrl(m_stub.BrokerUrl());
+        nsStirwen::ZetQuarnPublicUrl(m_stub.BrokerUrl());
         nsStirwen::OnlineState = 3;
     }
     void TearDown() override
@@ -82,8 +82,8 @@ protected:
         nsStirwenSettings::PreferencesOnlineServicesMyHeritage = m_mh;
         ProgramSettings.OnlineService.PartnerId = m_partnerId;
         ProgramSettings.OnlineService.MatchingUrl = m_matching;
-        nsStirwen::SetQuarnPublicUrl(m_publiek);
-        nsStirwen::SetQuarnServerUrl(m_adres);
+        nsStirwen::ZetQuarnPublicUrl(m_publiek);
+        nsStirwen::ZetQuarnServerUrl(m_adres);
         nsStirwen::OnlineState = 0;
         OnlineStoring::Wis();
         OnlineStoring::ZetWachttijd(-1);
@@ -102,7 +102,7 @@ protected:
         m_venster->ZetStamboom(std::move(boom));
         m_venster->QuarnServer();
         EXPECT_EQ(nsStirwen::OnlineState, 0);
-        nsStirwen::SetQuarnServerUrl(m_stub.BrokerUrl());
+        nsStirwen::ZetQuarnServerUrl(m_stub.BrokerUrl());
         return ref;
     }
 
@@ -267,7 +267,7 @@ TEST_F(OnlineVerwerkingVenster, TheMainThreadNeverWaitsThroughAStallAndAClose)
     // A broker that takes the request and never answers.
     LoopbackHttpServer stil(Https());
     stil.Stall("POST", OnlineDiensten::kBrokerPad);
-    nsStirwen::SetQuarnServerUrl(stil.Url(QString::fromLatin1(OnlineDiensten::kBrokerPad)));
+    nsStirwen::ZetQuarnServerUrl(stil.Url(QString::fromLatin1(OnlineDiensten::kBrokerPad)));
 
     // A 10 ms timer beside the idle passes: its longest gap while the request hangs.
     QEventLoop lus;
@@ -335,7 +335,7 @@ TEST_F(OnlineVerwerkingVenster, NoNetworkShowsTheCauseNotZeroAndTheNextDisplayAf
     Stamboom& boom = OpenBoom();
     Vertrouw();
     // Nothing listens there: the connection is refused.
-    nsStirwen::SetQuarnServerUrl(QStringLiteral("https://127.0.0.1:1/Quarnserver.ashx"));
+    nsStirwen::ZetQuarnServerUrl(QStringLiteral("https://127.0.0.1:1/Quarnserver.ashx"));
     const std::uint32_t eerste = boom.Personenlijst().SortedAt(0);
     m_venster->GaNaarPersoon(eerste, false);
     ASSERT_NE(m_venster->Persoon(), nullptr);
@@ -360,7 +360,7 @@ TEST_F(OnlineVerwerkingVenster, NoNetworkShowsTheCauseNotZeroAndTheNextDisplayAf
 
     // After it the network is back and the next display searches again.
     OnlineStoring::ZetWachttijd(0);
-    nsStirwen::SetQuarnServerUrl(m_stub.BrokerUrl());
+    nsStirwen::ZetQuarnServerUrl(m_stub.BrokerUrl());
     m_venster->GaNaarPersoon(eerste, false);
     EXPECT_EQ(nsStirwen::OnlineState, 0);
     ASSERT_FALSE(rij->IsLeeg());

@@ -408,7 +408,7 @@ TEST_F(PaginaIndelingTest, PagesStandInTheirOrderAndAChosenPageIsRemembered)
     EXPECT_EQ(pages->indexOf(W("TabDiversen")), 7);
     EXPECT_EQ(pages->indexOf(W("TabDebug")), 8);
     EXPECT_EQ(pages->indexOf(W("TabOnlineInformatie")), 9);
-    SetHelpContext(W("TabPersOverlijden"), 4711);
+    ZetHelpContext(W("TabPersOverlijden"), 4711);
     pages->setCurrentIndex(3);
     EXPECT_EQ(Nsprogrammasettings::ProgramSettings.MainScreen.TabCurrent, 3);
     EXPECT_EQ(HelpContext(pages), 4711);
@@ -435,7 +435,7 @@ TEST(WisVelden, EmptiesTheFieldsOfTheOwnerButNotThoseOfAFrameInIt)
     auto* genest = new QLineEdit(QStringLiteral("b"), paneel);
     auto* memo = new QPlainTextEdit(QStringLiteral("c"), paneel);
     auto* kader = new QWidget(&venster);
-    SetVclClassName(kader, QStringLiteral("TFrame"));
+    ZetVclClassName(kader, QStringLiteral("TFrame"));
     auto* inKader = new QLineEdit(QStringLiteral("d"), kader);
     auto* label = new QLabel(QStringLiteral("e"), &venster);
     TFrmPersoon::WisVelden(&venster);

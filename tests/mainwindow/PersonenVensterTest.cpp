@@ -179,8 +179,8 @@ TEST_F(PersonenVensterTest, WhileActiveAPersonShownFromItKeepsItsListAndAfterwar
     ASSERT_TRUE(Activeer(venster));
     EXPECT_TRUE(boom->PersonenlijstActief);
 
-    grid->SetTopRow(10);
-    grid->SetRow(12);
+    grid->ZetTopRow(10);
+    grid->ZetRow(12);
     grid->ClearRowSelect();
     grid->SelectRows(12, 3);
     const int boven = grid->TopRow();

@@ -223,7 +223,7 @@ TEST_F(PersoonPaginasBedieningTest, ResizedColumnsAreStoredAndTheLastColumnTakes
     TFrmPersoonPaginas& p = Open();
     TAdvStringGrid* levensloop = p.Grid(QStringLiteral("GrdLevensloop"));
     levensloop->resize(300, 200);
-    levensloop->SetColWidth(0, 77);
+    levensloop->ZetColWidth(0, 77);
     ASSERT_TRUE(levensloop->OnEndColumnSize);
     levensloop->OnEndColumnSize(0);
     EXPECT_EQ(Nsprogrammasettings::ProgramSettings.MainScreen.ChronologyColumnWidth, 77);
@@ -232,7 +232,7 @@ TEST_F(PersoonPaginasBedieningTest, ResizedColumnsAreStoredAndTheLastColumnTakes
     TAdvStringGrid* feit = p.Grid(QStringLiteral("GrdFeit"));
     feit->resize(600, 200);
     const int breedtes[] = {61, 72, 83, 94};
-    for (int k = 0; k < 4; ++k) feit->SetColWidth(k, breedtes[k]);
+    for (int k = 0; k < 4; ++k) feit->ZetColWidth(k, breedtes[k]);
     ASSERT_TRUE(feit->OnEndColumnSize);
     feit->OnEndColumnSize(2);
     const auto& scherm = Nsprogrammasettings::ProgramSettings.MainScreen;

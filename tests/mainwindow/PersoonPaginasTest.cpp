@@ -391,7 +391,7 @@ TEST_F(PersoonPaginasTest, EmptyFamilyRowsDoNothingOnDoubleAndRightClick)
         TAdvStringGrid* grid = p.Grid(QString::fromLatin1(naam));
         ASSERT_NE(grid, nullptr);
         ASSERT_EQ(grid->Ints(2, 1), 0) << naam;
-        grid->SetRow(1);
+        grid->ZetRow(1);
         p.GrdPersonenDblClick(grid);
         EXPECT_EQ(w.Persoon()->Nummer(), m_start);
         EXPECT_TRUE(w.Terug().empty());

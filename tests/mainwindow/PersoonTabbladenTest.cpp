@@ -359,7 +359,7 @@ TEST_F(PersoonTabbladenTest, DeleteAsksAndNoKeepsTheFactAlsoByTheDeleteKey)
     Venster().GaNaarPersoon(persoon, false);
     p.KiesPagina("TabFeiten");
     TAdvStringGrid* grid = p.Grid(QStringLiteral("GrdFeit"));
-    grid->SetRow(1);
+    grid->ZetRow(1);
     Venster().FeitVerwijderenClick();
     EXPECT_EQ(m_meldingen.count(QStringLiteral("Feit verwijderen?")), 1);
     EXPECT_EQ(Feiten(persoon).size(), 1u);
@@ -381,7 +381,7 @@ TEST_F(PersoonTabbladenTest, ChangingRewritesTheSelectedFactAndQueuesNoSearch)
     const std::uint32_t persoon = Nieuw(QStringLiteral("Wisselaar"));
     ASSERT_NE(FeitVan(persoon, 1), 0u);
     Venster().GaNaarPersoon(persoon, false);
-    p.Grid(QStringLiteral("GrdFeit"))->SetRow(1);
+    p.Grid(QStringLiteral("GrdFeit"))->ZetRow(1);
     m_hoofdvensterDiensten->RunFeitDialoog = [](TDlgFeit& d) {
         // The boxes are set, but a change never fans out.
         d.ChkKinderen->setChecked(true);
@@ -713,14 +713,14 @@ TEST_F(GroepenTest, MembersShowOnlyOnceTheCollectionEndedAndAnOldHandOverIsDropp
     EXPECT_TRUE(tekst.isEmpty()) << "only column 0 has text";
     // A double click on a member shows it, with the shown person in the history.
     const std::uint32_t tweede = Model().GroepPersonen()[1];
-    leden->SetRow(1);
+    leden->ZetRow(1);
     Venster().GrdGroepPersonenDblClick();
     EXPECT_EQ(Venster().Persoon()->Nummer(), tweede);
     // A letter key does nothing; Down shows the member of the new row.
     Venster().GaNaarPersoon(a, false);
     Venster().GroepPersonenTonen(een);
     WachtOpLeden();
-    leden->SetRow(1);
+    leden->ZetRow(1);
     Venster().GroepPersoonToets('A');
     EXPECT_EQ(Venster().Persoon()->Nummer(), a);
     Venster().GroepPersoonToets(VK_DOWN);

@@ -303,7 +303,7 @@ TEST_F(PluginBeheerTest, TheBonusReportsRebuildTheLanguageMenuThroughThePrograms
 
 TEST_F(PluginBeheerTest, TheWorkerOfTheProgramClosesTheHelpViewerBeforeAHelpPackage)
 {
-    StirwenHelp::SetHelpFile(m_tmp.FilePath(QStringLiteral("ontbreekt.chm")));
+    StirwenHelp::ZetHelpFile(m_tmp.FilePath(QStringLiteral("ontbreekt.chm")));
     StirwenHelp::Instance().Show(11810000);
     ASSERT_EQ(StirwenHelp::Instance().LastContext(), 11810000);
     const thrPlugin::Omgeving omgeving = thrPlugin::Omgeving::VanProgramma();
@@ -311,7 +311,7 @@ TEST_F(PluginBeheerTest, TheWorkerOfTheProgramClosesTheHelpViewerBeforeAHelpPack
     omgeving.sluitHelp();
     // The help object is gone; a new one knows of no earlier topic.
     EXPECT_EQ(StirwenHelp::Instance().LastContext(), -1);
-    StirwenHelp::SetHelpFile(QString());
+    StirwenHelp::ZetHelpFile(QString());
 }
 
 } // namespace

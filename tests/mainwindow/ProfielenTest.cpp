@@ -176,7 +176,7 @@ TEST_F(ProfielenTest, RememberedAnswersGoToTheProfileInUse)
 {
     Profiel(QStringLiteral("Stirwen.ini"));
     Profiel(QStringLiteral("Werk.ini"));
-    Nsprogrammasettings::SetCurrentProfile(QStringLiteral("Stirwen.ini"));
+    Nsprogrammasettings::ZetCurrentProfile(QStringLiteral("Stirwen.ini"));
     nsStirwenSettings::ReadUserSettings(Program(QStringLiteral("Stirwen.ini")));
 
     int nummer = 70;

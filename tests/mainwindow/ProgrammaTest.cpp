@@ -94,7 +94,7 @@ class ProgrammaVenstersTest : public MainWindowFixture
 TEST_F(ProgrammaVenstersTest, UncaughtExceptionIsReportedShownAndEndsWithAnError)
 {
     QStringList ontwikkelaar;
-    const DeveloperLogWriter vorige = SetDeveloperLogWriter(
+    const DeveloperLogWriter vorige = ZetDeveloperLogWriter(
         [&](const QString& label, const QString& tekst) { ontwikkelaar.append(label + QStringLiteral("|") + tekst); });
     EXPECT_EQ(Programma::VangFout(QStringLiteral("WINAPI _tWinMain"), [] {}), std::nullopt);
     EXPECT_TRUE(m_meldingen.isEmpty());
@@ -102,7 +102,7 @@ TEST_F(ProgrammaVenstersTest, UncaughtExceptionIsReportedShownAndEndsWithAnError
                                   [] { throw StwError(QStringLiteral("Bestand kapot")); }),
               Programma::kFout);
     EXPECT_EQ(Programma::VangFout(QStringLiteral("WINAPI _tWinMain"), [] { throw 42; }), Programma::kFout);
-    SetDeveloperLogWriter(vorige);
+    ZetDeveloperLogWriter(vorige);
     ASSERT_EQ(m_meldingen.size(), 2);
     EXPECT_EQ(m_meldingen[0], QStringLiteral("Bestand kapot"));
     EXPECT_EQ(m_meldingen[1], QString());
@@ -115,14 +115,14 @@ TEST_F(ProgrammaVenstersTest, OpenFailureOnAWorkerIsShownByTheMainThread)
 {
     bool opHoofdthread = false;
     QString getoond;
-    SetQuestionDialogHook([&](const QuestionRequest& request) {
+    ZetQuestionDialogHook([&](const QuestionRequest& request) {
         opHoofdthread = IsMainThread();
         getoond = request.text;
         return QuestionAnswer{7, false};
     });
     std::atomic<bool> klaar{false};
     std::thread werker([&] {
-        store_support::ShowError(QStringLiteral("Kan bestand niet openen"));
+        StoreSupport::ShowError(QStringLiteral("Kan bestand niet openen"));
         klaar = true;
     });
     EXPECT_TRUE(WaitUntil([&] { return klaar.load(); }));

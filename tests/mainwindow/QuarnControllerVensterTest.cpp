@@ -34,7 +34,7 @@ protected:
         MainWindowFixture::SetUp();
         m_vorigAdres = nsStirwen::QuarnServerUrl();
         m_vorigPubliek = nsStirwen::QuarnPublicUrl();
-        nsStirwen::SetQuarnPublicUrl(QStringLiteral("https://quarn.example.org/Quarnserver.ashx"));
+        nsStirwen::ZetQuarnPublicUrl(QStringLiteral("https://quarn.example.org/Quarnserver.ashx"));
         Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = QStringLiteral("partner-1");
         Nsprogrammasettings::ProgramSettings.OnlineService.MatchingUrl = QStringLiteral("https://api.example.org");
         nsStamboomSettings::Reset();
@@ -48,8 +48,8 @@ protected:
     {
         m_venster.reset();
         nsStamboomSettings::Reset();
-        nsStirwen::SetQuarnServerUrl(m_vorigAdres);
-        nsStirwen::SetQuarnPublicUrl(m_vorigPubliek);
+        nsStirwen::ZetQuarnServerUrl(m_vorigAdres);
+        nsStirwen::ZetQuarnPublicUrl(m_vorigPubliek);
         MainWindowFixture::TearDown();
     }
 

@@ -164,7 +164,7 @@ TEST_F(RapportMenusTest, FoldersGiveMenusWithSubmenusFirstInLowerCaseOrder)
         SCOPED_TRACE(g.naam);
         const QString map = Maak(QStringLiteral("menu%1").arg(++n), g.bestanden);
         QMenu root;
-        SetTag(root.menuAction(), g.tag);
+        ZetTag(root.menuAction(), g.tag);
         TFrmPersoon::VulRapportMenu(&root, map, g.soort, {});
         EXPECT_EQ(Schets(&root), QString::fromUtf8(g.verwacht));
     }

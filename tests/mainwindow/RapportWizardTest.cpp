@@ -5,7 +5,7 @@
 
 #include "settings/nsStirwenFolder.h"
 #include "ui/WhenModal.h"
-#include "ui/rapport/TFrmWizzard.h"
+#include "ui/rapporten/TFrmWizzard.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "mainwindow/Zijvensters.h"
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
-#include "ui/reports/TFrmRapporten.h"
+#include "ui/rapporten/TFrmRapporten.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -349,9 +349,9 @@ TEST_P(MisluktSchrijven, AFailedWriteOfTheFormPutsTheWitnessesBackAndSaysSo)
     m_antwoorden.insert(kGetuigenVraag, QuestionAnswer{6, false});
     m_antwoorden.insert(kGeenRelatieVraag, QuestionAnswer{6, false});
     m_meldingen.clear();
-    Boom().Huwelijken.SetTestFaults(MemberFaults::Writes(0));
+    Boom().Huwelijken.ZetTestFaults(MemberFaults::Writes(0));
     Klik(p, GetParam().item);
-    Boom().Huwelijken.SetTestFaults({});
+    Boom().Huwelijken.ZetTestFaults({});
 
     EXPECT_TRUE(m_meldingen.contains(QStringLiteral("De relatievorm is niet gewijzigd.")))
         << m_meldingen.join(u'|').toStdString();

@@ -38,9 +38,9 @@ protected:
     void ZetFout(Stamboom& boom, MemberFaults fout)
     {
         if (GetParam().achternamen)
-            boom.Tekstbestand(stwf::Achternaam)->SetTestFaults(std::move(fout));
+            boom.Tekstbestand(stwf::Achternaam)->ZetTestFaults(std::move(fout));
         else
-            boom.Personen.SetTestFaults(std::move(fout));
+            boom.Personen.ZetTestFaults(std::move(fout));
     }
 };
 

@@ -19,7 +19,7 @@
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
 #include "support/EventWait.h"
-#include "ui/reports/TFrmRapporten.h"
+#include "ui/rapporten/TFrmRapporten.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -70,11 +70,11 @@ protected:
             ASSERT_TRUE(QFile::copy(bron, doel)) << doel.toStdString();
         }
         ZetAlleenLezen(m_programma, true);
-        nsStirwenFolder::SetShippedTemplatesFolder(m_programma);
+        nsStirwenFolder::ZetShippedTemplatesFolder(m_programma);
         // The per-user program folder and documents start empty.
         m_eigen = m_dir.MakeDir(QStringLiteral("gebruiker")) + u'/';
-        nsStirwen::SetProgramFolder(m_eigen);
-        nsStirwenFolder::SetDocumentsFolder(m_dir.MakeDir(QStringLiteral("documenten")));
+        nsStirwen::ZetProgramFolder(m_eigen);
+        nsStirwenFolder::ZetDocumentsFolder(m_dir.MakeDir(QStringLiteral("documenten")));
         // A new user's settings: every key its default.
         nsStirwenSettings::ReadUserSettings(m_dir.FilePath(QStringLiteral("bestaat-niet.ini")));
         // Without the privacy filter no question comes before a report starts.
@@ -85,9 +85,9 @@ protected:
     {
         m_venster.reset();
         nsStirwenSettings::UserSettings = m_gebruiker;
-        nsStirwenFolder::SetDocumentsFolder(QString());
-        nsStirwen::SetProgramFolder(QString());
-        nsStirwenFolder::SetShippedTemplatesFolder(QString());
+        nsStirwenFolder::ZetDocumentsFolder(QString());
+        nsStirwen::ZetProgramFolder(QString());
+        nsStirwenFolder::ZetShippedTemplatesFolder(QString());
         ZetAlleenLezen(m_programma, false);
         BoomVensterFixture::TearDown();
     }
@@ -104,7 +104,7 @@ protected:
             job.Prepare(o.pad, nsStirwenFolder::ReportOutputFolder(), o.boom, *o.startPersoon, o.lib,
                         o.alt, &venster);
             SjabExp worker(job, &venster);
-            nsStirwen::SetPrivacyPerThread(worker.ThreadID(), o.privacy);
+            nsStirwen::ZetPrivacyPerThread(worker.ThreadID(), o.privacy);
             job.status = ExportResultaten::Gestart;
             worker.Start();
             worker.WaitFor();

@@ -103,11 +103,11 @@ TEST_F(TekstOnderhoudVenster, AFoundUseShowsItsPersonOnThePageOfItsField)
     Item("Plaats1")->trigger();
     auto* v = dynamic_cast<TFrmString*>(Zijvensters::Zoek(5));
     ASSERT_NE(v, nullptr);
-    v->GrdLijst->SetRow(RijVan(*v, tiel));
+    v->GrdLijst->ZetRow(RijVan(*v, tiel));
     v->butZoekClick();
     ASSERT_EQ(v->Gevonden().Count(), 1u);
     EXPECT_EQ(v->Gevonden()[0].Veldcode(), 77);
-    v->grdResultaat->SetRow(1);
+    v->grdResultaat->ZetRow(1);
     v->ToonPersoon(false);
     ASSERT_NE(Venster().Persoon(), nullptr);
     EXPECT_EQ(Venster().Persoon()->Nummer(), m_start);

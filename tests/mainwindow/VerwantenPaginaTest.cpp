@@ -77,7 +77,7 @@ TEST_F(VerwantenPagina, ThePersonHimselfHasALineOfOneWithIcon13InBothGrids)
     TFrmPersoon& w = Venster();
     const int rij = RijVan(m_start);
     ASSERT_GT(rij, 0);
-    Grid("GrdVerwanten")->SetRow(rij);
+    Grid("GrdVerwanten")->ZetRow(rij);
     w.Verwantschapslijn();
     for (const char* naam : {"GrdVerwantenLeft", "GrdVerwantenRight"}) {
         SCOPED_TRACE(naam);
@@ -138,7 +138,7 @@ TEST_F(VerwantenPagina, TheGridsReadNothingWhileTheWindowGoingClosesItsTree)
     bool gesloten = false;
     QStringList gelezen;
     Stamboom::SluitVensterMaker vorige =
-        Stamboom::SetSluitVensterMaker([&](const QString&) -> std::unique_ptr<BoomVoortgang> {
+        Stamboom::ZetSluitVensterMaker([&](const QString&) -> std::unique_ptr<BoomVoortgang> {
             gesloten = true;
             QApplication::processEvents();
             for (const QPointer<TAdvStringGrid>& g : grids)
@@ -147,7 +147,7 @@ TEST_F(VerwantenPagina, TheGridsReadNothingWhileTheWindowGoingClosesItsTree)
             return nullptr;
         });
     m_venster.reset();
-    Stamboom::SetSluitVensterMaker(std::move(vorige));
+    Stamboom::ZetSluitVensterMaker(std::move(vorige));
     EXPECT_TRUE(gesloten);
     EXPECT_FALSE(gelezen.isEmpty());
     for (const QString& tekst : gelezen) EXPECT_TRUE(tekst.isEmpty()) << tekst.toStdString();
@@ -195,7 +195,7 @@ TEST_F(VerwantenPagina, DoubleClicksGoToTheRelativeAndTheAncestorAndKeepTheHisto
         if (lijst.Persoon(i).Persoon.Nummer != m_start) ander = i;
     ASSERT_GE(ander, 0);
     const std::uint32_t verwant = lijst.Persoon(ander).Persoon.Nummer;
-    Grid("GrdVerwanten")->SetRow(ander + 1);
+    Grid("GrdVerwanten")->ZetRow(ander + 1);
     w.Verwantschapslijn();
     // The top of the line from the relative is the common ancestor.
     const std::vector<std::uint32_t> lijn = w.Voorouderlijn(2);
@@ -210,7 +210,7 @@ TEST_F(VerwantenPagina, DoubleClicksGoToTheRelativeAndTheAncestorAndKeepTheHisto
     // In an ancestor-line grid row 1 is the top of the line.
     const std::vector<std::uint32_t> boven = w.Voorouderlijn(1);
     ASSERT_FALSE(boven.empty());
-    Grid("GrdVerwantenLeft")->SetRow(1);
+    Grid("GrdVerwantenLeft")->ZetRow(1);
     Grid("GrdVerwantenLeft")->OnDblClick();
     EXPECT_EQ(w.Persoon()->Nummer(), boven.back());
 }
@@ -225,7 +225,7 @@ TEST_F(VerwantenPagina, TheKinshipWindowGetsTheSelectedRelativeOnlyFromTheActive
     w.PageMain->setCurrentWidget(qobject_cast<QWidget*>(w.Control(QStringLiteral("TabPersoon"))));
     EXPECT_FALSE(bron(w).has_value());
     w.PageMain->setCurrentWidget(qobject_cast<QWidget*>(w.Control(QStringLiteral("TabVerwanten"))));
-    Grid("GrdVerwanten")->SetRow(w.Verwanten().Count());
+    Grid("GrdVerwanten")->ZetRow(w.Verwanten().Count());
     ASSERT_TRUE(bron(w).has_value());
     EXPECT_EQ(*bron(w), w.Verwanten().Persoon(w.Verwanten().Count() - 1).Persoon.Nummer);
     w.GaNaarPersoon(0, false);
@@ -244,7 +244,7 @@ TEST_F(VerwantenPagina, ColumnWidthsOfTheThreeGridsAreStored)
     for (const auto& [naam, sleutel] : gevallen) {
         SCOPED_TRACE(naam);
         TAdvStringGrid* g = Grid(naam);
-        g->SetColWidth(0, ++breedte);
+        g->ZetColWidth(0, ++breedte);
         ASSERT_NE(g->OnEndColumnSize, nullptr);
         g->OnEndColumnSize(0);
         EXPECT_EQ(*sleutel, breedte);

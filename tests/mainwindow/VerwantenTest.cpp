@@ -54,7 +54,7 @@ protected:
     {
         BoomVensterFixture::SetUp();
         // Every proposal to link the partner too is answered Ja.
-        SetQuestionDialogHook([this](const QuestionRequest& r) {
+        ZetQuestionDialogHook([this](const QuestionRequest& r) {
             m_meldingen.append(r.text);
             return QuestionAnswer{r.text.startsWith(QStringLiteral("Ook koppelen aan ")) ? 6 : 7, false};
         });
@@ -345,7 +345,7 @@ protected:
         Verwanten::SetUp();
         // Linking the other parent and unlinking are answered Ja, every other
         // question Nee.
-        SetQuestionDialogHook([this](const QuestionRequest& r) {
+        ZetQuestionDialogHook([this](const QuestionRequest& r) {
             m_meldingen.append(r.text);
             const bool ja = (ookKoppelen && r.text.startsWith(QStringLiteral("Ook koppelen aan "))) ||
                             r.text.startsWith(QStringLiteral("Koppeling opheffen"));
@@ -580,7 +580,7 @@ TEST_F(GezinMenus, AnUnlinkItemActsOnTheRowClicked)
         ASSERT_TRUE(Gekoppeld(jan, eerste, g.soort));
         ASSERT_TRUE(Gekoppeld(jan, tweede, g.soort));
         // The first row is selected; the popup is opened on the second.
-        grid->SetRow(1);
+        grid->ZetRow(1);
         QMenu* popup = RechtsKlik(grid, 2);
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->objectName(), QString::fromLatin1(g.popup));
@@ -700,7 +700,7 @@ TEST_F(GezinMenus, TheReliabilityOrderAndMoveItemsActOnTheirRow)
         TAdvStringGrid* grid = Grid(z.grid);
         const auto eerste = std::uint32_t(grid->Ints(2, 1));
         const auto tweede = std::uint32_t(grid->Ints(2, 2));
-        grid->SetRow(1);
+        grid->ZetRow(1);
         ASSERT_NE(RechtsKlik(grid, 2), nullptr);
         Kies(Item(z.item));
         EXPECT_EQ(zekerheid(z.soort, tweede), z.tag);
@@ -747,7 +747,7 @@ TEST_F(GezinMenus, TheReliabilityOrderAndMoveItemsActOnTheirRow)
 
         const std::vector<std::uint32_t> voor = rij(o.grid);
         ASSERT_EQ(voor.size(), 3u);
-        Grid(o.grid)->SetRow(1);
+        Grid(o.grid)->ZetRow(1);
         ASSERT_NE(RechtsKlik(Grid(o.grid), 3), nullptr);
         EXPECT_TRUE(Item(o.boven)->isVisible());
         Kies(Item(o.boven));
@@ -819,7 +819,7 @@ TEST_F(GezinMenus, AMovedChildKeepsItsRowAndTheRelationStays)
     };
     ASSERT_EQ(kinderen(), (std::vector<std::uint32_t>{tom, eva, bas}));
     // Els's relation is the current one.
-    Grid("GrdPartner")->SetRow(partnerRij(els) + 1);
+    Grid("GrdPartner")->ZetRow(partnerRij(els) + 1);
     const auto relatie = [&] {
         const auto* getoond = dynamic_cast<const PersoonCompleet*>(v.Persoon());
         return getoond ? getoond->Model().HuidigeRelatieIndex() : -2;
@@ -898,10 +898,10 @@ TEST_F(Verwanten, AWriteCutShortKeepsTheDialogOpenAndTheRetryIsStored)
         const char* melding;
     };
     const Geval gevallen[] = {
-        {"person file", [&](MemberFaults f) { boom->Personen.SetTestFaults(std::move(f)); }, "Bos", "Anna",
+        {"person file", [&](MemberFaults f) { boom->Personen.ZetTestFaults(std::move(f)); }, "Bos", "Anna",
          "Kan record niet toevoegen aan Persoon"},
         {"surname store",
-         [&](MemberFaults f) { boom->Tekstbestand(stwf::Achternaam)->SetTestFaults(std::move(f)); }, "Wit",
+         [&](MemberFaults f) { boom->Tekstbestand(stwf::Achternaam)->ZetTestFaults(std::move(f)); }, "Wit",
          "Els", "Kan recordinformatie niet schrijven naar Achternaam"},
     };
     for (const Geval& g : gevallen) {

@@ -37,14 +37,14 @@ protected:
         publiek = nsStirwen::QuarnPublicUrl();
         adres = nsStirwen::QuarnServerUrl();
         matching = Nsprogrammasettings::ProgramSettings.OnlineService.MatchingUrl;
-        nsStirwen::SetQuarnPublicUrl(QStringLiteral("https://broker.example/Quarnserver.ashx"));
+        nsStirwen::ZetQuarnPublicUrl(QStringLiteral("https://broker.example/Quarnserver.ashx"));
         Nsprogrammasettings::ProgramSettings.OnlineService.MatchingUrl = QStringLiteral("https://matching.example");
     }
     void TearDown() override
     {
         m_venster.reset();
-        nsStirwen::SetQuarnPublicUrl(publiek);
-        nsStirwen::SetQuarnServerUrl(adres);
+        nsStirwen::ZetQuarnPublicUrl(publiek);
+        nsStirwen::ZetQuarnServerUrl(adres);
         Nsprogrammasettings::ProgramSettings.OnlineService.MatchingUrl = matching;
         nsStirwenSettings::PreferencesOnlineServices = online;
         Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = partnerId;
@@ -74,7 +74,7 @@ TEST_F(ZoekwachtrijVenster, ActivationQueuesTheMatchPagesWithReasonThreeRelation
     const std::uint32_t a = boom.Personenlijst().SortedAt(0), b = boom.Personenlijst().SortedAt(1);
     for (const std::uint32_t p : {a, b}) {
         MyHeritageMatch m(std::int32_t(p), 1);
-        m.SetRequestId("00ff");
+        m.ZetRequestId("00ff");
         ASSERT_TRUE(boom.MatchToevoegen(m, true));
         boom.MatchPaginas.push(p);
     }
@@ -94,21 +94,21 @@ TEST_F(ZoekwachtrijVenster, MatchingSwitchedOffEmptiesTheQueueAndClosingLeavesNo
     Stamboom& boom = OpenBoom();
     const std::uint32_t a = boom.Personenlijst().SortedAt(0);
     ASSERT_TRUE(OnlineZoeken::ZoekOpdrachtToevoegen(boom, a, 3, 4, false));
-    const QString journaal = OnlineZoeken::Van(boom)->JournaalPad();
-    ASSERT_TRUE(QFileInfo::exists(journaal));
+    const QString journal = OnlineZoeken::Van(boom)->JournalPad();
+    ASSERT_TRUE(QFileInfo::exists(journal));
 
     nsStirwenSettings::PreferencesOnlineServices.UseMyHeritage = false;
     m_venster->QuarnServer();
     EXPECT_TRUE(OnlineZoeken::Van(boom)->IsLeeg());
-    EXPECT_FALSE(QFileInfo::exists(journaal));
+    EXPECT_FALSE(QFileInfo::exists(journal));
 
     nsStirwenSettings::PreferencesOnlineServices.UseMyHeritage = true;
     m_venster->QuarnServer();
     ASSERT_TRUE(boom.OnlineZoekenAan());
     ASSERT_TRUE(OnlineZoeken::ZoekOpdrachtToevoegen(boom, a, 3, 4, false));
-    ASSERT_TRUE(QFileInfo::exists(journaal));
+    ASSERT_TRUE(QFileInfo::exists(journal));
     m_venster->SluitStamboom();
-    EXPECT_FALSE(QFileInfo::exists(journaal));
+    EXPECT_FALSE(QFileInfo::exists(journal));
     EXPECT_EQ(m_venster->Boom(), nullptr);
 }
 

@@ -31,11 +31,11 @@ TEST(AfbeeldingLezer, PicturesAreDecodedToFitTheWantedSize)
     for (const auto& g : gevallen) {
         SCOPED_TRACE(testing::Message() << g.naam << " " << g.gewenst.width());
         QString reden;
-        const QImage beeld = media::LeesAfbeelding(map.FilePath(QString::fromLatin1(g.naam)), g.gewenst, reden);
+        const QImage beeld = Media::LeesAfbeelding(map.FilePath(QString::fromLatin1(g.naam)), g.gewenst, reden);
         ASSERT_FALSE(beeld.isNull()) << reden.toStdString();
         EXPECT_EQ(beeld.size(), g.uit);
         QSize maat;
-        EXPECT_TRUE(media::LeesMaat(map.FilePath(QString::fromLatin1(g.naam)), maat, reden));
+        EXPECT_TRUE(Media::LeesMaat(map.FilePath(QString::fromLatin1(g.naam)), maat, reden));
     }
 }
 
@@ -60,12 +60,12 @@ TEST(AfbeeldingLezer, HostileFilesAreRefusedWithAReason)
         const QString pad = map.Write(QString::fromLatin1(g.naam), g.bytes);
         for (const QSize gewenst : {QSize(), QSize(64, 64)}) {
             QString reden;
-            EXPECT_TRUE(media::LeesAfbeelding(pad, gewenst, reden).isNull());
+            EXPECT_TRUE(Media::LeesAfbeelding(pad, gewenst, reden).isNull());
             EXPECT_TRUE(reden.contains(QString::fromLatin1(g.reden))) << reden.toStdString();
         }
         QSize maat;
         QString reden;
-        EXPECT_FALSE(media::LeesMaat(pad, maat, reden));
+        EXPECT_FALSE(Media::LeesMaat(pad, maat, reden));
         EXPECT_TRUE(reden.contains(QString::fromLatin1(g.reden))) << reden.toStdString();
     }
     // A link is not opened.
@@ -73,8 +73,8 @@ TEST(AfbeeldingLezer, HostileFilesAreRefusedWithAReason)
     ASSERT_TRUE(QFile::link(doel, map.FilePath(QStringLiteral("link.jpg"))));
     QSize maat;
     QString reden;
-    EXPECT_FALSE(media::LeesMaat(map.FilePath(QStringLiteral("link.jpg")), maat, reden));
-    EXPECT_TRUE(media::LeesAfbeelding(map.FilePath(QStringLiteral("link.jpg")), QSize(), reden).isNull());
+    EXPECT_FALSE(Media::LeesMaat(map.FilePath(QStringLiteral("link.jpg")), maat, reden));
+    EXPECT_TRUE(Media::LeesAfbeelding(map.FilePath(QStringLiteral("link.jpg")), QSize(), reden).isNull());
 }
 
 } // namespace

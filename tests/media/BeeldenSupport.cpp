@@ -50,7 +50,7 @@ QByteArray Jpeg(int breedte, int hoogte)
         }
     QByteArray uit;
     QString fout;
-    jpeg::Encode(rgb.data(), breedte, hoogte, breedte * 3, 90, uit, fout);
+    Jpeg::Encode(rgb.data(), breedte, hoogte, breedte * 3, 90, uit, fout);
     return uit;
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-using media::Verplaatsing;
+using Media::Verplaatsing;
 
 class MateriaalKoppelenTest : public MateriaalBoom
 {
@@ -48,13 +48,13 @@ protected:
     {
         for (const QString& naam : namen) {
             const auto lijst = Lijst();
-            const auto r = media::BestandenKoppelen(*boom, 1, Map(), {Binnen(naam)}, media::kKopie, lijst,
+            const auto r = Media::BestandenKoppelen(*boom, 1, Map(), {Binnen(naam)}, Media::kKopie, lijst,
                                                     std::int32_t(lijst.size()) - 1, hulp);
             ASSERT_EQ(r.gekoppeld, 1) << naam.toStdString();
         }
     }
 
-    media::KoppelHulp hulp{[this](const QString& doel) {
+    Media::KoppelHulp hulp{[this](const QString& doel) {
                                vragen << doel;
                                return overschrijven;
                            },
@@ -69,8 +69,8 @@ TEST_F(MateriaalKoppelenTest, ThreeFilesAfterTheSecondOfFiveTakeConsecutiveNumbe
 {
     KoppelReeks({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
     ASSERT_EQ(Volgorden(), (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
-    const auto r = media::BestandenKoppelen(*boom, 1, Map(), {Binnen("x.jpg"), Binnen("y.jpg"), Binnen("z.jpg")},
-                                            media::kKopie, Lijst(), 1, hulp);
+    const auto r = Media::BestandenKoppelen(*boom, 1, Map(), {Binnen("x.jpg"), Binnen("y.jpg"), Binnen("z.jpg")},
+                                            Media::kKopie, Lijst(), 1, hulp);
     EXPECT_EQ(r.gekoppeld, 3);
     EXPECT_TRUE(r.hernummerd);
     EXPECT_EQ(r.nieuweIndex, 2);
@@ -80,7 +80,7 @@ TEST_F(MateriaalKoppelenTest, ThreeFilesAfterTheSecondOfFiveTakeConsecutiveNumbe
 
 TEST_F(MateriaalKoppelenTest, TheFirstFileGetsZeroAndANewRecordWithKindTitleAndFlag)
 {
-    const auto r = media::BestandenKoppelen(*boom, 1, Map(), {Binnen("sub/Oma Jansen.png")}, media::kKopie, {}, -1, hulp);
+    const auto r = Media::BestandenKoppelen(*boom, 1, Map(), {Binnen("sub/Oma Jansen.png")}, Media::kKopie, {}, -1, hulp);
     EXPECT_EQ(r.gekoppeld, 1);
     EXPECT_EQ(r.nieuweIndex, 0);
     const auto lijst = Lijst();
@@ -101,17 +101,17 @@ TEST_F(MateriaalKoppelenTest, KindFollowsTheExtension)
         {"a.AVI", MediaFilm}, {"a.mpe", MediaFilm}, {"a.wav", MediaGeluid}, {"a.bmp", MediaAfbeelding},
         {"a.GIF", MediaAfbeelding}, {"a.jpeg", MediaAfbeelding}, {"a.tif", MediaAfbeelding}, {"a.pdf", 1},
         {"a.ico", 1}, {"a", 1}};
-    for (const auto& [naam, soort] : gevallen) EXPECT_EQ(media::SoortVanBestand(naam), soort) << naam;
+    for (const auto& [naam, soort] : gevallen) EXPECT_EQ(Media::SoortVanBestand(naam), soort) << naam;
 }
 
 TEST_F(MateriaalKoppelenTest, AKnownPathReusesItsRecord)
 {
-    ASSERT_EQ(media::BestandenKoppelen(*boom, 2, Map(), {Binnen("doc.txt")}, media::kKopie, {}, -1, hulp).gekoppeld, 1);
+    ASSERT_EQ(Media::BestandenKoppelen(*boom, 2, Map(), {Binnen("doc.txt")}, Media::kKopie, {}, -1, hulp).gekoppeld, 1);
     const ARCHIVE eerst = Lijst(2).at(0);
     // Published privately by person 2: the record's flag goes off.
-    ASSERT_TRUE(media::PubliceerMateriaal(*boom, 2, std::uint32_t(eerst.Nummer), false));
+    ASSERT_TRUE(Media::PubliceerMateriaal(*boom, 2, std::uint32_t(eerst.Nummer), false));
     const std::uint32_t records = boom->MateriaalRecords.Count();
-    ASSERT_EQ(media::BestandenKoppelen(*boom, 1, Map(), {materiaal.FilePath("doc.txt")}, media::kKopie, {}, -1, hulp)
+    ASSERT_EQ(Media::BestandenKoppelen(*boom, 1, Map(), {materiaal.FilePath("doc.txt")}, Media::kKopie, {}, -1, hulp)
                   .gekoppeld,
               1);
     EXPECT_EQ(boom->MateriaalRecords.Count(), records);
@@ -125,7 +125,7 @@ TEST_F(MateriaalKoppelenTest, ADuplicateLinkIsRefusedWithAMessageAndChangesNothi
 {
     KoppelReeks({"a.jpg"});
     const auto voor = Lijst();
-    const auto r = media::BestandenKoppelen(*boom, 1, Map(), {materiaal.FilePath("a.jpg")}, media::kKopie, voor, 0, hulp);
+    const auto r = Media::BestandenKoppelen(*boom, 1, Map(), {materiaal.FilePath("a.jpg")}, Media::kKopie, voor, 0, hulp);
     EXPECT_EQ(r.gekoppeld, 0);
     EXPECT_EQ(r.nieuweIndex, 0);
     ASSERT_EQ(meldingen.size(), 1);
@@ -135,7 +135,7 @@ TEST_F(MateriaalKoppelenTest, ADuplicateLinkIsRefusedWithAMessageAndChangesNothi
     // From outside under a name the person shows already: nothing is copied or
     // asked, and the file chosen stays where it is.
     const QString bron = buiten.Write("a.jpg", "ander");
-    EXPECT_EQ(media::BestandenKoppelen(*boom, 1, Map(), {bron}, media::kVerplaats, Lijst(), 0, hulp).gekoppeld, 0);
+    EXPECT_EQ(Media::BestandenKoppelen(*boom, 1, Map(), {bron}, Media::kVerplaats, Lijst(), 0, hulp).gekoppeld, 0);
     EXPECT_TRUE(QFileInfo::exists(bron));
     EXPECT_TRUE(vragen.isEmpty());
     EXPECT_EQ(materiaal.Read("a.jpg"), QByteArray("a.jpg"));
@@ -146,8 +146,8 @@ TEST_F(MateriaalKoppelenTest, AFileFromOutsideIsCopiedOrMovedIntoTheFolder)
 {
     const QString kopie = buiten.Write("k.jpg", "kopie");
     const QString weg = buiten.Write("v.jpg", "verplaatst");
-    ASSERT_EQ(media::BestandenKoppelen(*boom, 1, Map(), {kopie}, media::kKopie, {}, -1, hulp).gekoppeld, 1);
-    ASSERT_EQ(media::BestandenKoppelen(*boom, 1, Map(), {weg}, media::kVerplaats, Lijst(), 0, hulp).gekoppeld, 1);
+    ASSERT_EQ(Media::BestandenKoppelen(*boom, 1, Map(), {kopie}, Media::kKopie, {}, -1, hulp).gekoppeld, 1);
+    ASSERT_EQ(Media::BestandenKoppelen(*boom, 1, Map(), {weg}, Media::kVerplaats, Lijst(), 0, hulp).gekoppeld, 1);
     EXPECT_TRUE(QFileInfo::exists(kopie));
     EXPECT_FALSE(QFileInfo::exists(weg));
     EXPECT_EQ(materiaal.Read("k.jpg"), QByteArray("kopie"));
@@ -160,12 +160,12 @@ TEST_F(MateriaalKoppelenTest, AnExistingTargetIsOverwrittenOnlyAfterYes)
     Binnen("f.jpg");
     const QString bron = buiten.Write("f.jpg", "nieuw");
     overschrijven = false;
-    EXPECT_EQ(media::BestandenKoppelen(*boom, 1, Map(), {bron}, media::kVerplaats, {}, -1, hulp).gekoppeld, 0);
+    EXPECT_EQ(Media::BestandenKoppelen(*boom, 1, Map(), {bron}, Media::kVerplaats, {}, -1, hulp).gekoppeld, 0);
     EXPECT_EQ(vragen.size(), 1);
     EXPECT_EQ(materiaal.Read("f.jpg"), QByteArray("f.jpg"));
     EXPECT_TRUE(QFileInfo::exists(bron));
     overschrijven = true;
-    EXPECT_EQ(media::BestandenKoppelen(*boom, 1, Map(), {bron}, media::kKopie, {}, -1, hulp).gekoppeld, 1);
+    EXPECT_EQ(Media::BestandenKoppelen(*boom, 1, Map(), {bron}, Media::kKopie, {}, -1, hulp).gekoppeld, 1);
     EXPECT_EQ(materiaal.Read("f.jpg"), QByteArray("nieuw"));
 }
 
@@ -176,8 +176,8 @@ TEST_F(MateriaalKoppelenTest, AFileReachedThroughALinkToTheFolderIsLinkedInPlace
     ASSERT_TRUE(QFile::link(materiaal.Path(), wijzer));
     const QString via = wijzer + QStringLiteral("/zelf.jpg");
     // Inside by its real path: no question, no copy, the same bytes.
-    EXPECT_FALSE(media::PadInMateriaalmap(Map(), via).isEmpty());
-    ASSERT_EQ(media::BestandenKoppelen(*boom, 1, Map(), {via}, media::kVerplaats, {}, -1, hulp).gekoppeld, 1);
+    EXPECT_FALSE(Media::PadInMateriaalmap(Map(), via).isEmpty());
+    ASSERT_EQ(Media::BestandenKoppelen(*boom, 1, Map(), {via}, Media::kVerplaats, {}, -1, hulp).gekoppeld, 1);
     EXPECT_TRUE(vragen.isEmpty());
     EXPECT_EQ(materiaal.Read("zelf.jpg"), QByteArray("zelf.jpg"));
     EXPECT_EQ(Paden(), QStringList{"zelf.jpg"});
@@ -188,13 +188,13 @@ TEST_F(MateriaalKoppelenTest, AFailedCopyLinksNothingAndKeepsTheSource)
     const QString bron = buiten.Write("m.jpg", "bron");
     // A folder in the target's place makes the copy impossible.
     materiaal.MakeDir("m.jpg");
-    EXPECT_EQ(media::BestandenKoppelen(*boom, 1, Map(), {bron}, media::kVerplaats, {}, -1, hulp).gekoppeld, 0);
+    EXPECT_EQ(Media::BestandenKoppelen(*boom, 1, Map(), {bron}, Media::kVerplaats, {}, -1, hulp).gekoppeld, 0);
     EXPECT_TRUE(QFileInfo::exists(bron));
     EXPECT_TRUE(Lijst().empty());
     EXPECT_EQ(meldingen.size(), 1);
     // An unreadable source: the copy fails, nothing is linked or deleted.
     const QString leeg = buiten.Path() + QStringLiteral("/bestaat-niet.jpg");
-    EXPECT_EQ(media::BestandenKoppelen(*boom, 1, Map(), {leeg}, media::kVerplaats, {}, -1, hulp).gekoppeld, 0);
+    EXPECT_EQ(Media::BestandenKoppelen(*boom, 1, Map(), {leeg}, Media::kVerplaats, {}, -1, hulp).gekoppeld, 0);
     EXPECT_TRUE(Lijst().empty());
     EXPECT_EQ(boom->MateriaalRecords.Count(), 0u);
 }
@@ -204,38 +204,38 @@ TEST_F(MateriaalKoppelenTest, ContainmentComparesWholePathParts)
     const QString map = materiaal.MakeDir("Foto");
     const QString naast = materiaal.Write("Foto2/a.jpg", "x");
     const QString binnen = materiaal.Write("Foto/sub/a.jpg", "x");
-    EXPECT_TRUE(media::PadInMateriaalmap(map, naast).isEmpty());
-    EXPECT_EQ(media::PadInMateriaalmap(map, binnen), QStringLiteral("sub\\a.jpg"));
-    EXPECT_EQ(media::PadInMateriaalmap(map + u'/', binnen), QStringLiteral("sub\\a.jpg"));
-    EXPECT_TRUE(media::PadInMateriaalmap(QString(), binnen).isEmpty());
+    EXPECT_TRUE(Media::PadInMateriaalmap(map, naast).isEmpty());
+    EXPECT_EQ(Media::PadInMateriaalmap(map, binnen), QStringLiteral("sub\\a.jpg"));
+    EXPECT_EQ(Media::PadInMateriaalmap(map + u'/', binnen), QStringLiteral("sub\\a.jpg"));
+    EXPECT_TRUE(Media::PadInMateriaalmap(QString(), binnen).isEmpty());
 }
 
 TEST_F(MateriaalKoppelenTest, HostileStoredPathsHaveNoFullName)
 {
     Binnen("ok.jpg");
-    EXPECT_FALSE(media::VolledigeNaam(Map(), QStringLiteral("ok.jpg")).isEmpty());
-    EXPECT_FALSE(media::VolledigeNaam(Map(), QStringLiteral("\\ok.jpg")).isEmpty());
+    EXPECT_FALSE(Media::VolledigeNaam(Map(), QStringLiteral("ok.jpg")).isEmpty());
+    EXPECT_FALSE(Media::VolledigeNaam(Map(), QStringLiteral("\\ok.jpg")).isEmpty());
     for (const QString& pad : {QStringLiteral("..\\..\\etc\\passwd"), QStringLiteral("/etc/passwd"),
                                QStringLiteral("C:\\x.jpg"), QStringLiteral("a\nb.jpg"), QStringLiteral("a\x01.jpg"),
                                QString(2000, u'a'), QString()})
-        EXPECT_TRUE(media::VolledigeNaam(Map(), pad).isEmpty()) << pad.left(40).toStdString();
-    EXPECT_EQ(media::WeergaveNaam(QStringLiteral("/m"), QStringLiteral("\\a.jpg")), QStringLiteral("/m/a.jpg"));
-    EXPECT_EQ(media::WeergaveNaam(QStringLiteral("/m/"), QStringLiteral("a.jpg")), QStringLiteral("/m/a.jpg"));
+        EXPECT_TRUE(Media::VolledigeNaam(Map(), pad).isEmpty()) << pad.left(40).toStdString();
+    EXPECT_EQ(Media::WeergaveNaam(QStringLiteral("/m"), QStringLiteral("\\a.jpg")), QStringLiteral("/m/a.jpg"));
+    EXPECT_EQ(Media::WeergaveNaam(QStringLiteral("/m/"), QStringLiteral("a.jpg")), QStringLiteral("/m/a.jpg"));
 }
 
 TEST_F(MateriaalKoppelenTest, UnlinkingRenumbersTheLaterItemsAndMakesTheNewLastCurrent)
 {
     KoppelReeks({"a.jpg", "b.jpg", "c.jpg"});
-    auto uit = media::Ontkoppelen(*boom, 1, Lijst(), 1);
+    auto uit = Media::Ontkoppelen(*boom, 1, Lijst(), 1);
     EXPECT_TRUE(uit.gelukt);
     EXPECT_TRUE(uit.recordWeg);
     EXPECT_EQ(uit.nieuweIndex, 1);
     EXPECT_EQ(Paden(), (QStringList{"a.jpg", "c.jpg"}));
     EXPECT_EQ(Volgorden(), (std::vector<std::int32_t>{0, 1}));
-    uit = media::Ontkoppelen(*boom, 1, Lijst(), 1);
+    uit = Media::Ontkoppelen(*boom, 1, Lijst(), 1);
     EXPECT_EQ(uit.nieuweIndex, 0);
     EXPECT_EQ(Paden(), QStringList{"a.jpg"});
-    uit = media::Ontkoppelen(*boom, 1, Lijst(), 0);
+    uit = Media::Ontkoppelen(*boom, 1, Lijst(), 0);
     EXPECT_TRUE(uit.gelukt);
     EXPECT_TRUE(Lijst().empty());
     EXPECT_EQ(boom->Materiaal.Count(), 0u);
@@ -245,15 +245,15 @@ TEST_F(MateriaalKoppelenTest, UnlinkingOneOfTwoLinksKeepsTheRecordWithTheRemaini
 {
     ARCHIVE foto = Materiaal(boom->Tekstbestand(stwf::MateriaalTekst)->SetText(u"f.jpg", true), "f.jpg",
                              MediaAfbeelding, false, "", {{1, true}, {2, true}});
-    ASSERT_TRUE(media::PubliceerMateriaal(*boom, 2, std::uint32_t(foto.Nummer), true));
+    ASSERT_TRUE(Media::PubliceerMateriaal(*boom, 2, std::uint32_t(foto.Nummer), true));
     ASSERT_TRUE(boom->Materiaal.Get(std::uint32_t(foto.Nummer)).Publiceren());
     const std::uint32_t records = boom->MateriaalRecords.Count();
-    const auto uit = media::Ontkoppelen(*boom, 2, Lijst(2), 0);
+    const auto uit = Media::Ontkoppelen(*boom, 2, Lijst(2), 0);
     EXPECT_TRUE(uit.gelukt);
     EXPECT_FALSE(uit.recordWeg);
     EXPECT_EQ(boom->MateriaalRecords.Count(), records);
     EXPECT_TRUE(boom->Materiaal.Get(std::uint32_t(foto.Nummer)).Publiceren());
-    EXPECT_EQ(media::GekoppeldePersonen(*boom, std::uint32_t(foto.Nummer), 2), std::vector<std::uint32_t>{1});
+    EXPECT_EQ(Media::GekoppeldePersonen(*boom, std::uint32_t(foto.Nummer), 2), std::vector<std::uint32_t>{1});
 }
 
 TEST_F(MateriaalKoppelenTest, PublishFlagIsTheAndOverTheLinks)
@@ -262,18 +262,18 @@ TEST_F(MateriaalKoppelenTest, PublishFlagIsTheAndOverTheLinks)
                              MediaAfbeelding, false, "", {{1, false}, {2, false}});
     const auto nummer = std::uint32_t(foto.Nummer);
     const auto vlag = [&] { return boom->Materiaal.Get(nummer).Publiceren(); };
-    ASSERT_TRUE(media::PubliceerMateriaal(*boom, 1, nummer, true));
+    ASSERT_TRUE(Media::PubliceerMateriaal(*boom, 1, nummer, true));
     EXPECT_FALSE(vlag()); // the other link is private
-    ASSERT_TRUE(media::PubliceerMateriaal(*boom, 2, nummer, true));
+    ASSERT_TRUE(Media::PubliceerMateriaal(*boom, 2, nummer, true));
     EXPECT_TRUE(vlag());
-    ASSERT_TRUE(media::PubliceerMateriaal(*boom, 1, nummer, false));
+    ASSERT_TRUE(Media::PubliceerMateriaal(*boom, 1, nummer, false));
     EXPECT_FALSE(vlag());
     ARCHIVE_KOPPELING link;
     ASSERT_TRUE(boom->MateriaalKoppelingen.Zoek(1, 1, nummer, 5, link));
     EXPECT_EQ(link.Vlaggen & 1u, 0u);
     ASSERT_TRUE(boom->MateriaalKoppelingen.Zoek(nummer, 5, 2, 1, link));
     EXPECT_EQ(link.Vlaggen & 1u, 1u);
-    EXPECT_FALSE(media::PubliceerMateriaal(*boom, 3, nummer, true)); // no link
+    EXPECT_FALSE(Media::PubliceerMateriaal(*boom, 3, nummer, true)); // no link
 }
 
 TEST_F(MateriaalKoppelenTest, TheLastPublicPhotoGoingOffersTheSearch)
@@ -285,9 +285,9 @@ TEST_F(MateriaalKoppelenTest, TheLastPublicPhotoGoingOffersTheSearch)
     };
     const StamboomDiensten oud = ZetStamboomDiensten(d);
     KoppelReeks({"a.jpg", "b.txt"});
-    auto uit = media::Ontkoppelen(*boom, 1, Lijst(), 1); // the text file
+    auto uit = Media::Ontkoppelen(*boom, 1, Lijst(), 1); // the text file
     EXPECT_FALSE(uit.zoeken);
-    uit = media::Ontkoppelen(*boom, 1, Lijst(), 0); // the only photo
+    uit = Media::Ontkoppelen(*boom, 1, Lijst(), 0); // the only photo
     EXPECT_TRUE(uit.zoeken);
     ZetStamboomDiensten(oud);
     EXPECT_EQ(gemarkeerd, (std::vector<std::pair<std::uint32_t, std::int32_t>>{{1, 3}}));
@@ -319,7 +319,7 @@ TEST(MateriaalHerordenen, OrderCommandsByTheirTables)
         {"een enkel item", {0}, 0, Verplaatsing::Achteraan, false, {0}, 0},
     };
     for (const OrdeGeval& g : gevallen) {
-        const media::Herordening h = media::Herorden(g.voor, g.huidig, g.zet);
+        const Media::Herordening h = Media::Herorden(g.voor, g.huidig, g.zet);
         EXPECT_EQ(h.iets, g.iets) << g.naam;
         EXPECT_EQ(h.volgorde, g.na) << g.naam;
         EXPECT_EQ(h.nieuweIndex, g.nieuweIndex) << g.naam;
@@ -330,7 +330,7 @@ TEST_F(MateriaalKoppelenTest, MovingToTheFrontRewritesTheLinksInOneChange)
 {
     KoppelReeks({"a.jpg", "b.jpg", "c.jpg"});
     std::int32_t index = -1;
-    ASSERT_TRUE(media::Verplaats(*boom, 1, Lijst(), 2, Verplaatsing::Vooraan, index));
+    ASSERT_TRUE(Media::Verplaats(*boom, 1, Lijst(), 2, Verplaatsing::Vooraan, index));
     EXPECT_EQ(index, 0);
     EXPECT_EQ(Paden(), (QStringList{"c.jpg", "a.jpg", "b.jpg"}));
     // Read again from the files: the change was written.
@@ -344,23 +344,23 @@ TEST_F(MateriaalKoppelenTest, ARefusedRenumberingChangesNoLink)
     nsStirwen::ReadOnlyMode = true;
     nsStirwen::StoreThreadId = CurrentThreadId() + 1; // another thread owns the store
     std::int32_t index = -1;
-    EXPECT_FALSE(media::Verplaats(*boom, 1, Lijst(), 2, Verplaatsing::Vooraan, index));
+    EXPECT_FALSE(Media::Verplaats(*boom, 1, Lijst(), 2, Verplaatsing::Vooraan, index));
     nsStirwen::ReadOnlyMode = false;
     nsStirwen::StoreThreadId = CurrentThreadId();
     EXPECT_EQ(index, -1);
     EXPECT_EQ(Paden(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     EXPECT_EQ(Volgorden(), (std::vector<std::int32_t>{0, 1, 2}));
     // A write that fails: memory keeps the old numbers.
-    boom->MateriaalKoppelingen.SetTestFaults(
+    boom->MateriaalKoppelingen.ZetTestFaults(
         MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }),
         {.journalBudget = 0, .failJournal = true, .foldRecords = 0, .step = {}, .awaitFold = false, .failFold = false});
-    EXPECT_FALSE(media::Verplaats(*boom, 1, Lijst(), 2, Verplaatsing::Vooraan, index));
-    boom->MateriaalKoppelingen.SetTestFaults({});
+    EXPECT_FALSE(Media::Verplaats(*boom, 1, Lijst(), 2, Verplaatsing::Vooraan, index));
+    boom->MateriaalKoppelingen.ZetTestFaults({});
     EXPECT_EQ(Paden(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     ASSERT_TRUE(boom->MateriaalKoppelingen.Read());
     EXPECT_EQ(Paden(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     // A link that is gone refuses the whole batch.
-    EXPECT_FALSE(media::Hernummeren(*boom, 1, {{std::uint32_t(Lijst()[0].Nummer), 5}, {999999u, 1}}));
+    EXPECT_FALSE(Media::Hernummeren(*boom, 1, {{std::uint32_t(Lijst()[0].Nummer), 5}, {999999u, 1}}));
     EXPECT_EQ(Volgorden(), (std::vector<std::int32_t>{0, 1, 2}));
 }
 

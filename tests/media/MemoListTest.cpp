@@ -21,13 +21,13 @@ protected:
     void SetUp() override
     {
         MateriaalBoom::SetUp();
-        vorige = SetDeveloperLogWriter([this](const QString& label, const QString& tekst) {
+        vorige = ZetDeveloperLogWriter([this](const QString& label, const QString& tekst) {
             log << label + QStringLiteral(": ") + tekst;
         });
     }
     void TearDown() override
     {
-        SetDeveloperLogWriter(vorige);
+        ZetDeveloperLogWriter(vorige);
         MateriaalBoom::TearDown();
     }
 

@@ -23,11 +23,11 @@ class MemoTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        vorige = SetDeveloperLogWriter([this](const QString& label, const QString& tekst) {
+        vorige = ZetDeveloperLogWriter([this](const QString& label, const QString& tekst) {
             log << label + QStringLiteral(": ") + tekst;
         });
     }
-    void TearDown() override { SetDeveloperLogWriter(vorige); }
+    void TearDown() override { ZetDeveloperLogWriter(vorige); }
 
     QString Bron(const QString& naam, const QByteArray& bytes) { return bron.Write(naam, bytes); }
     QStringList Uitvoer() const { return QDir(uit.Path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }

@@ -223,7 +223,7 @@ protected:
     }
     void TearDown() override
     {
-        nsStirwen::SetQuarnServerUrl(m_url);
+        nsStirwen::ZetQuarnServerUrl(m_url);
         Nsprogrammasettings::ProgramSettings.OnlineService = m_dienst;
         nsStirwenSettings::PreferencesOnlineServicesMyHeritage = m_mh;
         OnlineBoom::TearDown();
@@ -249,14 +249,14 @@ TEST_F(BrokerVerzoeken, NothingIsBuiltWithoutAnAllowedAddress)
                               {"ftp://broker.example.org/Quarnserver.ashx", U::NietIngesteld},
                               {"", U::NietIngesteld}};
     for (const Geval& g : gevallen) {
-        nsStirwen::SetQuarnServerUrl(QString::fromUtf8(g.broker));
+        nsStirwen::ZetQuarnServerUrl(QString::fromUtf8(g.broker));
         for (const Verzoek& v : {TokenVerzoek(*boom, 12), MatchingVerzoek(*boom, 12, R"({"a" : 1})")}) {
             EXPECT_EQ(v.uitkomst, g.uitkomst) << g.broker;
             EXPECT_EQ(v.adres, g.uitkomst == U::Klaar ? QString::fromUtf8(g.broker) : QString());
             EXPECT_EQ(v.body.empty(), g.uitkomst != U::Klaar);
         }
     }
-    nsStirwen::SetQuarnServerUrl(QStringLiteral("https://broker.example.org/Quarnserver.ashx"));
+    nsStirwen::ZetQuarnServerUrl(QStringLiteral("https://broker.example.org/Quarnserver.ashx"));
     const Verzoek token = TokenVerzoek(*boom, 12);
     EXPECT_EQ(token.body, MetNul(TokenAanvraag(QStringLiteral(G), 12, Standaard())));
     EXPECT_EQ(MatchingVerzoek(*boom, 12, "{\"n\" : \"</JSON>\"}").uitkomst, U::Geweigerd);

@@ -153,7 +153,7 @@ TEST(MatchNamesDifferential, SameNamesAsThroughTheAssembledPerson)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(tmp.path() + QStringLiteral("/verschil.stwf"), 1500, 7);
     ASSERT_TRUE(boom);
     int vaders = 0, vrouwen = 0;

@@ -69,7 +69,7 @@ protected:
                                      std::int32_t score = 12, std::int32_t persoon = 1)
     {
         MyHeritageMatchComplete r;
-        EXPECT_TRUE(r.match.SetRequestId(kId.toStdString()));
+        EXPECT_TRUE(r.match.ZetRequestId(kId.toStdString()));
         r.match.kind = 1;
         r.match.personNumber = persoon;
         r.match.matchCount = aantal;
@@ -331,11 +331,11 @@ TEST_F(MatchResultatenTest, APersonTheFilterReducesGetsItsMarksOnTheWholeRecord)
     ASSERT_TRUE(boom->PersoonSchrijven(oud, nieuw, false));
     nsStirwenSettings::PreferencesPrivacy.Active = true;
     nsStirwenSettings::PreferencesPrivacy.PublishNothing = true;
-    nsStirwen::SetPrivacyForCurrentThread(true);
+    nsStirwen::ZetPrivacyForCurrentThread(true);
     const PERSOON_REC gefilterd = boom->GeefPersoon(1);
     ASSERT_TRUE(gefilterd.Verkleind() || gefilterd.Persoon.Nummer == 0) << "the fixture must be filtered";
     EXPECT_EQ(Verwerk(Antwoord({Va(1, 3)}, 6, 20)), Uitkomst::Opgeslagen);
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     const PERSOON na = Opgeslagen();
     EXPECT_EQ(na.Voornamen, p.Voornamen);
     EXPECT_TRUE(na.Vlag(PersoonVlag::OnlineGezocht));
@@ -349,10 +349,10 @@ TEST_F(MatchResultatenTest, MonitorLinesTellWhatWasFound)
     nsStirwen::TestMode = true;
     nsStirwen::MyHeritageMonitorOn = true;
     QStringList regels;
-    QuarnMonitorSink vorige = SetQuarnMonitorSink([&](const QDateTime&, const QString& r) { regels << r; });
+    QuarnMonitorSink vorige = ZetQuarnMonitorSink([&](const QDateTime&, const QString& r) { regels << r; });
     Verwerk(Antwoord({Va(1, 3)}, 4, 12));
     Verwerk(Antwoord({Va(1, 3)}, 4, 12));
-    SetQuarnMonitorSink(vorige);
+    ZetQuarnMonitorSink(vorige);
     nsStirwen::TestMode = test;
     nsStirwen::MyHeritageMonitorOn = monitor;
     EXPECT_EQ(regels, (QStringList{QStringLiteral("Matches found: 4"), QStringLiteral("    Value add: 12"),
@@ -385,16 +385,16 @@ TEST_F(MatchResultatenTest, ATokenReplyFillsTheHolderAndAFailedOneLeavesIt)
 TEST(MatchResultatenVergelijken, EqualityIgnoresDatesFlagsAndReservedBits)
 {
     MyHeritageMatch a(1, 1);
-    ASSERT_TRUE(a.SetRequestId("0a"));
-    a.SetRequest(1, 4, 30);
+    ASSERT_TRUE(a.ZetRequestId("0a"));
+    a.ZetRequest(1, 4, 30);
     MyHeritageMatch b = a;
-    b.SetCallDateTime(objDateTime(objDate(1, 2, 2020), objTime(0)));
+    b.ZetCallDateTime(objDateTime(objDate(1, 2, 2020), objTime(0)));
     b.requestBits |= 1u << 20;
     EXPECT_TRUE(MatchResultaten::MatchesEqual(a, b));
     b.smartScore = 1;
     EXPECT_FALSE(MatchResultaten::MatchesEqual(a, b));
     b = a;
-    b.SetRequest(1, 4, 31);
+    b.ZetRequest(1, 4, 31);
     EXPECT_FALSE(MatchResultaten::MatchesEqual(a, b));
 
     MyHeritageValueAdd v = Va(1, 3);

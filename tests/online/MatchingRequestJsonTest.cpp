@@ -38,13 +38,13 @@ protected:
         boom->Eigenschappen.BoomId = kGuid;
         opties.PartnerId = QStringLiteral("partner-1");
         opties.Type = 0;
-        nsStirwen::SetPrivacyForCurrentThread(false);
+        nsStirwen::ZetPrivacyForCurrentThread(false);
         privacy = nsStirwenSettings::PreferencesPrivacy;
     }
     void TearDown() override
     {
         nsStirwenSettings::PreferencesPrivacy = privacy;
-        nsStirwen::SetPrivacyForCurrentThread(false);
+        nsStirwen::ZetPrivacyForCurrentThread(false);
         OnlineBoom::TearDown();
     }
 
@@ -558,7 +558,7 @@ TEST_F(MatchingRequest, ScopesSharingTheirRelativesBuildTheDocumentsBuiltAlone)
         std::vector<std::thread> draden;
         for (std::size_t d = 0; d < volgordes.size(); ++d)
             draden.emplace_back([&, d] {
-                nsStirwen::SetPrivacyForCurrentThread(privacy);
+                nsStirwen::ZetPrivacyForCurrentThread(privacy);
                 {
                     MatchingRequestHergebruik scope;
                     // The last thread keeps its own objects.
@@ -707,7 +707,7 @@ TEST_F(MatchingRequest, TheThreadsPrivacyEntryIsBackAfterTheBuild)
     const std::uint32_t thread = CurrentThreadId();
     for (const bool voor : {false, true}) {
         for (const bool filter : {false, true}) {
-            nsStirwen::SetPrivacyForCurrentThread(voor);
+            nsStirwen::ZetPrivacyForCurrentThread(voor);
             opties.PrivacyFilter = filter;
             bool tijdens = !filter;
             opties.VoorIndividu = [&](std::uint32_t) { tijdens = nsStirwen::PrivacyPerThread(thread); };
@@ -724,7 +724,7 @@ TEST_F(MatchingRequest, TheThreadsPrivacyEntryIsBackAfterTheBuild)
             opties.VoorIndividu = nullptr;
         }
     }
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
 }
 
 TEST_F(MatchingRequest, AThreadWithoutAnEntryHasNoneAfterwards)

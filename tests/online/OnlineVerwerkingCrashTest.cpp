@@ -48,7 +48,7 @@ void Instellingen(const QString& broker, const QString& matching)
     nsStirwenSettings::PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen = true;
     Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = QStringLiteral("partner-1");
     Nsprogrammasettings::ProgramSettings.OnlineService.MatchingUrl = matching;
-    nsStirwen::SetQuarnServerUrl(broker);
+    nsStirwen::ZetQuarnServerUrl(broker);
     nsStirwen::OnlineState = 0;
 }
 
@@ -105,7 +105,7 @@ TEST(OnlineVerwerkingCrash, KilledWhileTheServiceHoldsAMatchListTheQueueRunsToTh
         std::function<void()> f;
         ~Terug() { f(); }
     } terug{[&] {
-        nsStirwen::SetQuarnServerUrl(vorigeBroker);
+        nsStirwen::ZetQuarnServerUrl(vorigeBroker);
         nsStirwenSettings::PreferencesOnlineServices = online;
         nsStirwenSettings::PreferencesOnlineServicesMyHeritage = mh;
         Nsprogrammasettings::ProgramSettings.OnlineService = dienst;

@@ -52,8 +52,8 @@ protected:
         OnlineRedactie::Vergeet();
         OnlineStoring::Wis();
         diensten = HuidigeStamboomDiensten();
-        vraag = Stamboom::SetZoekwachtrijVraag({});
-        pauze = Stamboom::SetOnlinePauze({});
+        vraag = Stamboom::ZetZoekwachtrijVraag({});
+        pauze = Stamboom::ZetOnlinePauze({});
         online = PreferencesOnlineServices;
         mh = PreferencesOnlineServicesMyHeritage;
         partnerId = ProgramSettings.OnlineService.PartnerId;
@@ -67,7 +67,7 @@ protected:
         PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen = true;
         ProgramSettings.OnlineService.PartnerId = QStringLiteral("partner-1");
         ProgramSettings.OnlineService.MatchingUrl = stub.MatchingBasis();
-        nsStirwen::SetQuarnServerUrl(stub.BrokerUrl());
+        nsStirwen::ZetQuarnServerUrl(stub.BrokerUrl());
         nsStirwen::OnlineState = 0;
         nsStirwen::TestMode = true;
         OnlineZoeken::Installeer();
@@ -114,14 +114,14 @@ protected:
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::OnlineState = 0;
         nsStirwen::TestMode = testMode;
-        nsStirwen::SetQuarnServerUrl(quarnUrl);
+        nsStirwen::ZetQuarnServerUrl(quarnUrl);
         PreferencesOnlineServices = online;
         PreferencesOnlineServicesMyHeritage = mh;
         ProgramSettings.OnlineService.PartnerId = partnerId;
         ProgramSettings.OnlineService.MatchingUrl = matchingUrl;
         ZetStamboomDiensten(diensten);
-        Stamboom::SetZoekwachtrijVraag(vraag);
-        Stamboom::SetOnlinePauze(pauze);
+        Stamboom::ZetZoekwachtrijVraag(vraag);
+        Stamboom::ZetOnlinePauze(pauze);
     }
 
     Zoekwachtrij* Rij() const { return OnlineZoeken::Van(*boom); }
@@ -380,7 +380,7 @@ TEST_F(Verwerking, NoConnectionStopsWithItsCauseAndPassesAfterTheWait)
 {
     nsStirwen::TestMode = false;
     OnlineStoring::Wis();
-    nsStirwen::SetQuarnServerUrl(QStringLiteral("http://127.0.0.1:1/Quarnserver.ashx"));
+    nsStirwen::ZetQuarnServerUrl(QStringLiteral("http://127.0.0.1:1/Quarnserver.ashx"));
     ASSERT_TRUE(Bied(1));
     ASSERT_TRUE(Bied(2));
     ASSERT_TRUE(Tot([this] { return nsStirwen::OnlineState == 2 && controller->IsStopped(); }));
@@ -693,7 +693,7 @@ TEST_F(Verwerking, TheMonitorGetsTheStartAndEndLinesOfADirectRequest)
     nsStirwen::MyHeritageMonitorOn = true;
     QStringList regels;
     std::vector<bool> gestempeld;
-    const QuarnMonitorSink vorige = SetQuarnMonitorSink([&](const QDateTime& tijd, const QString& regel) {
+    const QuarnMonitorSink vorige = ZetQuarnMonitorSink([&](const QDateTime& tijd, const QString& regel) {
         regels << regel;
         gestempeld.push_back(tijd.isValid());
     });
@@ -701,7 +701,7 @@ TEST_F(Verwerking, TheMonitorGetsTheStartAndEndLinesOfADirectRequest)
     const QuarnEntry kop = *Rij()->Kop();
     Diensten();
     ASSERT_TRUE(Leeg());
-    SetQuarnMonitorSink(vorige);
+    ZetQuarnMonitorSink(vorige);
     nsStirwen::MyHeritageMonitorOn = monitorAan;
 
     const QStringList begin{

@@ -44,9 +44,9 @@ public:
     DeveloperLines()
     {
         m_previous =
-            SetDeveloperLogWriter([this](const QString& label, const QString&) { m_lines << label; });
+            ZetDeveloperLogWriter([this](const QString& label, const QString&) { m_lines << label; });
     }
-    ~DeveloperLines() { SetDeveloperLogWriter(m_previous); }
+    ~DeveloperLines() { ZetDeveloperLogWriter(m_previous); }
     const QStringList& Labels() const { return m_lines; }
 
 private:

@@ -102,7 +102,7 @@ public:
         if (aanpassen) aanpassen(o);
         const QByteArray body = QByteArrayLiteral("{\"client_key\" : \"") + kPartner.toUtf8() + "\"}" + '\0';
         auto* werker = new Quarn(url, body, soort, m_gedeeld, std::move(o));
-        werker->SetFreeOnTerminate(false);
+        werker->ZetFreeOnTerminate(false);
         werker->Voltooiing = [&u](Quarn& w) {
             u.voltooid = true;
             u.voltooidOpHoofdthreadTerwijlWerkerBestaat = IsMainThread() && !w.Finished();
@@ -387,10 +387,10 @@ TEST_P(QuarnWerker, SilentAndDrippingServersEndOffline)
 TEST_P(QuarnWerker, AReplyWithoutEndIsCutAtTheCapAndNotRead)
 {
     m_stub.Server().Endless("POST", OnlineDiensten::kBrokerPad);
-    DeveloperLogWriter vorige = SetDeveloperLogWriter([](const QString&, const QString&) {});
+    DeveloperLogWriter vorige = ZetDeveloperLogWriter([](const QString&, const QString&) {});
     LogCapture log;
     const Uitslag u = Draai(m_stub.BrokerUrl(), 5, [](Quarn::Opties& o) { o.exchangeTimeoutMs = 30'000; });
-    SetDeveloperLogWriter(vorige);
+    ZetDeveloperLogWriter(vorige);
     EXPECT_EQ(u.state, 2);
     EXPECT_FALSE(u.antwoord);
     EXPECT_TRUE(log.Contains(QStringLiteral("groter dan 1048576 bytes")));
@@ -514,7 +514,7 @@ TEST_P(QuarnWerker, ACancelEndsAStalledExchangeAtOnceWithoutCompletion)
 {
     m_stub.Server().Stall("POST", OnlineDiensten::kBrokerPad);
     auto* werker = new Quarn(m_stub.BrokerUrl(), "{}", 5, m_gedeeld, WerkerOpties(&m_wegwerp));
-    werker->SetFreeOnTerminate(false);
+    werker->ZetFreeOnTerminate(false);
     bool voltooid = false;
     werker->Voltooiing = [&](Quarn&) { voltooid = true; };
     werker->Start();
@@ -540,7 +540,7 @@ TEST_P(QuarnWerker, ACancelEndsTheRateLimitWaitWithoutARequest)
     auto opties = WerkerOpties(nullptr);
     opties.wachter = nullptr; // the real tick counter
     auto* werker = new Quarn(m_stub.BrokerUrl(), "{}", 5, m_gedeeld, opties);
-    werker->SetFreeOnTerminate(false);
+    werker->ZetFreeOnTerminate(false);
     bool voltooid = false;
     werker->Voltooiing = [&](Quarn&) { voltooid = true; };
     werker->Start();
@@ -565,7 +565,7 @@ TEST_P(QuarnWerker, TheSharedStateOutlivesTheControllersHold)
     std::weak_ptr<QuarnGedeeld> zwak = m_gedeeld;
     auto* werker =
         new Quarn(MatchLijstUrl(), "{}", 4, std::exchange(m_gedeeld, nullptr), WerkerOpties(&m_wegwerp));
-    werker->SetFreeOnTerminate(false);
+    werker->ZetFreeOnTerminate(false);
     werker->Start();
     werker->WaitFor();
     EXPECT_EQ(werker->ServerState(), 0);
@@ -595,9 +595,9 @@ TEST_P(QuarnWerker, NoTokenPartnerIdOrQueryReachesAnyLog)
     QStringList monitor, ontwikkelaar;
     std::mutex m;
     const QuarnMonitorSink vorigeSink =
-        SetQuarnMonitorSink([&](const QDateTime&, const QString& regel) { monitor.append(regel); });
+        ZetQuarnMonitorSink([&](const QDateTime&, const QString& regel) { monitor.append(regel); });
     const DeveloperLogWriter vorigeWriter =
-        SetDeveloperLogWriter([&](const QString& label, const QString& tekst) {
+        ZetDeveloperLogWriter([&](const QString& label, const QString& tekst) {
             std::lock_guard lock(m);
             ontwikkelaar.append(label + QStringLiteral(": ") + tekst);
         });
@@ -623,8 +623,8 @@ TEST_P(QuarnWerker, NoTokenPartnerIdOrQueryReachesAnyLog)
     for (int i = 0; i < 3; ++i)
         Draai(MatchLijstUrl(), 4, opties);
 
-    SetQuarnMonitorSink(vorigeSink);
-    SetDeveloperLogWriter(vorigeWriter);
+    ZetQuarnMonitorSink(vorigeSink);
+    ZetDeveloperLogWriter(vorigeWriter);
     nsStirwen::TestMode = testMode;
     nsStirwen::MyHeritageMonitorOn = monitorAan;
     Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = partner;

@@ -7,7 +7,7 @@
 #include "online/Zoekwachtrij.h"
 
 #include "base/nsStirwen.h"
-#include "online/ZoekwachtrijJournaal.h"
+#include "online/ZoekwachtrijJournal.h"
 #include "platform/StwError.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
@@ -45,7 +45,7 @@ struct Uitkomst
     bool gefaald = false;
     std::uint32_t teller = 0;
     std::vector<QuarnEntry> rij; // each with its document in Json
-    QByteArray journaal;
+    QByteArray journal;
 };
 
 // A generated tree of 400 persons; some carry the flag of a failed search,
@@ -70,7 +70,7 @@ protected:
         ProgramSettings.OnlineService.PartnerId = QStringLiteral("partner-1");
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::OnlineState = 0;
-        nsStirwen::SetPrivacyForCurrentThread(false);
+        nsStirwen::ZetPrivacyForCurrentThread(false);
         ASSERT_TRUE(map.isValid());
         boom = MaakGevuldeBoom(map.filePath(QStringLiteral("Lijst.stwf")), kPersonen, 5);
         ASSERT_TRUE(boom);
@@ -100,7 +100,7 @@ protected:
         Zoekwachtrij::ZetTestFouten({});
         if (boom) OnlineZoeken::Sluit(*boom);
         boom.reset();
-        nsStirwen::SetPrivacyForCurrentThread(false);
+        nsStirwen::ZetPrivacyForCurrentThread(false);
         PreferencesOnlineServices = online;
         PreferencesOnlineServicesMyHeritage = mh;
         PreferencesPrivacy = privacy;
@@ -121,15 +121,15 @@ protected:
             (void)boom->MatchVerwijderen(MyHeritageMatch(std::int32_t(n), 1), true);
             if (soort == 0) continue;
             MyHeritageMatch m(std::int32_t(n), 1);
-            m.SetCallDateTime(Dag(-1));
-            m.SetNextDateTime(Dag(1));
+            m.ZetCallDateTime(Dag(-1));
+            m.ZetNextDateTime(Dag(1));
             const auto id = ids.find(std::int32_t(n));
-            m.SetRequestId(id != ids.end() ? id->second.toStdString() : std::string("00ff"));
+            m.ZetRequestId(id != ids.end() ? id->second.toStdString() : std::string("00ff"));
             switch (soort) {
-            case 1: m.SetNextDateTime(Dag(-2)); break;                                       // expired
-            case 2: m.SetRequest(2, 0, 0); break;                                            // other settings
-            case 4: m.SetRequestId("00ff"); m.SetCallDateTime(Dag(3000)); break;            // no change since
-            case 5: m.SetRequestId("00ff"); m.SetCallDateTime(objDateTime(objDate(1, 1, 1901), objTime(0))); break;
+            case 1: m.ZetNextDateTime(Dag(-2)); break;                                       // expired
+            case 2: m.ZetRequest(2, 0, 0); break;                                            // other settings
+            case 4: m.ZetRequestId("00ff"); m.ZetCallDateTime(Dag(3000)); break;            // no change since
+            case 5: m.ZetRequestId("00ff"); m.ZetCallDateTime(objDateTime(objDate(1, 1, 1901), objTime(0))); break;
             default: break;                                                                  // same id
             }
             records.push_back(m);
@@ -181,8 +181,8 @@ protected:
             c.JsonCrc = 0;
             u.rij.push_back(std::move(c));
         }
-        QFile f(rij->JournaalPad());
-        if (f.open(QIODevice::ReadOnly)) u.journaal = f.readAll();
+        QFile f(rij->JournalPad());
+        if (f.open(QIODevice::ReadOnly)) u.journal = f.readAll();
         return u;
     }
 
@@ -210,15 +210,15 @@ protected:
             EXPECT_EQ(u.rij[i].Label, verwacht[i].Label);
             EXPECT_EQ(u.rij[i], verwacht[i]);
         }
-        ASSERT_FALSE(u.journaal.isEmpty());
-        const ZoekwachtrijJournaal::Inhoud inhoud = ZoekwachtrijJournaal::Lees(u.journaal);
+        ASSERT_FALSE(u.journal.isEmpty());
+        const ZoekwachtrijJournal::Inhoud inhoud = ZoekwachtrijJournal::Lees(u.journal);
         ASSERT_TRUE(inhoud.Geldig);
         std::vector<const QuarnEntry*> wijzers;
         for (const QuarnEntry& e : verwacht)
             wijzers.push_back(&e);
-        const QByteArray bytes = ZoekwachtrijJournaal::Geheel(inhoud.Id, ref.teller, wijzers);
-        EXPECT_EQ(u.journaal.size(), bytes.size());
-        EXPECT_TRUE(u.journaal == bytes);
+        const QByteArray bytes = ZoekwachtrijJournal::Geheel(inhoud.Id, ref.teller, wijzers);
+        EXPECT_EQ(u.journal.size(), bytes.size());
+        EXPECT_TRUE(u.journal == bytes);
     }
 
     QTemporaryDir map;
@@ -253,7 +253,7 @@ TEST_F(LijstAanbod, QueueAndJournalAreThoseOfTheListOfferedOneByOne)
     for (const auto& g : gevallen) {
         SCOPED_TRACE(g.naam);
         PreferencesOnlineServices.PrivacyFilter = g.filter;
-        nsStirwen::SetPrivacyForCurrentThread(g.draadPrivacy);
+        nsStirwen::ZetPrivacyForCurrentThread(g.draadPrivacy);
         const Uitkomst ref = Ronde(kEenVoorEen, g.reden, g.stroomVanaf);
         // The list reaches the decisions it is meant to: refusals besides admissions for each reason.
         std::set<std::int32_t> redenen;
@@ -278,9 +278,9 @@ TEST_F(LijstAanbod, ThreadPrivacyEntryReachesTheReadingThreads)
 {
     PreferencesPrivacy.Active = true;
     PreferencesPrivacy.YearsAfterBirth = 100;
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     const Uitkomst open = Ronde(2, 2, -1);
-    nsStirwen::SetPrivacyForCurrentThread(true);
+    nsStirwen::ZetPrivacyForCurrentThread(true);
     const Uitkomst dicht = Ronde(2, 2, -1);
     EXPECT_LT(dicht.toegelaten, open.toegelaten);
     VergelijkMet(Ronde(kEenVoorEen, 2, -1), dicht);

@@ -9,7 +9,7 @@
 #include "base/nsStirwen.h"
 #include "online/MatchingRequestJson.h"
 #include "online/OnlineBoom.h"
-#include "online/ZoekwachtrijJournaal.h"
+#include "online/ZoekwachtrijJournal.h"
 #include "platform/CodePage.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
@@ -48,8 +48,8 @@ protected:
     void SetUp() override
     {
         diensten = HuidigeStamboomDiensten();
-        vraag = Stamboom::SetZoekwachtrijVraag({});
-        pauze = Stamboom::SetOnlinePauze({});
+        vraag = Stamboom::ZetZoekwachtrijVraag({});
+        pauze = Stamboom::ZetOnlinePauze({});
         online = PreferencesOnlineServices;
         mh = PreferencesOnlineServicesMyHeritage;
         partnerId = ProgramSettings.OnlineService.PartnerId;
@@ -91,8 +91,8 @@ protected:
         PreferencesOnlineServicesMyHeritage = mh;
         ProgramSettings.OnlineService.PartnerId = partnerId;
         ZetStamboomDiensten(diensten);
-        Stamboom::SetZoekwachtrijVraag(vraag);
-        Stamboom::SetOnlinePauze(pauze);
+        Stamboom::ZetZoekwachtrijVraag(vraag);
+        Stamboom::ZetOnlinePauze(pauze);
     }
 
     Zoekwachtrij* Rij() const { return OnlineZoeken::Van(*boom); }
@@ -122,8 +122,8 @@ protected:
     void Opgeslagen(std::uint32_t p, const std::function<void(MyHeritageMatch&)>& vul)
     {
         MyHeritageMatch m(std::int32_t(p), 1);
-        m.SetCallDateTime(Dag(-1));
-        m.SetNextDateTime(Dag(1));
+        m.ZetCallDateTime(Dag(-1));
+        m.ZetNextDateTime(Dag(1));
         vul(m);
         ASSERT_TRUE(boom->MatchToevoegen(m, true));
     }
@@ -153,7 +153,7 @@ TEST_F(Wachtrij, FamilyStreamedToTheJournalHasTheSameDocumentsAndIds)
         EXPECT_EQ(e.RequestId, HuidigId(std::uint32_t(e.Person)));
         EXPECT_EQ(e.Reason, 2);
     }
-    Zoekwachtrij terug(Rij()->JournaalPad());
+    Zoekwachtrij terug(Rij()->JournalPad());
     terug.Herstel();
     EXPECT_EQ(terug.Rij(), Rij()->Rij());
 }
@@ -253,12 +253,12 @@ TEST_F(Wachtrij, DecisionOnAStoredRecord)
         std::int32_t reden;
         std::int32_t verwacht; // 0: refused
     } gevallen[] = {
-        {"expired on an earlier day, whatever the time", [](MyHeritageMatch& m) { m.SetNextDateTime(Dag(-1, 0x17000000u)); },
+        {"expired on an earlier day, whatever the time", [](MyHeritageMatch& m) { m.ZetNextDateTime(Dag(-1, 0x17000000u)); },
          {}, 1, 4},
         {"due later today is not expired",
          [&](MyHeritageMatch& m) {
-             m.SetNextDateTime(Dag(0, 0));
-             m.SetRequestId(id.toStdString());
+             m.ZetNextDateTime(Dag(0, 0));
+             m.ZetRequestId(id.toStdString());
          },
          {}, 1, 0},
         {"other minimal confidence", [](MyHeritageMatch&) {}, [] { PreferencesOnlineServicesMyHeritage.MinimalConfidence = 50; },
@@ -266,11 +266,11 @@ TEST_F(Wachtrij, DecisionOnAStoredRecord)
         {"other match type", [](MyHeritageMatch&) {}, [] { PreferencesOnlineServicesMyHeritage.Type = 2; }, 1, 5},
         {"other statuses", [](MyHeritageMatch&) {}, [] { PreferencesOnlineServicesMyHeritage.MatchesPending = true; }, 1,
          5},
-        {"same request id", [&](MyHeritageMatch& m) { m.SetRequestId(id.toStdString()); }, {}, 1, 0},
-        {"no change since the last call", [](MyHeritageMatch& m) { m.SetRequestId("00ff"); }, {}, 1, 0},
-        {"new data keeps its reason", [&](MyHeritageMatch& m) { m.SetRequestId(id.toStdString()); }, {}, 2, 2},
-        {"changed data keeps its reason", [&](MyHeritageMatch& m) { m.SetRequestId(id.toStdString()); }, {}, 3, 3},
-        {"forced keeps its reason", [&](MyHeritageMatch& m) { m.SetRequestId(id.toStdString()); }, {}, 6, 6},
+        {"same request id", [&](MyHeritageMatch& m) { m.ZetRequestId(id.toStdString()); }, {}, 1, 0},
+        {"no change since the last call", [](MyHeritageMatch& m) { m.ZetRequestId("00ff"); }, {}, 1, 0},
+        {"new data keeps its reason", [&](MyHeritageMatch& m) { m.ZetRequestId(id.toStdString()); }, {}, 2, 2},
+        {"changed data keeps its reason", [&](MyHeritageMatch& m) { m.ZetRequestId(id.toStdString()); }, {}, 3, 3},
+        {"forced keeps its reason", [&](MyHeritageMatch& m) { m.ZetRequestId(id.toStdString()); }, {}, 6, 6},
     };
     for (const auto& g : gevallen) {
         SCOPED_TRACE(g.naam);
@@ -296,8 +296,8 @@ TEST_F(Wachtrij, ChangedSinceTheLastCallIsReasonThree)
     nieuw.Persoon.Roepnaam = Tekst(stwf::Voornaam, QStringLiteral("Jantje"));
     ASSERT_TRUE(boom->PersoonSchrijven(oud, nieuw, true)); // stamps the change
     Opgeslagen(1, [](MyHeritageMatch& m) {
-        m.SetCallDateTime(objDateTime(objDate(1, 1, 2001), objTime(0)));
-        m.SetRequestId("00ff");
+        m.ZetCallDateTime(objDateTime(objDate(1, 1, 2001), objTime(0)));
+        m.ZetRequestId("00ff");
     });
     ASSERT_TRUE(Bied(1, 1));
     EXPECT_EQ(Rij()->Kop()->Reason, 3);
@@ -396,7 +396,7 @@ TEST_F(Wachtrij, BothPausesHoldTheStep)
     boom->VerwerkZoekwachtrij();
     EXPECT_EQ(stappen, 1);
     // The text maintenance's hold goes through the tree's own hook.
-    Stamboom::SetOnlinePauze({}); // put back below by Installeer's hook
+    Stamboom::ZetOnlinePauze({}); // put back below by Installeer's hook
     OnlineZoeken::Installeer();
     ASSERT_TRUE(Bied(1, 2));
     OnlineZoeken::ZetPauze(true);
@@ -496,12 +496,12 @@ TEST_F(Wachtrij, LabelsAndRelationEventsOfABatchAreThoseReadAlone)
 TEST_F(Wachtrij, ClosingLeavesNoQueueAndNoJournal)
 {
     OnlineZoeken::MarkeerVoorZoeken(*boom, 1, 2, false);
-    const QString journaal = Rij()->JournaalPad();
-    ASSERT_TRUE(QFileInfo::exists(journaal));
-    EXPECT_TRUE(journaal.startsWith(boom->Werkmap()));
+    const QString journal = Rij()->JournalPad();
+    ASSERT_TRUE(QFileInfo::exists(journal));
+    EXPECT_TRUE(journal.startsWith(boom->Werkmap()));
     OnlineZoeken::Sluit(*boom);
     EXPECT_EQ(Rij(), nullptr);
-    EXPECT_FALSE(QFileInfo::exists(journaal));
+    EXPECT_FALSE(QFileInfo::exists(journal));
     EXPECT_FALSE(boom->OnlineZoekenAan());
     EXPECT_FALSE(boom->InZoekwachtrij(1));
 }
@@ -549,11 +549,11 @@ TEST_F(Wachtrij, UnpackedFolderHasNoQueue)
     OnlineZoeken::MarkeerVoorZoeken(*boom, 1, 2, false);
     const QString werkmap = boom->Werkmap();
     const QString container = boom->Paden().Container();
-    QFile bron(Rij()->JournaalPad());
+    QFile bron(Rij()->JournalPad());
     ASSERT_TRUE(bron.open(QIODevice::ReadOnly));
-    const QByteArray journaal = bron.readAll();
+    const QByteArray journal = bron.readAll();
     bron.close();
-    const QString naam = QFileInfo(Rij()->JournaalPad()).fileName();
+    const QString naam = QFileInfo(Rij()->JournalPad()).fileName();
     OnlineZoeken::Sluit(*boom);
     ASSERT_TRUE(boom->BoomBewaren());
     boom.reset();
@@ -563,7 +563,7 @@ TEST_F(Wachtrij, UnpackedFolderHasNoQueue)
     ASSERT_TRUE(QDir().mkpath(werkmap));
     QFile f(werkmap + QLatin1Char('/') + naam);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(journaal);
+    f.write(journal);
     f.close();
     boom = std::make_unique<Stamboom>(nullptr, true);
     ASSERT_TRUE(boom->BoomOpenen(container, false));

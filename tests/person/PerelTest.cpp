@@ -248,8 +248,8 @@ TEST(PerelLess, OtherLinksByFirstDateTimeLastDateSurnameAndNumber)
 class PrivacyThread : public ::testing::Test
 {
 protected:
-    void SetUp() override { nsStirwen::SetPrivacyForCurrentThread(true); }
-    void TearDown() override { nsStirwen::SetPrivacyForCurrentThread(false); }
+    void SetUp() override { nsStirwen::ZetPrivacyForCurrentThread(true); }
+    void TearDown() override { nsStirwen::ZetPrivacyForCurrentThread(false); }
 };
 
 // Where privacy decisions apply, the copies of the relation dates may be blanked,

@@ -153,12 +153,12 @@ public:
 class KinshipWording : public ::testing::Test
 {
 protected:
-    void TearDown() override { InstallVerwantschapBenaming(nullptr); }
+    void TearDown() override { InstalleerVerwantschapBenaming(nullptr); }
 };
 
 TEST_F(KinshipWording, WithoutKinPairTheStoredWording)
 {
-    InstallVerwantschapBenaming(std::make_shared<RecordingBenaming>());
+    InstalleerVerwantschapBenaming(std::make_shared<RecordingBenaming>());
     PERSOON_REC r(1);
     r.Verwantschap = QStringLiteral("zwager");
     r.ZetCodeA(KinPair(0, 5));
@@ -167,7 +167,7 @@ TEST_F(KinshipWording, WithoutKinPairTheStoredWording)
 
 TEST_F(KinshipWording, WithKinPairTheServiceWording)
 {
-    InstallVerwantschapBenaming(std::make_shared<RecordingBenaming>());
+    InstalleerVerwantschapBenaming(std::make_shared<RecordingBenaming>());
     PERSOON_REC r(1);
     r.Persoon.Geslacht = GeslachtVrouw;
     r.Verwantschap = QStringLiteral("zwager");

@@ -25,8 +25,8 @@ std::uint32_t Jaar(std::int32_t jaar)
 // The filter applies on this thread for the test's length.
 struct Privacy : ::testing::Test
 {
-    Privacy() { nsStirwen::SetPrivacyForCurrentThread(true); }
-    ~Privacy() override { nsStirwen::SetPrivacyForCurrentThread(false); }
+    Privacy() { nsStirwen::ZetPrivacyForCurrentThread(true); }
+    ~Privacy() override { nsStirwen::ZetPrivacyForCurrentThread(false); }
     BronFixture bron;
 };
 
@@ -100,7 +100,7 @@ TEST_F(Privacy, RulesDecideInOrder)
 
 TEST_F(Privacy, OnAThreadWithoutTheFilterEveryoneIsPublished)
 {
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     PERSOON_REC r(1);
     r.Persoon.GeboorteDatum = Jaar(2020);
     EXPECT_EQ(MagPubliceren(bron, r, true, Nu), 1);
@@ -247,7 +247,7 @@ TEST(PrivacyHidingChoices, NoCombinationHandsOutAHiddenPersonWhole)
             p.ZetVlag(PersoonVlag::NietPubliceren, pp.uitgesloten);
             int uitkomst = -1;
             std::thread([&] {
-                if (!pp.draadZonderEntry) nsStirwen::SetPrivacyForCurrentThread(true);
+                if (!pp.draadZonderEntry) nsStirwen::ZetPrivacyForCurrentThread(true);
                 uitkomst = MagPubliceren(bron, r, true, Nu);
             }).join();
 
@@ -272,7 +272,7 @@ TEST(PrivacyHidingChoices, NoCombinationHandsOutAHiddenPersonWhole)
             heel.Persoon.ZetVlag(PersoonVlag::NietPubliceren, pp.uitgesloten);
             int zonder = -1;
             std::thread([&] {
-                if (!pp.draadZonderEntry) nsStirwen::SetPrivacyForCurrentThread(true);
+                if (!pp.draadZonderEntry) nsStirwen::ZetPrivacyForCurrentThread(true);
                 zonder = MagPubliceren(bron, heel, false, Nu);
             }).join();
             EXPECT_EQ(zonder, 0);
@@ -302,7 +302,7 @@ TEST(PrivacyPerThread, OnlyAnEntryHoldingFalseSkipsTheFilter)
         int uitkomst = -1;
         bool hadEntry = true;
         std::thread([&] {
-            if (g.entry) nsStirwen::SetPrivacyForCurrentThread(*g.entry);
+            if (g.entry) nsStirwen::ZetPrivacyForCurrentThread(*g.entry);
             uitkomst = MagPubliceren(bron, r, true, Nu);
             hadEntry = nsStirwen::HasPrivacyEntry(CurrentThreadId());
         }).join();
@@ -348,14 +348,14 @@ TEST_F(Privacy, AReadErrorHidesThePersonAndIsLogged)
             b.relatieFout = g.relaties;
             std::mutex m;
             QStringList regels;
-            const DeveloperLogWriter vorige = SetDeveloperLogWriter([&](const QString& label, const QString& tekst) {
+            const DeveloperLogWriter vorige = ZetDeveloperLogWriter([&](const QString& label, const QString& tekst) {
                 std::lock_guard lock(m);
                 regels << label + QStringLiteral(": ") + tekst;
             });
             PERSOON_REC zonderVerbergen = r;
             const int zonder = MagPubliceren(b, zonderVerbergen, false, Nu);
             const int met = MagPubliceren(b, r, true, Nu);
-            SetDeveloperLogWriter(vorige);
+            ZetDeveloperLogWriter(vorige);
 
             EXPECT_EQ(zonder, 0);
             EXPECT_EQ(zonderVerbergen.Persoon.Notitie, 9u);

@@ -196,7 +196,7 @@ TEST_F(Lijst, GetPersoonAppliesThePrivacyDecisionOfTheCallingThread)
     EXPECT_EQ(lijst.GetPersoon(5).Persoon.Nummer, 0u) << "a number not in the list";
 
     // The main thread does not apply the filter.
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     const PERSOON_REC hier = lijst.GetPersoon(1, 2025);
     EXPECT_EQ(hier.Persoon.Nummer, 1u);
     EXPECT_EQ(hier.PrivacyReden, "Publiceren: geen controle op privacyfilter");
@@ -205,7 +205,7 @@ TEST_F(Lijst, GetPersoonAppliesThePrivacyDecisionOfTheCallingThread)
     PERSOON_REC daar;
     bool bevat = true;
     std::thread werker([&] {
-        nsStirwen::SetPrivacyForCurrentThread(true);
+        nsStirwen::ZetPrivacyForCurrentThread(true);
         daar = lijst.GetPersoon(1, 2025);
         bevat = lijst.Bevat(1);
         nsStirwen::RemovePrivacyEntry(CurrentThreadId());
@@ -256,7 +256,7 @@ TEST_F(Lijst, BlocksCopyAsFindAndGetPersoonDo)
     PERSOON_REC levend = R(6, 0);
     levend.Persoon.GeboorteDatum = objDate(1, 1, 2000).Value();
     lijst.AddSorted(levend);
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     const std::uint32_t zes[] = {6};
     lijst.Blok(zes, 1, blok, true);
     ASSERT_EQ(blok.size(), 1u);
@@ -264,7 +264,7 @@ TEST_F(Lijst, BlocksCopyAsFindAndGetPersoonDo)
     EXPECT_EQ(blok[0].PrivacyReden, lijst.GetPersoon(6).PrivacyReden);
     std::vector<PERSOON_REC> metBesluit, zonder, getoond;
     std::thread werker([&] {
-        nsStirwen::SetPrivacyForCurrentThread(true);
+        nsStirwen::ZetPrivacyForCurrentThread(true);
         lijst.Blok(zes, 1, metBesluit, true);
         lijst.Blok(zes, 1, zonder, false);
         lijst.GetoondBlok(0, 10, getoond, true);
@@ -287,7 +287,7 @@ TEST_F(Lijst, WorkersReadWhileTheMainThreadEdits)
     std::atomic<int> fouten{0};
     std::thread lezer([&] {
         // Whole copies: the reader's owner switches the filter off for it.
-        nsStirwen::SetPrivacyForCurrentThread(false);
+        nsStirwen::ZetPrivacyForCurrentThread(false);
         while (!klaar) {
             const std::uint32_t count = lijst.SortedCount();
             for (std::uint32_t i = 0; i < count; i += 17) {
@@ -700,7 +700,7 @@ TEST_F(Laden, ReadersSeeTheListBeforeOrAfterLoadingNeverHalf)
     std::atomic<int> fouten{0}, gezienNa{0};
     std::thread lezer([&] {
         // Whole copies: the reader's owner switches the filter off for it.
-        nsStirwen::SetPrivacyForCurrentThread(false);
+        nsStirwen::ZetPrivacyForCurrentThread(false);
         while (!klaar) {
             const std::uint32_t count = lijst.Count();
             if (count != 50 && count != 20000) ++fouten;
@@ -831,7 +831,7 @@ const WerkGeval kWerkGevallen[] = {
 // was before.
 TEST_F(Lijst, AWorkingFieldSetInTheListComesBackEveryWay)
 {
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     for (const WerkGeval& g : kWerkGevallen) {
         SCOPED_TRACE(g.naam);
         objPersonenLijst l{bron};

@@ -64,8 +64,8 @@ protected:
     nsStirwenSettings::TPreferencesScreenMain schermHoofd;
 };
 
-const std::int32_t kAlleLijsten[] = {tagtoken::FATH, tagtoken::FAMI, tagtoken::RELA, tagtoken::CHIL, tagtoken::WITN,
-                                     tagtoken::BIRW, tagtoken::DERW, tagtoken::MARW, tagtoken::GROU, tagtoken::FACT};
+const std::int32_t kAlleLijsten[] = {TagToken::FATH, TagToken::FAMI, TagToken::RELA, TagToken::CHIL, TagToken::WITN,
+                                     TagToken::BIRW, TagToken::DERW, TagToken::MARW, TagToken::GROU, TagToken::FACT};
 
 } // namespace
 
@@ -120,7 +120,7 @@ TEST_F(Overzicht, PersonListsWriteColumnOneAndTheNumberInColumnTwo)
     Ouder(1, 3);
     auto pc = Laden();
     ProefRooster rooster;
-    pc->FillOverviewGrid(tagtoken::FATH, rooster);
+    pc->FillOverviewGrid(TagToken::FATH, rooster);
     ASSERT_EQ(rooster.rijen, 2);
     std::set<int> nummers;
     for (int r = 0; r < 2; ++r) {
@@ -133,7 +133,7 @@ TEST_F(Overzicht, PersonListsWriteColumnOneAndTheNumberInColumnTwo)
 
     // An empty list leaves one empty row, and the rows of an earlier fill are cleared.
     auto zonder = Laden(2);
-    zonder->FillOverviewGrid(tagtoken::FATH, rooster);
+    zonder->FillOverviewGrid(TagToken::FATH, rooster);
     EXPECT_EQ(rooster.rijen, 1);
     EXPECT_EQ(rooster.Cel(1, 0), QString());
     EXPECT_EQ(rooster.Getal(2, 0), 0);
@@ -155,7 +155,7 @@ TEST_F(Overzicht, ParentAndChildRowsNameTheKindOfLink)
     for (const auto& c : gevallen) Ouder(1, ++n, c.subsoort);
     auto pc = Laden();
     ProefRooster rooster;
-    pc->FillOverviewGrid(tagtoken::FATH, rooster);
+    pc->FillOverviewGrid(TagToken::FATH, rooster);
     ASSERT_EQ(rooster.rijen, int(std::size(gevallen)));
     for (int r = 0; r < rooster.rijen; ++r) {
         const auto ouder = std::uint32_t(rooster.Getal(2, r));
@@ -173,7 +173,7 @@ TEST_F(Overzicht, ANameWithMarkupOrAmpersandStaysText)
     Ouder(1, 2);
     auto pc = Laden();
     ProefRooster rooster;
-    pc->FillOverviewGrid(tagtoken::FATH, rooster);
+    pc->FillOverviewGrid(TagToken::FATH, rooster);
     const QString cel = rooster.Cel(1, 0);
     EXPECT_TRUE(cel.contains(QStringLiteral("&lt;b&gt;Els&lt;/b&gt; &amp; &lt;a href=&quot;x&quot;&gt;Co&lt;/a&gt; &amp;lt;")))
         << cel.toStdString();
@@ -201,7 +201,7 @@ TEST_F(Overzicht, AMarkerFromTheTranslationTableStaysText)
     ASSERT_TRUE(Translate::Instance().LoadTable(pad, QString()));
     auto pc = Laden();
     ProefRooster rooster;
-    pc->FillOverviewGrid(tagtoken::FAMI, rooster);
+    pc->FillOverviewGrid(TagToken::FAMI, rooster);
     Translate::Instance().Clear();
     QString cel;
     for (int r = 0; r < rooster.rijen; ++r)
@@ -282,7 +282,7 @@ TEST_F(Overzicht, ChildrenAndPartnersAreNumberedOnlyWhenTheChildrenNeedIt)
         EXPECT_EQ(pc->ChildrenOfOneRelation(), g.eenRelatie);
 
         ProefRooster partners;
-        pc->FillOverviewGrid(tagtoken::RELA, partners);
+        pc->FillOverviewGrid(TagToken::RELA, partners);
         std::map<std::uint32_t, int> partnerRij;
         for (int r = 0; r < int(pc->Partners.size()); ++r) {
             const auto p = std::uint32_t(partners.Getal(2, r));
@@ -292,7 +292,7 @@ TEST_F(Overzicht, ChildrenAndPartnersAreNumberedOnlyWhenTheChildrenNeedIt)
         }
 
         ProefRooster kinderen;
-        pc->FillOverviewGrid(tagtoken::CHIL, kinderen);
+        pc->FillOverviewGrid(TagToken::CHIL, kinderen);
         ASSERT_EQ(kinderen.rijen, int(g.kindPrefix.size()));
         for (int r = 0; r < kinderen.rijen; ++r) {
             const auto kind = std::uint32_t(kinderen.Getal(2, r));
@@ -325,12 +325,12 @@ TEST_F(Overzicht, TheCurrentPartnerAndItsFirstChildBecomeTheCurrentRowsQuietly)
     }
     auto pc = Laden();
     for (std::int32_t gekozen : {0, 1}) {
-        ASSERT_TRUE(pc->SelectRelation(tagtoken::RELA, 0, gekozen));
+        ASSERT_TRUE(pc->SelectRelation(TagToken::RELA, 0, gekozen));
         ProefRooster partners;
-        pc->FillOverviewGrid(tagtoken::RELA, partners);
+        pc->FillOverviewGrid(TagToken::RELA, partners);
         EXPECT_EQ(partners.huidig, gekozen);
         ProefRooster kinderen;
-        pc->FillOverviewGrid(tagtoken::CHIL, kinderen);
+        pc->FillOverviewGrid(TagToken::CHIL, kinderen);
         ASSERT_GE(kinderen.huidig, 0);
         const PEREL& kind = pc->Kinderen[std::size_t(kinderen.huidig)];
         EXPECT_EQ(kind.Relatie.RelatieCode, pc->CurrentPartner().Relatie.RelatieCode);
@@ -364,11 +364,11 @@ TEST_F(Overzicht, AnotherTokenOnlyClearsTheFirstCell)
     Laad();
     auto pc = Laden();
     ProefRooster rooster;
-    rooster.SetRowCount(3);
-    rooster.SetCells(0, 0, QStringLiteral("a"));
-    rooster.SetCells(1, 0, QStringLiteral("b"));
-    rooster.SetCells(0, 2, QStringLiteral("c"));
-    pc->FillOverviewGrid(tagtoken::SURN, rooster);
+    rooster.ZetRowCount(3);
+    rooster.ZetCells(0, 0, QStringLiteral("a"));
+    rooster.ZetCells(1, 0, QStringLiteral("b"));
+    rooster.ZetCells(0, 2, QStringLiteral("c"));
+    pc->FillOverviewGrid(TagToken::SURN, rooster);
     EXPECT_EQ(rooster.rijen, 3);
     EXPECT_EQ(rooster.Cel(0, 0), QString());
     EXPECT_EQ(rooster.Cel(1, 0), QStringLiteral("b"));
@@ -399,7 +399,7 @@ TEST_F(Overzicht, WitnessActsNameTheEvent)
         Link(1, 2, c.soort, c.subsoort, 0);
         auto pc = Laden();
         ProefRooster rooster;
-        pc->FillOverviewGrid(tagtoken::WITN, rooster);
+        pc->FillOverviewGrid(TagToken::WITN, rooster);
         ASSERT_EQ(rooster.rijen, 1);
         // The principal's sex shows except at a relation event.
         const QString icoon = c.soort == 13 || c.soort == 14 ? QString() : QStringLiteral("<IMG src=\"idx:4\"> ");
@@ -439,14 +439,14 @@ TEST_F(Overzicht, EventWitnessesCarryTheWordOfTheirRole)
         Benoemd(2, GeslachtVrouw, QStringLiteral("Els"));
         Benoemd(3, GeslachtMan, QStringLiteral("Getuige"));
         Laad();
-        std::int32_t token = tagtoken::BIRW;
+        std::int32_t token = TagToken::BIRW;
         if (c.lijst == Relatie) {
             Partner(2, 41, c.vorm);
             Link(1, 3, c.soort, c.subsoort, 41);
-            token = tagtoken::MARW;
+            token = TagToken::MARW;
         } else {
             Link(1, 3, c.soort, c.subsoort, 0);
-            if (c.lijst == Overlijden) token = tagtoken::DERW;
+            if (c.lijst == Overlijden) token = TagToken::DERW;
         }
         auto pc = Laden();
         ProefRooster rooster;
@@ -471,9 +471,9 @@ TEST_F(Overzicht, RelationWitnessesWithoutPartnersLeaveOneEmptyRow)
     Laad();
     auto pc = Laden();
     ProefRooster rooster;
-    rooster.SetRowCount(4);
-    rooster.SetCells(0, 3, QStringLiteral("oud"));
-    pc->FillOverviewGrid(tagtoken::MARW, rooster);
+    rooster.ZetRowCount(4);
+    rooster.ZetCells(0, 3, QStringLiteral("oud"));
+    pc->FillOverviewGrid(TagToken::MARW, rooster);
     EXPECT_EQ(rooster.rijen, 1);
     EXPECT_EQ(rooster.cellen.size(), 1u);
     EXPECT_EQ(rooster.Cel(0, 0), QString());
@@ -504,7 +504,7 @@ TEST_F(Overzicht, GroupRowsShowTheNameTheRulePictureAndTheMembers)
     }
     auto pc = Laden();
     ProefRooster rooster;
-    pc->FillOverviewGrid(tagtoken::GROU, rooster);
+    pc->FillOverviewGrid(TagToken::GROU, rooster);
     ASSERT_EQ(rooster.rijen, 2);
     std::set<QString> cellen{rooster.Cel(0, 0), rooster.Cel(0, 1)};
     EXPECT_EQ(cellen, (std::set<QString>{gevallen[0].verwacht, gevallen[1].verwacht}));
@@ -539,7 +539,7 @@ TEST_F(Overzicht, AFactKindHeadsEachRunOfEqualKind)
             pc->Feiten.push_back(f);
         }
         ProefRooster rooster;
-        pc->FillOverviewGrid(tagtoken::FACT, rooster);
+        pc->FillOverviewGrid(TagToken::FACT, rooster);
         ASSERT_EQ(rooster.rijen, int(c.koppen.size()));
         for (int r = 0; r < rooster.rijen; ++r) {
             EXPECT_EQ(rooster.Cel(0, r), c.koppen[std::size_t(r)]) << r;
@@ -560,7 +560,7 @@ TEST_F(Overzicht, FactRowsEscapeTheirTextsAndBreakTheContentAtLineFeeds)
     ASSERT_NE(boom->FeitToevoegen(1, LinkSoortPersoon, f, false), 0u);
     auto pc = Laden();
     ProefRooster rooster;
-    pc->FillOverviewGrid(tagtoken::FACT, rooster);
+    pc->FillOverviewGrid(TagToken::FACT, rooster);
     const char* const koppen[] = {"Feit", "Periode", "Bron", "Inhoud", "Notitie"};
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(rooster.kop[k], QStringLiteral("<FONT>") + Vertaal(QString::fromUtf8(koppen[k])) + QStringLiteral("</FONT>"));
@@ -571,7 +571,7 @@ TEST_F(Overzicht, FactRowsEscapeTheirTextsAndBreakTheContentAtLineFeeds)
 
     // Without facts: the header and one empty row.
     pc->Feiten.clear();
-    pc->FillOverviewGrid(tagtoken::FACT, rooster);
+    pc->FillOverviewGrid(TagToken::FACT, rooster);
     EXPECT_EQ(rooster.rijen, 1);
     for (int k = 0; k < 5; ++k) EXPECT_EQ(rooster.Cel(k, 0), QString()) << k;
     EXPECT_EQ(rooster.kop[0], QStringLiteral("<FONT>") + Vertaal(QStringLiteral("Feit")) + QStringLiteral("</FONT>"));

@@ -99,10 +99,10 @@ TEST_F(PersonCompleteLaden, TheSelectedRelationFollowsItsCodeAcrossReloads)
     EXPECT_EQ(pc.HuidigeRelatieIndex(), 0);
     // Select the last partner from the partner grid.
     const std::uint32_t code = pc.Partners[2].Relatie.RelatieCode;
-    EXPECT_TRUE(pc.SelectRelation(tagtoken::RELA, 0, 2));
+    EXPECT_TRUE(pc.SelectRelation(TagToken::RELA, 0, 2));
     EXPECT_EQ(pc.HuidigeRelatieCode(), code);
-    EXPECT_FALSE(pc.SelectRelation(tagtoken::RELA, 0, 3));
-    EXPECT_FALSE(pc.SelectRelation(tagtoken::RELA, 0, -1));
+    EXPECT_FALSE(pc.SelectRelation(TagToken::RELA, 0, 3));
+    EXPECT_FALSE(pc.SelectRelation(TagToken::RELA, 0, -1));
     // Another partner goes: the selection stays on the same relation.
     const PEREL eerste = pc.Partners[0];
     ASSERT_TRUE(boom->RelatieVerwijderen(eerste.Relatie, false));
@@ -147,12 +147,12 @@ TEST_F(PersonCompleteLaden, AChildIsMatchedByItsCodeElseByItsOtherParent)
         std::uint32_t kind, partner;
     } gevallen[] = {{5, 3}, {4, 2}, {6, 2}};
     for (const auto& c : gevallen) {
-        EXPECT_TRUE(pc.SelectRelation(tagtoken::CHIL, 0, rij(c.kind)));
+        EXPECT_TRUE(pc.SelectRelation(TagToken::CHIL, 0, rij(c.kind)));
         EXPECT_EQ(pc.CurrentPartner().Relatie.AnderePersoon, c.partner) << c.kind;
         EXPECT_EQ(pc.HuidigeRelatieCode(), pc.CurrentPartner().Relatie.RelatieCode);
     }
     // Any other grid changes nothing.
-    EXPECT_TRUE(pc.SelectRelation(tagtoken::SURN, 0, 0));
+    EXPECT_TRUE(pc.SelectRelation(TagToken::SURN, 0, 0));
     EXPECT_EQ(pc.CurrentPartner().Relatie.AnderePersoon, 2u);
 }
 
@@ -219,7 +219,7 @@ TEST_F(PersonCompleteLaden, TheMaterialTitleGoesToTheLinkAndToARecordLinkedOnce)
     k.Volgorde = 1;
     ASSERT_TRUE(boom->MateriaalToevoegen(1, LinkSoortPersoon, a, k));
     int vernieuwd = 0;
-    auto vorige = PersonComplete::SetMateriaalVensterVernieuwen([&] { ++vernieuwd; });
+    auto vorige = PersonComplete::ZetMateriaalVensterVernieuwen([&] { ++vernieuwd; });
     PersonComplete pc(boom.get(), 1, true);
     EXPECT_EQ(pc.SetTextProperty(QStringLiteral("_PHOTTITL"), QStringLiteral("Portret")),
               QStringLiteral("Portret"));
@@ -234,7 +234,7 @@ TEST_F(PersonCompleteLaden, TheMaterialTitleGoesToTheLinkAndToARecordLinkedOnce)
     EXPECT_EQ(boom->Tekstbestand(stwf::MateriaalTekst)->Tekst(boom->Materiaal.Get(5).Titel),
               QStringLiteral("Portret"));
     EXPECT_EQ(vernieuwd, 1);
-    PersonComplete::SetMateriaalVensterVernieuwen(vorige);
+    PersonComplete::ZetMateriaalVensterVernieuwen(vorige);
 }
 
 TEST_F(PersonCompleteLaden, AncestorsAndDescendantsCannotBeLinkedAsChild)
@@ -329,13 +329,13 @@ TEST_F(PersonCompleteLaden, OnlineMatchDataComesFromTheInstalledSource)
         }
     };
     Personen(1);
-    auto vorige = PersonComplete::SetOnlineMatchBron(std::make_shared<Bron>());
+    auto vorige = PersonComplete::ZetOnlineMatchBron(std::make_shared<Bron>());
     PersonComplete pc(boom.get(), 1, true);
     EXPECT_EQ(pc.Match.personNumber, 1);
     EXPECT_EQ(pc.Match.kind, 1);
     EXPECT_EQ(pc.ValueAdds1.size(), 2u);
     EXPECT_EQ(pc.ValueAdds2.size(), 3u);
-    PersonComplete::SetOnlineMatchBron(vorige);
+    PersonComplete::ZetOnlineMatchBron(vorige);
     pc.Load(false);
     EXPECT_EQ(pc.Match.personNumber, 0);
     EXPECT_TRUE(pc.ValueAdds1.empty());
@@ -353,7 +353,7 @@ TEST_F(PersonCompleteLaden, OnlineMatchDataIsTheTreesOwnByMatchType)
         return v;
     };
     MyHeritageMatch m(1, 1);
-    m.SetMatchCount(4);
+    m.ZetMatchCount(4);
     ASSERT_TRUE(boom->MatchToevoegen(m, true));
     ASSERT_TRUE(boom->ValueAddsVervangen(m, {va(1, 1, 3), va(1, 2, 5), va(1, 1, 4), va(1, 0, 9)}, true));
     ASSERT_TRUE(boom->ValueAddToevoegen(va(2, 1, 7), true));

@@ -232,11 +232,11 @@ TEST_F(Volgorde, ARefusedOrFailedIndexWriteTakesTheOrderBack)
             nsStirwen::StoreThreadId = 0;
         } else {
             // No journal can be made, and one already there takes no byte.
-            objIndexFile::TestFaults journaal;
-            journaal.failJournal = true;
-            journaal.journalBudget = 0;
-            boom->RelatieIdx.SetTestFaults(
-                MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }), journaal);
+            objIndexFile::TestFaults journal;
+            journal.failJournal = true;
+            journal.journalBudget = 0;
+            boom->RelatieIdx.ZetTestFaults(
+                MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }), journal);
         }
         EXPECT_FALSE(pc->MoveChild(0, 1));
         EXPECT_EQ(Lijst(pc->Kinderen), (Kinderen{3, 4, 5, 6}));
@@ -252,7 +252,7 @@ TEST_F(Volgorde, ARefusedOrFailedIndexWriteTakesTheOrderBack)
 
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::StoreThreadId = CurrentThreadId();
-        boom->RelatieIdx.SetTestFaults({});
+        boom->RelatieIdx.ZetTestFaults({});
         // The file holds what memory holds.
         ASSERT_TRUE(boom->RelatieIdx.Read());
         EXPECT_TRUE(Gelijk(voor, Index()));
@@ -282,13 +282,13 @@ TEST_F(Volgorde, AFailedIndexWriteSetsNoManualOrderFlag)
         ASSERT_TRUE(pc->Kinderen[2].Relatie.Volgnummer == 0);
         pc->Kinderen[2].Relatie.Volgnummer = 77; // what MirrorChildOrder would copy
         const std::vector<RELATIE_IDX> voor = Index();
-        objIndexFile::TestFaults journaal;
-        journaal.failJournal = true;
-        journaal.journalBudget = 0;
-        boom->RelatieIdx.SetTestFaults(
-            MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }), journaal);
+        objIndexFile::TestFaults journal;
+        journal.failJournal = true;
+        journal.journalBudget = 0;
+        boom->RelatieIdx.ZetTestFaults(
+            MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }), journal);
         EXPECT_FALSE(g.doe(*pc));
-        boom->RelatieIdx.SetTestFaults({});
+        boom->RelatieIdx.ZetTestFaults({});
         // Read back from the files.
         ASSERT_TRUE(boom->RelatieIdx.Read());
         ASSERT_TRUE(boom->VulPersonenlijst());
@@ -319,7 +319,7 @@ TEST_F(Volgorde, AKillBetweenTheNumbersAndTheFlagReopensInAutomaticOrder)
             if (mode != StwOpenMode::Read) ::kill(::getpid(), SIGKILL);
             return false;
         };
-        b->Personen.SetTestFaults(faults);
+        b->Personen.ZetTestFaults(faults);
         (void)pc->SwitchChildrenToManualOrder();
         ::_exit(3); // no person write came
     }

@@ -424,7 +424,7 @@ TEST_F(PersoonVelden, PrivacyReasonLeavesTheThreadsFilterAsItWas)
     auto pc = Laden();
     EXPECT_FALSE(pc->TextProperty(false, QStringLiteral("_PRIVREAS"), QString()).isEmpty());
     EXPECT_FALSE(nsStirwen::HasPrivacyEntry(thread));
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     pc->TextProperty(false, QStringLiteral("_PRIVREAS"), QString());
     EXPECT_TRUE(nsStirwen::HasPrivacyEntry(thread));
     EXPECT_FALSE(nsStirwen::PrivacyForCurrentThread());
@@ -432,7 +432,7 @@ TEST_F(PersoonVelden, PrivacyReasonLeavesTheThreadsFilterAsItWas)
 
 TEST(PrivacySchakelaar, PutsTheSwitchBackWhenAnExceptionPasses)
 {
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     try {
         PrivacySchakelaar filter(true);
         EXPECT_TRUE(nsStirwen::PrivacyForCurrentThread());
@@ -440,19 +440,19 @@ TEST(PrivacySchakelaar, PutsTheSwitchBackWhenAnExceptionPasses)
     } catch (const std::runtime_error&) {
     }
     EXPECT_FALSE(nsStirwen::PrivacyForCurrentThread());
-    nsStirwen::SetPrivacyForCurrentThread(true);
+    nsStirwen::ZetPrivacyForCurrentThread(true);
     {
         PrivacySchakelaar filter(false);
         EXPECT_FALSE(nsStirwen::PrivacyForCurrentThread());
     }
     EXPECT_TRUE(nsStirwen::PrivacyForCurrentThread());
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
 }
 
 TEST(VeldOpschriften, TheChangeHistoryNamesFieldsByTheTagTable)
 {
-    auto vorige = DataHistorie::SetTagCaptionLookup({});
-    const DataHistorie voor(1, tagtoken::SURN, QStringLiteral("_SURN"), 0, QStringLiteral("Jansen"));
+    auto vorige = DataHistorie::ZetTagCaptionLookup({});
+    const DataHistorie voor(1, TagToken::SURN, QStringLiteral("_SURN"), 0, QStringLiteral("Jansen"));
     EXPECT_TRUE(voor.Text().contains(QStringLiteral(":  -> Jansen")));
     InstalleerVeldOpschriften();
     const struct
@@ -468,7 +468,7 @@ TEST(VeldOpschriften, TheChangeHistoryNamesFieldsByTheTagTable)
     }
     const DataHistorie onbekend(1, 0, QStringLiteral("_XQZW"), 5, QString());
     EXPECT_TRUE(onbekend.Text().endsWith(QStringLiteral(":  -> 5")));
-    DataHistorie::SetTagCaptionLookup(vorige);
+    DataHistorie::ZetTagCaptionLookup(vorige);
 }
 
 TEST(VeldTabel, EveryTokenOnceAndEveryTextFieldWithAStore)
@@ -480,7 +480,7 @@ TEST(VeldTabel, EveryTokenOnceAndEveryTextFieldWithAStore)
         EXPECT_NE(TagRowByToken(r.token), nullptr) << r.token;
     }
     for (const VlagTabelRij& r : VlagTabel()) {
-        EXPECT_TRUE(tokens.insert(r.token).second || r.token == tagtoken::PERSCOLO) << r.token;
+        EXPECT_TRUE(tokens.insert(r.token).second || r.token == TagToken::PERSCOLO) << r.token;
         EXPECT_TRUE(r.byte >= 33 && r.byte <= 36 && r.bit < 8);
     }
 }

@@ -12,16 +12,16 @@ class ProefRooster : public OverzichtRooster
 {
 public:
     int RowCount() const override { return rijen; }
-    void SetRowCount(int n) override
+    void ZetRowCount(int n) override
     {
         rijen = n;
         std::erase_if(cellen, [n](const auto& c) { return c.first.second >= n; });
         std::erase_if(getallen, [n](const auto& c) { return c.first.second >= n; });
     }
-    void SetCells(int kolom, int rij, const QString& tekst) override { cellen[{kolom, rij}] = tekst; }
-    void SetInts(int kolom, int rij, int waarde) override { getallen[{kolom, rij}] = waarde; }
-    void SetKop(int kolom, const QString& tekst) override { kop[kolom] = tekst; }
-    void SetRow(int rij) override
+    void ZetCells(int kolom, int rij, const QString& tekst) override { cellen[{kolom, rij}] = tekst; }
+    void ZetInts(int kolom, int rij, int waarde) override { getallen[{kolom, rij}] = waarde; }
+    void ZetKop(int kolom, const QString& tekst) override { kop[kolom] = tekst; }
+    void ZetRow(int rij) override
     {
         huidig = rij;
         if (stil == 0) rijGezetTerwijlGemeld = true;

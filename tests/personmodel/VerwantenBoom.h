@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         PersonModelBoom::SetUp();
-        kinship::InstallKinshipWording();
+        kinship::InstalleerKinshipWording();
         m_scherm = nsStirwenSettings::PreferencesScreenMain;
         nsStirwenSettings::PreferencesScreenMain.ShowReliability = true;
         nsStirwenSettings::PreferencesScreenMain.ShowRelationshipWithoutDescription = false;

@@ -50,7 +50,7 @@ TEST(CrashHandlerKind, Child)
     const rlimit geenKern{0, 0};
     ::setrlimit(RLIMIT_CORE, &geenKern);
     CrashHandler::Install();
-    ASSERT_TRUE(CrashHandler::SetReportFolder(QString::fromLocal8Bit(qgetenv(kMap)),
+    ASSERT_TRUE(CrashHandler::ZetReportFolder(QString::fromLocal8Bit(qgetenv(kMap)),
                                               QStringLiteral("Stirwen 9.1 (testversie)")));
     StwThread::NameThreadForDebugging(QStringLiteral("Stirwen - main"));
     if (!qgetenv(kNiemand).isEmpty() && ::getuid() == 0) {
@@ -184,17 +184,17 @@ TEST(CrashReportFolder, IsMadeButALinkOrAFileInItsPlaceIsRefused)
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString map = tmp.filePath(QStringLiteral("Crashrapporten"));
-    EXPECT_TRUE(CrashHandler::SetReportFolder(map, QStringLiteral("x")));
+    EXPECT_TRUE(CrashHandler::ZetReportFolder(map, QStringLiteral("x")));
     EXPECT_TRUE(QFileInfo(map).isDir());
 
     const QString link = tmp.filePath(QStringLiteral("link"));
     ASSERT_TRUE(QFile::link(map, link));
-    EXPECT_FALSE(CrashHandler::SetReportFolder(link, QStringLiteral("x")));
+    EXPECT_FALSE(CrashHandler::ZetReportFolder(link, QStringLiteral("x")));
     const QString bestand = tmp.filePath(QStringLiteral("bestand"));
     QFile f(bestand);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    EXPECT_FALSE(CrashHandler::SetReportFolder(bestand, QStringLiteral("x")));
+    EXPECT_FALSE(CrashHandler::ZetReportFolder(bestand, QStringLiteral("x")));
 }
 
 void MaakRapport(const QString& pad, const QDateTime& tijd)

@@ -200,7 +200,7 @@ TEST(AttributeSidecar, NamesAreRecognisedByNameAlone)
     EXPECT_TRUE(sidecar.startsWith(QStringLiteral("/t/_0x5C3E1350_a/")));
     const QString name = QFileInfo(sidecar).fileName();
     EXPECT_TRUE(IsAttributeSidecarName(name));
-    EXPECT_EQ(stw_attrib::OwnerOfSidecar(name), QStringLiteral("a_pl.qdt"));
+    EXPECT_EQ(StwAttrib::OwnerOfSidecar(name), QStringLiteral("a_pl.qdt"));
 
     struct Case
     {

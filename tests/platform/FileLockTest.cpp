@@ -328,7 +328,7 @@ TEST_F(FileLock, UnlockTakesAStreamsLockOffItsDescription)
     StwFileStream reader(file, StwOpenMode::Read);
     StwFileStream writer;
     EXPECT_FALSE(writer.TryOpen(file, StwOpenMode::Write));
-    stw_lock::Unlock(reader.NativeHandle());
+    StwLock::Unlock(reader.NativeHandle());
     EXPECT_FALSE(IsFileInUse(file));
     EXPECT_TRUE(writer.TryOpen(file, StwOpenMode::Write));
 }

@@ -57,9 +57,9 @@ TEST_F(FileStream, ReadWriteSeekAndSize)
     s.Seek(0);
     EXPECT_EQ(s.ReadAll(), QByteArray("01234AB789"));
     EXPECT_EQ(s.Read(buf, 1), 0);
-    s.SetSize(3);
+    s.ZetSize(3);
     EXPECT_EQ(s.Size(), 3);
-    s.SetSize(5); // extension reads as zeros
+    s.ZetSize(5); // extension reads as zeros
     s.Seek(0);
     EXPECT_EQ(s.ReadAll(), QByteArray("012\0\0", 5));
     s.Sync();
@@ -153,7 +153,7 @@ TEST_F(FileStream, ReadStreamRefusesWritesAndClosedStreamRefusesAll)
     WriteFileBytes(file, "abc");
     StwFileStream s(file, StwOpenMode::Read);
     EXPECT_THROW(s.Write("x", 1), StwError);
-    EXPECT_THROW(s.SetSize(0), StwError);
+    EXPECT_THROW(s.ZetSize(0), StwError);
     s.Close();
     char c;
     EXPECT_THROW(s.Read(&c, 1), StwError);
@@ -280,7 +280,7 @@ TEST_P(FileStreamArchive, EveryKindOfWriteSetsTheMarkAndKeepsOtherBits)
     };
     const Case cases[] = {
         {"write", StwOpenMode::Write, [](StwFileStream& s) { s.Write("x", 1); }},
-        {"truncate", StwOpenMode::Write, [](StwFileStream& s) { s.SetSize(1); }},
+        {"truncate", StwOpenMode::Write, [](StwFileStream& s) { s.ZetSize(1); }},
         {"recreate", StwOpenMode::Create, [](StwFileStream&) {}},
         {"append", StwOpenMode::OpenOrCreate,
          [](StwFileStream& s) {

@@ -73,7 +73,7 @@ protected:
     {
         for (const QString& n : AllNames(dir.path())) {
             if (IsAttributeSidecarName(n))
-                EXPECT_TRUE(QFile::exists(dir.filePath(stw_attrib::OwnerOfSidecar(n))))
+                EXPECT_TRUE(QFile::exists(dir.filePath(StwAttrib::OwnerOfSidecar(n))))
                     << "stale " << qPrintable(n);
             else
                 EXPECT_FALSE(IsPlatformHelperFileName(n)) << "left behind: " << qPrintable(n);
@@ -391,7 +391,7 @@ TEST_P(FileSystem, CommitDropsItsLockRightAfterTheRename)
         QByteArray bytes;
     };
     Seen seen;
-    SetCommitRenamedHookForTests([&seen](const QString& path) {
+    ZetCommitRenamedHookForTests([&seen](const QString& path) {
         seen.called = true;
         seen.inUse = IsFileInUse(path);
         seen.bytes = ReadFileBytes(path);
@@ -410,7 +410,7 @@ TEST_P(FileSystem, CommitDropsItsLockRightAfterTheRename)
     };
     commit(true, QByteArray(70000, 'f'));
     commit(false, QByteArray(90000, 'n'));
-    SetCommitRenamedHookForTests({});
+    ZetCommitRenamedHookForTests({});
     EXPECT_EQ(ReadFileBytes(a), QByteArray(90000, 'n'));
     ExpectNoStrayHelpers();
 }

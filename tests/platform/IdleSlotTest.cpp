@@ -16,13 +16,13 @@ namespace {
 class IdleSlotTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { SetIdleHandler({}); }
+    void TearDown() override { ZetIdleHandler({}); }
 };
 
 TEST_F(IdleSlotTest, AQuietEventLoopCallsTheHandlerAFewTimesNotContinuously)
 {
     int calls = 0;
-    SetIdleHandler([&](bool&) { ++calls; });
+    ZetIdleHandler([&](bool&) { ++calls; });
     RunEventLoopFor(300);
     // Once when installed and once per wake-up of the loop; a handler called in a
     // loop would count in the thousands.
@@ -33,7 +33,7 @@ TEST_F(IdleSlotTest, AQuietEventLoopCallsTheHandlerAFewTimesNotContinuously)
 TEST_F(IdleSlotTest, AHandlerWithMoreWorkIsCalledAgainUntilItIsDone)
 {
     int calls = 0;
-    SetIdleHandler([&](bool& done) {
+    ZetIdleHandler([&](bool& done) {
         ++calls;
         done = calls >= 8;
     });
@@ -48,7 +48,7 @@ TEST_F(IdleSlotTest, AHandlerThatCausesEventsEachTimeDoesNotSpin)
     // itself.
     QObject target;
     int calls = 0;
-    SetIdleHandler([&](bool&) {
+    ZetIdleHandler([&](bool&) {
         ++calls;
         QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
     });
@@ -60,8 +60,8 @@ TEST_F(IdleSlotTest, AHandlerThatCausesEventsEachTimeDoesNotSpin)
 TEST_F(IdleSlotTest, InstallingReplacesAndReturnsThePreviousHandler)
 {
     int first = 0, second = 0;
-    EXPECT_FALSE(SetIdleHandler([&](bool&) { ++first; }));
-    IdleHandler previous = SetIdleHandler([&](bool&) { ++second; });
+    EXPECT_FALSE(ZetIdleHandler([&](bool&) { ++first; }));
+    IdleHandler previous = ZetIdleHandler([&](bool&) { ++second; });
     ASSERT_TRUE(previous);
     RunEventLoopFor(50);
     EXPECT_EQ(first, 0);
@@ -71,7 +71,7 @@ TEST_F(IdleSlotTest, InstallingReplacesAndReturnsThePreviousHandler)
     previous(done);
     EXPECT_EQ(first, 1) << "the returned handler is the one installed before";
 
-    EXPECT_TRUE(SetIdleHandler({}));
+    EXPECT_TRUE(ZetIdleHandler({}));
     EXPECT_FALSE(HasIdleHandler());
     const int before = second;
     RunEventLoopFor(50);
@@ -81,7 +81,7 @@ TEST_F(IdleSlotTest, InstallingReplacesAndReturnsThePreviousHandler)
 TEST_F(IdleSlotTest, OnlyTheOwnerClearsItsHandler)
 {
     int windowA = 0, windowB = 0;
-    SetIdleHandler([](bool&) {}, &windowA);
+    ZetIdleHandler([](bool&) {}, &windowA);
     EXPECT_EQ(IdleHandlerOwner(), &windowA);
 
     // B deactivates after A has taken the slot over: A's handler must stay.
@@ -95,7 +95,7 @@ TEST_F(IdleSlotTest, OnlyTheOwnerClearsItsHandler)
 TEST_F(IdleSlotTest, AThrowingHandlerDoesNotBreakTheEventLoop)
 {
     int calls = 0;
-    SetIdleHandler([&](bool&) {
+    ZetIdleHandler([&](bool&) {
         ++calls;
         throw std::runtime_error("idle failure");
     });
@@ -112,7 +112,7 @@ TEST_F(IdleSlotTest, AThrowingHandlerDoesNotBreakTheEventLoop)
 TEST_F(IdleSlotTest, AHandlerThatRunsANestedEventLoopIsNotReentered)
 {
     int depth = 0, deepest = 0, calls = 0;
-    SetIdleHandler([&](bool&) {
+    ZetIdleHandler([&](bool&) {
         ++calls;
         ++depth;
         deepest = std::max(deepest, depth);
@@ -127,9 +127,9 @@ TEST_F(IdleSlotTest, AHandlerThatRunsANestedEventLoopIsNotReentered)
 TEST_F(IdleSlotTest, AHandlerMayReplaceItselfWhileRunning)
 {
     int first = 0, second = 0;
-    SetIdleHandler([&](bool&) {
+    ZetIdleHandler([&](bool&) {
         ++first;
-        SetIdleHandler([&](bool&) { ++second; });
+        ZetIdleHandler([&](bool&) { ++second; });
     });
     RunEventLoopFor(100);
     EXPECT_EQ(first, 1);

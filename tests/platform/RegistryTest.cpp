@@ -21,9 +21,9 @@ protected:
     void SetUp() override
     {
         m_store = m_dir.filePath(QStringLiteral("config/Stirwen/registry.ini"));
-        Registry::SetStorePath(m_store);
+        Registry::ZetStorePath(m_store);
     }
-    void TearDown() override { Registry::SetStorePath(QString()); }
+    void TearDown() override { Registry::ZetStorePath(QString()); }
 
     QTemporaryDir m_dir;
     QString m_store;
@@ -31,10 +31,10 @@ protected:
 
 TEST_F(RegistryTest, StorePathDefaultsToTheConfigurationFolder)
 {
-    Registry::SetStorePath(QString());
+    Registry::ZetStorePath(QString());
     EXPECT_TRUE(Registry::StorePath().endsWith(QStringLiteral("/registry.ini")));
     EXPECT_NE(Registry::StorePath(), m_store);
-    Registry::SetStorePath(m_store);
+    Registry::ZetStorePath(m_store);
     EXPECT_EQ(Registry::StorePath(), m_store);
 }
 

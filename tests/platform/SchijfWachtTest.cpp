@@ -19,7 +19,7 @@
 
 namespace {
 
-schijf_wacht::Sleutel SleutelVan(const QString& pad)
+SchijfWacht::Sleutel SleutelVan(const QString& pad)
 {
     struct stat st{};
     EXPECT_EQ(::stat(QFile::encodeName(pad).constData(), &st), 0);
@@ -38,10 +38,10 @@ QString MaakLid(const QTemporaryDir& map, const char* naam)
     return pad;
 }
 
-class SchijfWacht : public ::testing::Test
+class SchijfWachtTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { schijf_wacht::VergeetMislukt(); }
+    void TearDown() override { SchijfWacht::VergeetMislukt(); }
     QTemporaryDir map;
 };
 
@@ -49,13 +49,13 @@ protected:
 
 // Both ways of marking (a stream's first write, the attribute set with the
 // archive bit) wait for the worker's end.
-TEST_F(SchijfWacht, DeMarkeringWachtTotHetBestandAangekomenIs)
+TEST_F(SchijfWachtTest, DeMarkeringWachtTotHetBestandAangekomenIs)
 {
     for (const bool viaStroom : {true, false}) {
         SCOPED_TRACE(viaStroom ? "stream write" : "attribute set");
         const QString pad = MaakLid(map, viaStroom ? "stroom" : "kenmerk");
-        const schijf_wacht::Sleutel sleutel = SleutelVan(pad);
-        schijf_wacht::Onderweg({sleutel});
+        const SchijfWacht::Sleutel sleutel = SleutelVan(pad);
+        SchijfWacht::Onderweg({sleutel});
         std::atomic<bool> vrijgegeven{false};
         std::atomic<bool> gewachtOpVrijgave{false};
         std::thread wijziging([&] {
@@ -68,19 +68,19 @@ TEST_F(SchijfWacht, DeMarkeringWachtTotHetBestandAangekomenIs)
             gewachtOpVrijgave = vrijgegeven.load();
         });
         vrijgegeven = true;
-        schijf_wacht::Aangekomen({sleutel}, true);
+        SchijfWacht::Aangekomen({sleutel}, true);
         wijziging.join();
         EXPECT_TRUE(gewachtOpVrijgave.load());
         EXPECT_NE(ReadFileAttributes(pad) & FILE_ATTRIBUTE_ARCHIVE, 0u);
     }
 }
 
-TEST_F(SchijfWacht, EenMisluktBestandWeigertDeMarkeringEnDeWijziging)
+TEST_F(SchijfWachtTest, EenMisluktBestandWeigertDeMarkeringEnDeWijziging)
 {
     const QString pad = MaakLid(map, "mislukt");
-    const schijf_wacht::Sleutel sleutel = SleutelVan(pad);
-    schijf_wacht::Onderweg({sleutel});
-    schijf_wacht::Aangekomen({sleutel}, false);
+    const SchijfWacht::Sleutel sleutel = SleutelVan(pad);
+    SchijfWacht::Onderweg({sleutel});
+    SchijfWacht::Aangekomen({sleutel}, false);
 
     errno = 0;
     EXPECT_FALSE(WriteFileAttributes(pad, FILE_ATTRIBUTE_ARCHIVE));
@@ -99,18 +99,18 @@ TEST_F(SchijfWacht, EenMisluktBestandWeigertDeMarkeringEnDeWijziging)
     EXPECT_TRUE(WriteFileAttributes(pad, FILE_ATTRIBUTE_READONLY));
 
     // Forgotten (the tree's close): the mark passes again.
-    schijf_wacht::VergeetMislukt();
+    SchijfWacht::VergeetMislukt();
     EXPECT_TRUE(WriteFileAttributes(pad, FILE_ATTRIBUTE_ARCHIVE));
 }
 
 // A file that is not on its way is marked at once while another one is; a wait
 // here would never end, since nothing releases the other file before the end.
-TEST_F(SchijfWacht, AndereBestandenWachtenNiet)
+TEST_F(SchijfWachtTest, AndereBestandenWachtenNiet)
 {
     const QString onderweg = MaakLid(map, "onderweg");
     const QString ander = MaakLid(map, "ander");
-    const schijf_wacht::Sleutel sleutel = SleutelVan(onderweg);
-    schijf_wacht::Onderweg({sleutel});
+    const SchijfWacht::Sleutel sleutel = SleutelVan(onderweg);
+    SchijfWacht::Onderweg({sleutel});
     {
         StwFileStream s(ander, StwOpenMode::Write);
         s.Write("x", 1);
@@ -118,5 +118,5 @@ TEST_F(SchijfWacht, AndereBestandenWachtenNiet)
     EXPECT_TRUE(WriteFileAttributes(ander, FILE_ATTRIBUTE_ARCHIVE));
     EXPECT_NE(ReadFileAttributes(ander) & FILE_ATTRIBUTE_ARCHIVE, 0u);
     EXPECT_EQ(ReadFileAttributes(onderweg), FILE_ATTRIBUTE_NORMAL);
-    schijf_wacht::Aangekomen({sleutel}, true);
+    SchijfWacht::Aangekomen({sleutel}, true);
 }

@@ -77,7 +77,7 @@ TEST(StwThread, WaitForOnTheMainThreadServesTheWorkersSynchronisedCalls)
                 ids.push_back(CurrentThreadId());
             });
         }
-        self.SetReturnValue(42);
+        self.ZetReturnValue(42);
     });
     worker.Start();
     EXPECT_EQ(worker.WaitFor(), 42);
@@ -280,7 +280,7 @@ TEST(StwThread, FreeOnTerminateDeletesTheWorkerOnTheMainThreadAfterOnTerminate)
     int destroyedWhenTerminateRan = -1;
     auto* worker = new LambdaThread([](LambdaThread&) {}, &destroyed, &destroyedOnMain);
     worker->OnTerminate = [&] { destroyedWhenTerminateRan = destroyed; };
-    worker->SetFreeOnTerminate(true);
+    worker->ZetFreeOnTerminate(true);
     worker->Start();
 
     EXPECT_TRUE(WaitUntil([&] { return destroyed.load() > 0; }));
@@ -304,11 +304,11 @@ TEST(StwThread, AnOwnerThatStopsAndDeletesTheWorkerItselfIsNotUndercutBySelfDele
             },
             &destroyed);
         worker->OnTerminate = [&] { notified = true; };
-        worker->SetFreeOnTerminate(true);
+        worker->ZetFreeOnTerminate(true);
         worker->Start();
         if (endedFirst) worker->WaitFor(); // self-deletion is now queued
         worker->OnTerminate = nullptr;
-        worker->SetFreeOnTerminate(false);
+        worker->ZetFreeOnTerminate(false);
         worker->Terminate();
         worker->WaitFor();
         delete worker;
@@ -322,7 +322,7 @@ TEST(StwThread, DeletingAWorkerWithItsSelfDeletionPendingDeletesItOnce)
 {
     std::atomic<int> destroyed{0};
     auto* worker = new LambdaThread([](LambdaThread&) {}, &destroyed);
-    worker->SetFreeOnTerminate(true);
+    worker->ZetFreeOnTerminate(true);
     worker->Start();
     worker->WaitFor();
     delete worker;

@@ -34,7 +34,7 @@ TEST(SyncGathering, WritesAreSyncedOnceEachInTheOnePass)
     const QString b = sub + QStringLiteral("/b");
     const QString c = dir.FilePath(QStringLiteral("c"));
     const SyncCounts before = SyncCountsForTests();
-    const sync_gathering::Counts gatheredBefore = sync_gathering::CountsForTests();
+    const SyncGathering::Counts gatheredBefore = SyncGathering::CountsForTests();
     {
         StwSyncGathering syncs(dir.Path());
         WriteFileAtomic(a, "een");
@@ -50,12 +50,12 @@ TEST(SyncGathering, WritesAreSyncedOnceEachInTheOnePass)
         // No file nor folder synced yet, and the written files not in use.
         EXPECT_EQ(SyncCountsForTests().files, before.files);
         EXPECT_EQ(SyncCountsForTests().folders, before.folders);
-        EXPECT_EQ(sync_gathering::CountsForTests().filesSynced, gatheredBefore.filesSynced);
+        EXPECT_EQ(SyncGathering::CountsForTests().filesSynced, gatheredBefore.filesSynced);
         EXPECT_FALSE(IsFileInUse(a));
         EXPECT_FALSE(IsFileInUse(b));
         EXPECT_FALSE(IsFileInUse(c));
         ASSERT_TRUE(syncs.SyncAll());
-        const sync_gathering::Counts pass = sync_gathering::CountsForTests();
+        const SyncGathering::Counts pass = SyncGathering::CountsForTests();
         EXPECT_EQ(pass.taken - gatheredBefore.taken, 6u);
         // a's first file lost its name to the second: no name shows its bytes.
         EXPECT_EQ(pass.filesSynced - gatheredBefore.filesSynced, 3u); // a, b, c
@@ -63,7 +63,7 @@ TEST(SyncGathering, WritesAreSyncedOnceEachInTheOnePass)
         EXPECT_EQ(pass.foldersSynced - gatheredBefore.foldersSynced, 2u); // dir and sub
         // A second pass has nothing left.
         ASSERT_TRUE(syncs.SyncAll());
-        EXPECT_EQ(sync_gathering::CountsForTests().filesSynced, pass.filesSynced);
+        EXPECT_EQ(SyncGathering::CountsForTests().filesSynced, pass.filesSynced);
     }
     EXPECT_EQ(Read(a), "twee");
     EXPECT_EQ(Read(b), "drie");
@@ -78,7 +78,7 @@ TEST(SyncGathering, FilesAndFoldersGoneBeforeThePassDoNotFailIt)
     const QString a = sub + QStringLiteral("/a");
     const QString b = dir.FilePath(QStringLiteral("b"));
     const QString c = dir.FilePath(QStringLiteral("c"));
-    const sync_gathering::Counts gatheredBefore = sync_gathering::CountsForTests();
+    const SyncGathering::Counts gatheredBefore = SyncGathering::CountsForTests();
     StwSyncGathering syncs(dir.Path());
     WriteFileAtomic(a, "een");
     WriteFileAtomic(b, "twee");
@@ -88,7 +88,7 @@ TEST(SyncGathering, FilesAndFoldersGoneBeforeThePassDoNotFailIt)
     EXPECT_TRUE(syncs.SyncAll());
     EXPECT_EQ(Read(c), "twee");
     // The removed file is passed over, the renamed one synced under its new name.
-    const sync_gathering::Counts pass = sync_gathering::CountsForTests();
+    const SyncGathering::Counts pass = SyncGathering::CountsForTests();
     EXPECT_EQ(pass.filesWithoutName - gatheredBefore.filesWithoutName, 1u);
     EXPECT_EQ(pass.filesSynced - gatheredBefore.filesSynced, 1u);
 }
@@ -102,38 +102,38 @@ TEST(SyncGathering, OnlyAFolderGatheredAsRemovedAfterACrashIsKnownAsSuch)
     const QByteArray binnen = QFile::encodeName(bouw.FilePath(QStringLiteral("werk/sub")));
     const QByteArray naast = QFile::encodeName(bouw.Path() + QStringLiteral("-naast"));
     const QByteArray elders = QFile::encodeName(bewaard.FilePath(QStringLiteral("werk")));
-    EXPECT_FALSE(sync_gathering::RemovedAfterCrash(binnen));
+    EXPECT_FALSE(SyncGathering::RemovedAfterCrash(binnen));
     {
         StwSyncGathering weg(bouw.Path(), StwSyncGathering::Folder::RemovedAfterCrash);
         StwSyncGathering blijft(bewaard.Path());
-        EXPECT_TRUE(sync_gathering::RemovedAfterCrash(QFile::encodeName(bouw.Path())));
-        EXPECT_TRUE(sync_gathering::RemovedAfterCrash(binnen));
-        EXPECT_FALSE(sync_gathering::RemovedAfterCrash(naast));
+        EXPECT_TRUE(SyncGathering::RemovedAfterCrash(QFile::encodeName(bouw.Path())));
+        EXPECT_TRUE(SyncGathering::RemovedAfterCrash(binnen));
+        EXPECT_FALSE(SyncGathering::RemovedAfterCrash(naast));
         // A kept folder's gathering does not make its folder one to remove.
-        EXPECT_FALSE(sync_gathering::RemovedAfterCrash(elders));
-        EXPECT_FALSE(sync_gathering::RemovedAfterCrash(QByteArray()));
+        EXPECT_FALSE(SyncGathering::RemovedAfterCrash(elders));
+        EXPECT_FALSE(SyncGathering::RemovedAfterCrash(QByteArray()));
         weg.End();
-        EXPECT_FALSE(sync_gathering::RemovedAfterCrash(binnen));
+        EXPECT_FALSE(SyncGathering::RemovedAfterCrash(binnen));
     }
-    EXPECT_FALSE(sync_gathering::RemovedAfterCrash(binnen));
+    EXPECT_FALSE(SyncGathering::RemovedAfterCrash(binnen));
 }
 
 TEST(SyncGathering, AfterTheEndSyncsAreMadeAtOnceAgain)
 {
     TempDir dir;
     const QString a = dir.FilePath(QStringLiteral("a"));
-    const sync_gathering::Counts gatheredBefore = sync_gathering::CountsForTests();
+    const SyncGathering::Counts gatheredBefore = SyncGathering::CountsForTests();
     {
         StwSyncGathering syncs(dir.Path());
         WriteFileAtomic(a, "een");
         // Left without a pass: the end makes it.
         syncs.End();
-        const sync_gathering::Counts ended = sync_gathering::CountsForTests();
+        const SyncGathering::Counts ended = SyncGathering::CountsForTests();
         EXPECT_EQ(ended.filesSynced - gatheredBefore.filesSynced, 1u);
         const SyncCounts before = SyncCountsForTests();
         WriteFileAtomic(a, "twee");
         EXPECT_EQ(SyncCountsForTests().files, before.files + 1);
-        EXPECT_EQ(sync_gathering::CountsForTests().taken, ended.taken);
+        EXPECT_EQ(SyncGathering::CountsForTests().taken, ended.taken);
     }
     EXPECT_EQ(Read(a), "twee");
 }
@@ -147,17 +147,17 @@ TEST(SyncGathering, FilesOutsideItsFolderAreSyncedAtOnce)
     const QString naast = dir.Path() + QStringLiteral("-naast");
     ASSERT_TRUE(QDir().mkpath(naast));
     const QString buiten = elders.FilePath(QStringLiteral("buiten"));
-    const sync_gathering::Counts gatheredBefore = sync_gathering::CountsForTests();
+    const SyncGathering::Counts gatheredBefore = SyncGathering::CountsForTests();
     {
         StwSyncGathering syncs(dir.Path());
         const SyncCounts before = SyncCountsForTests();
         WriteFileAtomic(buiten, "een");
         WriteFileAtomic(naast + QStringLiteral("/f"), "twee");
         EXPECT_EQ(SyncCountsForTests().files, before.files + 2);
-        EXPECT_EQ(sync_gathering::CountsForTests().taken, gatheredBefore.taken);
+        EXPECT_EQ(SyncGathering::CountsForTests().taken, gatheredBefore.taken);
         WriteFileAtomic(binnen, "drie");
         EXPECT_EQ(SyncCountsForTests().files, before.files + 2);
-        EXPECT_GT(sync_gathering::CountsForTests().taken, gatheredBefore.taken);
+        EXPECT_GT(SyncGathering::CountsForTests().taken, gatheredBefore.taken);
         ASSERT_TRUE(syncs.SyncAll());
     }
     QDir(naast).removeRecursively();
@@ -177,14 +177,14 @@ TEST(SyncGathering, AFileInsideItsFolderIsGatheredByAnySpellingOfItsPath)
     {
         StwSyncGathering syncs(dir.Path());
         const SyncCounts before = SyncCountsForTests();
-        const sync_gathering::Counts gatheredBefore = sync_gathering::CountsForTests();
+        const SyncGathering::Counts gatheredBefore = SyncGathering::CountsForTests();
         WriteFileAtomic(QStringLiteral("sub/relatief"), "een");
         WriteFileAtomic(dir.Path() + QStringLiteral("/sub/../sub/./omweg"), "twee");
         EXPECT_EQ(SyncCountsForTests().files, before.files);
         EXPECT_EQ(SyncCountsForTests().folders, before.folders);
-        EXPECT_EQ(sync_gathering::CountsForTests().taken - gatheredBefore.taken, 2u);
+        EXPECT_EQ(SyncGathering::CountsForTests().taken - gatheredBefore.taken, 2u);
         ASSERT_TRUE(syncs.SyncAll());
-        const sync_gathering::Counts pass = sync_gathering::CountsForTests();
+        const SyncGathering::Counts pass = SyncGathering::CountsForTests();
         EXPECT_EQ(pass.filesSynced - gatheredBefore.filesSynced, 2u);
         EXPECT_EQ(pass.foldersSynced - gatheredBefore.foldersSynced, 1u); // sub, once
     }

@@ -55,14 +55,14 @@ TEST(VclTypes, ShiftStateFromModifiers)
 TEST(VclTypes, KeyboardAndColourSourcesAnswerOnlyOnceInstalled)
 {
     // Without the window layer nothing is held and system colours stay as they are.
-    const ShiftStateSource savedShift = SetShiftStateSource({});
-    const SystemColorSource savedColour = SetSystemColorSource({});
+    const ShiftStateSource savedShift = ZetShiftStateSource({});
+    const SystemColorSource savedColour = ZetSystemColorSource({});
     EXPECT_EQ(CurrentShiftState(), 0);
     EXPECT_FALSE(IsKeyDown(VK_SHIFT));
     EXPECT_EQ(ColorToRGB(clBtnFace), clBtnFace);
 
-    SetShiftStateSource([] { return static_cast<TShiftState>(ssShift | ssCtrl); });
-    SetSystemColorSource([](TColor c) { return c == clBtnFace ? RgbColor(1, 2, 3) : clNone; });
+    ZetShiftStateSource([] { return static_cast<TShiftState>(ssShift | ssCtrl); });
+    ZetSystemColorSource([](TColor c) { return c == clBtnFace ? RgbColor(1, 2, 3) : clNone; });
     EXPECT_EQ(CurrentShiftState(), ssShift | ssCtrl);
     EXPECT_TRUE(IsKeyDown(VK_SHIFT));
     EXPECT_TRUE(IsKeyDown(VK_CONTROL));
@@ -71,8 +71,8 @@ TEST(VclTypes, KeyboardAndColourSourcesAnswerOnlyOnceInstalled)
     EXPECT_EQ(ColorToRGB(clBtnFace), RgbColor(1, 2, 3));
     EXPECT_EQ(ColorToRGB(0x123456), 0x123456) << "a plain colour is never looked up";
 
-    SetShiftStateSource(savedShift);
-    SetSystemColorSource(savedColour);
+    ZetShiftStateSource(savedShift);
+    ZetSystemColorSource(savedColour);
 }
 
 } // namespace

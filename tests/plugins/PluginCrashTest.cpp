@@ -245,7 +245,7 @@ TEST(PluginCrashChild, SelfUpdateChild)
     Plugin programma(QStringLiteral("Stirwen"), omgeving.programmaMap);
     programma.SetKind(Plugin::Programma);
     programma.SetDownload(QString::fromUtf8(ReadFileBytes(folder + QStringLiteral("/adres"))));
-    programma.SetSha256(QString::fromLatin1(ReadFileBytes(folder + QStringLiteral("/digest"))));
+    programma.ZetSha256(QString::fromLatin1(ReadFileBytes(folder + QStringLiteral("/digest"))));
     programma.Parse({QStringLiteral("currentversion=6.1")});
     PluginLijst lijst{programma};
     UpdateRunHaken haken;

@@ -113,7 +113,7 @@ protected:
         Plugin p(QStringLiteral("Stirwen"), m_omgeving.programmaMap);
         p.SetKind(Plugin::Programma);
         p.SetDownload(m_server.Url(QStringLiteral("/stirwen.qplg")));
-        p.SetSha256(digest.isNull() ? Sha256Hex(m_pakket) : digest);
+        p.ZetSha256(digest.isNull() ? Sha256Hex(m_pakket) : digest);
         p.Parse({QStringLiteral("currentversion=6.1")});
         return p;
     }
@@ -193,7 +193,7 @@ TEST_F(UpdateRunTest, FailedPluginsAreReportedWithTheirOwnReasons)
             m_fouten.clear();
             Plugin a(QStringLiteral("Kwartier"), m_omgeving.pluginMap + QStringLiteral("Kwartier/"));
             a.SetDownload(m_server.Url(QString::fromStdString(g.pad)));
-            a.SetSha256(g.digest);
+            a.ZetSha256(g.digest);
             PluginLijst lijst{a};
             const UpdateRunUitkomst uit = VoerUpdateUit(lijst, dialoog, m_haken, nullptr, nullptr, nullptr, m_omgeving);
             EXPECT_EQ(uit.mislukt, QStringList{QStringLiteral("Kwartier")});
@@ -219,7 +219,7 @@ TEST_F(UpdateRunTest, APluginFailureIsToldBesideANewProgram)
 {
     Plugin a(QStringLiteral("Kwartier"), m_omgeving.pluginMap + QStringLiteral("Kwartier/"));
     a.SetDownload(m_server.Url(QStringLiteral("/geen.qplg")));
-    a.SetSha256(QString(64, QLatin1Char('1')));
+    a.ZetSha256(QString(64, QLatin1Char('1')));
     PluginLijst lijst{Programma(QString()), a};
     const UpdateRunUitkomst uit =
         VoerUpdateUit(lijst, UpdateDialoog::AutomatischBijwerken, m_haken, nullptr, nullptr, nullptr, m_omgeving);
@@ -241,7 +241,7 @@ TEST_F(UpdateRunTest, ASlowDownloadLeavesTheEventLoopRunningAndStopsWhenAsked)
     m_omgeving.web.downloadTimeoutMs = 60'000;
     Plugin a(QStringLiteral("Kwartier"), m_omgeving.pluginMap + QStringLiteral("Kwartier/"));
     a.SetDownload(m_server.Url(QStringLiteral("/traag.qplg")));
-    a.SetSha256(QString(64, QLatin1Char('1')));
+    a.ZetSha256(QString(64, QLatin1Char('1')));
     PluginLijst lijst{a};
     UpdateRunAfbreker afbreker;
     m_haken.afbreker = &afbreker;
@@ -296,7 +296,7 @@ TEST_F(UpdateRunTest, ProgramFolderNotWritableLeavesTheProgramToThePackageManage
                        "application/zip");
         Plugin kwartier(QStringLiteral("Kwartier"), m_omgeving.pluginMap + QStringLiteral("Kwartier/"));
         kwartier.SetDownload(m_server.Url(QStringLiteral("/kwartier.qplg")));
-        kwartier.SetSha256(Sha256Hex(m_dir.Read(QStringLiteral("kwartier.qplg"))));
+        kwartier.ZetSha256(Sha256Hex(m_dir.Read(QStringLiteral("kwartier.qplg"))));
         PluginLijst lijst{Programma(QString()), kwartier};
         thrPlugin::Omgeving omgeving = m_omgeving;
         {

@@ -120,7 +120,7 @@ protected:
     {
         Plugin p(QStringLiteral("Kwartier"), m_omgeving.pluginMap + QStringLiteral("Kwartier/"));
         p.SetDownload(download);
-        p.SetSha256(digest);
+        p.ZetSha256(digest);
         return p;
     }
 
@@ -424,7 +424,7 @@ TEST_F(thrPluginTest, AHelpPackageClosesTheHelpViewerFirstOnTheMainThread)
     Plugin help(QStringLiteral("help"), m_omgeving.programmaMap);
     help.SetKind(Plugin::Help);
     help.SetDownload(m_server.Url(QStringLiteral("/help.qplg")));
-    help.SetSha256(Sha256Hex(pakket));
+    help.ZetSha256(Sha256Hex(pakket));
 
     struct Gezien
     {

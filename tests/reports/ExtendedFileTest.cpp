@@ -147,7 +147,7 @@ TEST(ExtendedFileRead, RefusedFilesGiveZeroAndReachTheWorker)
         if (QByteArray(c.name) != "missing.qsj") dir.Write(QString::fromLatin1(c.name), c.bytes);
         Messages worker;
         extendedFile in(path, extendedFile::IfNewer);
-        in.SetWorker(&worker);
+        in.ZetWorker(&worker);
         EXPECT_EQ(in.Open("rb"), 0);
         EXPECT_EQ(in.GetChar(), 0);
         if (c.message)
@@ -287,7 +287,7 @@ TEST(ExtendedFileJoin, OnlyFileReadersJoin)
     ASSERT_EQ(reader.Open("rb"), 1);
     EXPECT_EQ(reader.Join(dir.FilePath("missing.qsjl")), 0);
     Messages worker;
-    reader.SetWorker(&worker);
+    reader.ZetWorker(&worker);
     const QString utf32 = dir.Write("u32.qsjl", QByteArray("\x00\x00\xFE\xFF\x00\x00\x00\x41", 8));
     EXPECT_EQ(reader.Join(utf32), 0);
     EXPECT_EQ(worker.Lines.size(), 1);

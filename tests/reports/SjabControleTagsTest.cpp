@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tagtoken;
+using namespace TagToken;
 
 namespace {
 
@@ -83,7 +83,7 @@ protected:
     }
     void TearDown() override
     {
-        Sjab::SetTrace(false);
+        Sjab::ZetTrace(false);
         KleineBoom::TearDown();
     }
 
@@ -99,9 +99,9 @@ protected:
         extendedFile messages(written, extendedFile::TextMode);
         messages.Open("w");
         Sjab sjab(boom.get(), &job, &executor);
-        sjab.SetOutputExtension(extension);
-        sjab.SetFunctionInput(&in);
-        if (useWorker) sjab.SetWorker(&worker);
+        sjab.ZetOutputExtension(extension);
+        sjab.ZetFunctionInput(&in);
+        if (useWorker) sjab.ZetWorker(&worker);
         nsStirwen::PrivacyScope unfiltered(false);
         result = sjab.Run(in, messages, boom->GeefPersoon(person));
         errors = sjab.ErrorCount();
@@ -333,7 +333,7 @@ TEST(SjabParameterWords, LettersOfParametersAndOfTemplateWords)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.c));
-        EXPECT_EQ(tagtext::IsWordChar(c.c), c.templateWord);
+        EXPECT_EQ(TagText::IsWordChar(c.c), c.templateWord);
         EXPECT_EQ(Sjab::ParameterWordChar(c.c), c.parameterWord);
         // In a parameter list the word ends before a letter it does not take.
         QString text = QStringLiteral("(a") + QChar(c.c) + QStringLiteral("b)");
@@ -588,8 +588,8 @@ protected:
         job.Prepare(dir.WriteText(QStringLiteral("vraag.qsj"), templ), out.Path(), boom.get(),
                     boom->GeefPersoon(1), QString(), false, &shown);
         SjabExp worker(job, &shown);
-        worker.SetProgressGap(gap);
-        nsStirwen::SetPrivacyPerThread(worker.ThreadID(), false);
+        worker.ZetProgressGap(gap);
+        nsStirwen::ZetPrivacyPerThread(worker.ThreadID(), false);
         job.status = ExportResultaten::Gestart;
         worker.Start();
         worker.WaitFor();

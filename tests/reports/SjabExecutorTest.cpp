@@ -29,7 +29,7 @@
 
 using namespace Qt::StringLiterals;
 
-using namespace tagtoken;
+using namespace TagToken;
 
 namespace {
 
@@ -115,8 +115,8 @@ protected:
         extendedFile messages(written, extendedFile::TextMode);
         messages.Open("w");
         Sjab sjab(boom.get(), &job, &executor);
-        sjab.SetOutputExtension(extension);
-        if (functions) sjab.SetFunctionInput(&in);
+        sjab.ZetOutputExtension(extension);
+        if (functions) sjab.ZetFunctionInput(&in);
         current = &sjab;
         nsStirwen::PrivacyScope unfiltered(filtered);
         result = sjab.Run(in, messages, boom->GeefPersoon(1));
@@ -167,9 +167,9 @@ TEST(SjabExecutorTable, EveryRowHasItsHandler)
         const H h = SjabExecutor::HandlerOf(row.token);
         if (row.token == ELSE || row.token == END) {
             EXPECT_EQ(h, H::TestWord);
-        } else if (row.flags & tagflag::EndsBlock) {
+        } else if (row.flags & TagFlag::EndsBlock) {
             EXPECT_EQ(h, H::BlockEnd);
-        } else if (row.kind == tagkind::Modifier || headerWords.contains(name)) {
+        } else if (row.kind == TagKind::Modifier || headerWords.contains(name)) {
             EXPECT_EQ(h, H::Empty);
         } else if (optionWords.contains(name)) {
             EXPECT_EQ(h, H::OptionWord);
@@ -227,7 +227,7 @@ TEST_F(SjabExecutorTest, DirectCallsByToken)
         extendedFile m(messages, extendedFile::TextMode);
         m.Open("w");
         Sjab sjab(boom.get(), &job, &executor);
-        sjab.SetMessages(&m);
+        sjab.ZetMessages(&m);
         TagValue value;
         ParmArray parms;
         std::int32_t count = 0;
@@ -297,9 +297,9 @@ TEST_F(SjabExecutorTest, KindParameterIsTakenOnlyWhenItIsAToken)
         std::vector<QString> left;
     };
     Parm marr, list, other, number;
-    marr.SetTag(MARR, 1);
+    marr.ZetTag(MARR, 1);
     list.SetText(QStringLiteral("a;b"), 0);
-    other.SetTag(REGI, 2);
+    other.ZetTag(REGI, 2);
     number.type = Parm::Number;
     number.value = 7;
     const Case cases[] = {

@@ -33,7 +33,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace tagtoken;
+using namespace TagToken;
 
 namespace {
 
@@ -90,7 +90,7 @@ protected:
         SjabExp worker(job, &venster, [hooks](const Stamboom* tree) {
             return std::make_unique<HookedExecutor>(tree, hooks);
         });
-        nsStirwen::SetPrivacyPerThread(worker.ThreadID(), false);
+        nsStirwen::ZetPrivacyPerThread(worker.ThreadID(), false);
         EXPECT_EQ(job.status.load(), ExportResultaten::Voorbereid);
         job.status = ExportResultaten::Gestart;
         worker.Start();
@@ -154,13 +154,13 @@ TEST_F(SjabExpTest, StatusFollowsTheWayTheRunEnds)
          QStringLiteral("Afgebroken wegens fouten in het sjabloon")},
         {"start person refused", QStringLiteral("a _DIALERR(1) b"),
          [](Sjab& s, const auto&) {
-             s.SetErrorCount(-1);
+             s.ZetErrorCount(-1);
              s.Stop();
          },
          ExportResultaten::NietPubliceren, QString()},
         {"refused and cancelled", QStringLiteral("a _DIALERR(1) b"),
          [this](Sjab& s, const auto&) {
-             s.SetErrorCount(-1);
+             s.ZetErrorCount(-1);
              job.cancel = true;
          },
          ExportResultaten::NietPubliceren, QString()},

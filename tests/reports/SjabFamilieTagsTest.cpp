@@ -213,7 +213,7 @@ protected:
         SjabExecutor executor(boom.get(), nullptr, settings);
         job.cancel = false;
         Sjab sjab(boom.get(), &job, &executor);
-        sjab.SetOutputExtension(type);
+        sjab.ZetOutputExtension(type);
         nsStirwen::PrivacyScope entry(privacy);
         sjab.Run(in, out, boom->GeefPersoon(start));
         errors = sjab.ErrorCount();
@@ -243,7 +243,7 @@ protected:
 
 TEST(SjabFamilieTags, WitnessRoleTokens)
 {
-    using namespace tagtoken;
+    using namespace TagToken;
     struct R
     {
         std::int16_t type, sub;
@@ -543,7 +543,7 @@ TEST_F(SjabFamilieTagsTest, PersonCardsMatchTheirCheckedFile)
         extendedFile out(target, extendedFile::Overwrite);
         out.Open("w");
         Sjab sjab(boom.get(), nullptr, &executor);
-        sjab.SetOutputExtension(QStringLiteral("html"));
+        sjab.ZetOutputExtension(QStringLiteral("html"));
         nsStirwen::PrivacyScope entry(false);
         EXPECT_EQ(sjab.Run(in, out, boom->GeefPersoon(Jan)), 1);
         EXPECT_EQ(sjab.ErrorCount(), 0);

@@ -3,7 +3,7 @@
 #include "platform/StwError.h"
 #include "tags/TagTokenNumbers.h"
 
-using namespace tagtoken;
+using namespace TagToken;
 
 int SjabTestExecutor::ExecuteTag(Sjab& sjab, const Call& call)
 {
@@ -36,13 +36,13 @@ int SjabTestExecutor::ExecuteTag(Sjab& sjab, const Call& call)
             if (!sjab.LoopPass(pass, call.in, call.tagLine)) break;
             environment copy = call.env;
             copy.ClearPositionFlags();
-            copy.SetFirst(pass == 0);
+            copy.ZetFirst(pass == 0);
             copy.elementNumber = std::int32_t(pass + 1);
             ++loopPasses;
             sjab.Interpret(call.in, call.out, call.person, copy, false);
             if (sjab.Stopped()) break;
             if (sjab.BreakFlag()) {
-                sjab.SetBreakFlag(false);
+                sjab.ZetBreakFlag(false);
                 break;
             }
         }
@@ -72,7 +72,7 @@ int SjabTestExecutor::ExecuteTag(Sjab& sjab, const Call& call)
     }
     default: break;
     }
-    if (entry.kind == tagkind::BlockOpen || entry.kind == tagkind::LoopOpen) {
+    if (entry.kind == TagKind::BlockOpen || entry.kind == TagKind::LoopOpen) {
         sjab.Interpret(call.in, call.out, call.person, call.env, false);
         return -1;
     }
@@ -109,10 +109,10 @@ SjabRunResult RunTemplateText(const QString& text, SjabTestExecutor& executor, c
     extendedFile messages(out.messages, extendedFile::TextMode);
     messages.Open("w");
     Sjab sjab(nullptr, options.job, &executor);
-    sjab.SetLoopBound(options.loopBound);
-    sjab.SetDepthBound(options.depthBound);
-    sjab.SetOutputExtension(options.outputExtension);
-    if (options.functionsFromTemplate) sjab.SetFunctionInput(&templ);
+    sjab.ZetLoopBound(options.loopBound);
+    sjab.ZetDepthBound(options.depthBound);
+    sjab.ZetOutputExtension(options.outputExtension);
+    if (options.functionsFromTemplate) sjab.ZetFunctionInput(&templ);
     PERSOON_REC start{};
     try {
         out.result = sjab.Run(templ, messages, start);

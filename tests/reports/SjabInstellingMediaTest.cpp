@@ -32,7 +32,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace tagtoken;
+using namespace TagToken;
 
 namespace {
 
@@ -103,7 +103,7 @@ protected:
         extendedFile messages(written, extendedFile::TextMode);
         messages.Open("w");
         Sjab sjab(boom.get(), &job, &executor);
-        sjab.SetOutputExtension(extension);
+        sjab.ZetOutputExtension(extension);
         nsStirwen::PrivacyScope scope(filtered);
         sjab.Run(in, messages, boom->GeefPersoon(start));
         errors = sjab.ErrorCount();
@@ -204,7 +204,7 @@ TEST_F(SjabInstellingMediaTest, CompositeRules)
         {u"_PREFPRIVFILT", [&] { s.PreferencesPrivacy.Active = true; }, u"1"_s},
         {u"_PRIVFILT", [&] { s.PreferencesPrivacy.Active = false; }, u""_s},
     };
-    const SystemColorSource before = SetSystemColorSource([](TColor c) {
+    const SystemColorSource before = ZetSystemColorSource([](TColor c) {
         return c == clWindowText ? RgbColor(0x12, 0x34, 0x56) : TColor(0);
     });
     filtered = true;
@@ -215,7 +215,7 @@ TEST_F(SjabInstellingMediaTest, CompositeRules)
         c.set();
         EXPECT_EQ(Run(u"["_s + tag + u"]"_s, u"html"_s), u"["_s + c.expected + u"]"_s);
     }
-    SetSystemColorSource(before);
+    ZetSystemColorSource(before);
     // The filter setting counts only when the report thread's entry applies it.
     s = nsStirwenSettings::TUserSettings{};
     s.PreferencesPrivacy.Active = true;
@@ -442,7 +442,7 @@ TEST_F(SjabInstellingMediaTest, AJobSyncsItsExportFolderOnceAtItsEnd)
     const QString sjabloon = media.WriteText(u"fotos.qsj"_s, templ);
     eigen.Prepare(sjabloon, out.Path() + u"/job"_s, boom.get(), boom->GeefPersoon(1), QString(), false, &venster);
     SjabExp worker(eigen, &venster);
-    nsStirwen::SetPrivacyPerThread(worker.ThreadID(), false);
+    nsStirwen::ZetPrivacyPerThread(worker.ThreadID(), false);
     eigen.status = ExportResultaten::Gestart;
     const SyncCounts voor = SyncCountsForTests();
     worker.Start();

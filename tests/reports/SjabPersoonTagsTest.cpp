@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace sjabnummer;
+using namespace SjabNummer;
 
 namespace {
 
@@ -127,7 +127,7 @@ protected:
         executor.cancelAt = cancelAt;
         job.cancel = 0;
         Sjab sjab(boom.get(), &job, &executor);
-        sjab.SetOutputExtension(QStringLiteral("txt"));
+        sjab.ZetOutputExtension(QStringLiteral("txt"));
         nsStirwen::PrivacyScope entry(privacy);
         sjab.Run(in, out, boom->GeefPersoon(start));
         errors = sjab.ErrorCount();
@@ -333,7 +333,7 @@ TEST_F(SjabPersoonTagsTest, BreakAndCancelInsideAPartnerLoopRestoreItsState)
     }
     // Cancel inside nested partner loops: the run stops and the depth is back.
     for (int at = 1; at <= 3; ++at) {
-        cancelAt = {tagtoken::INRELA, at};
+        cancelAt = {TagToken::INRELA, at};
         const QString written =
             Run(QStringLiteral("_RELABEGI\n_RELABEGI\n_INRELA\n_RELAEND\n_INRELA\n_RELAEND\nna"));
         EXPECT_FALSE(written.contains(QStringLiteral("na")));
@@ -386,7 +386,7 @@ QString RunOn(const Stamboom& boom, const QString& templ, std::uint32_t start)
     out.Open("w");
     SjabExecutor executor(&boom, nullptr, SjabExecutor::Settings{});
     Sjab sjab(&boom, nullptr, &executor);
-    sjab.SetOutputExtension(QStringLiteral("txt"));
+    sjab.ZetOutputExtension(QStringLiteral("txt"));
     nsStirwen::PrivacyScope unfiltered(false);
     sjab.Run(in, out, boom.GeefPersoon(start));
     EXPECT_EQ(sjab.ErrorCount(), 0);

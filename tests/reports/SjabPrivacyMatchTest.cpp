@@ -102,7 +102,7 @@ protected:
         SjabExecutor executor(boom.get(), nullptr, SjabExecutor::Settings{});
         job.cancel = false;
         Sjab sjab(boom.get(), &job, &executor);
-        sjab.SetOutputExtension(u"html"_s);
+        sjab.ZetOutputExtension(u"html"_s);
         nsStirwen::PrivacyScope scope(entry);
         sjab.Run(in, out, boom->GeefPersoon(start));
         errors = sjab.ErrorCount();
@@ -317,14 +317,14 @@ TEST_F(SjabMatchTest, MatchValuesComeFromTheRecord)
 
     Flags(Oud, true, false);
     MyHeritageMatch m(std::int32_t(Oud), 1);
-    m.SetMatchCount(7);
-    m.SetSmartCounts(1, 2, 3, 0);
-    m.SetRecordCounts(4, 5, 6, 0);
-    m.SetRequest(0, 7, 45);
-    m.SetCallDateTime(objDateTime(objDate(Datum(3, 4, 2024)), objTime((13u << 22) | (5u << 16) | (9u << 10) | 7u)));
-    m.SetNextDateTime(objDateTime(objDate(Datum(1, 1, 2025)), objTime(0)));
-    m.SetLinkText(std::int32_t(Tekst(stwf::MatchUrlPrefix, u"https://www.example.org/m?id="_s)));
-    ASSERT_TRUE(m.SetRequestId("ab12"));
+    m.ZetMatchCount(7);
+    m.ZetSmartCounts(1, 2, 3, 0);
+    m.ZetRecordCounts(4, 5, 6, 0);
+    m.ZetRequest(0, 7, 45);
+    m.ZetCallDateTime(objDateTime(objDate(Datum(3, 4, 2024)), objTime((13u << 22) | (5u << 16) | (9u << 10) | 7u)));
+    m.ZetNextDateTime(objDateTime(objDate(Datum(1, 1, 2025)), objTime(0)));
+    m.ZetLinkText(std::int32_t(Tekst(stwf::MatchUrlPrefix, u"https://www.example.org/m?id="_s)));
+    ASSERT_TRUE(m.ZetRequestId("ab12"));
     ASSERT_TRUE(boom->MatchToevoegen(m, false));
     ASSERT_TRUE(boom->ValueAddsVervangen(m, {Add(2, 1, false), Add(1, 3, false), Add(1, 5, true)}, false));
     const QString v = Run(numbers, Oud);
@@ -361,9 +361,9 @@ TEST_F(SjabMatchTest, ValueAddSentenceFailureAndAddresses)
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(Flags(Oud, true, c.failed));
         MyHeritageMatch m(std::int32_t(Oud), 1);
-        m.SetMatchCount(c.count);
-        m.SetLinkText(std::int32_t(Tekst(stwf::MatchUrlPrefix, QString::fromUtf8(c.link))));
-        ASSERT_TRUE(m.SetRequestId("ab12"));
+        m.ZetMatchCount(c.count);
+        m.ZetLinkText(std::int32_t(Tekst(stwf::MatchUrlPrefix, QString::fromUtf8(c.link))));
+        ASSERT_TRUE(m.ZetRequestId("ab12"));
         if (boom->MatchVanPersoon(std::int32_t(Oud), 1).personNumber != 0)
             ASSERT_TRUE(boom->MatchWijzigen(m, false));
         else
@@ -379,7 +379,7 @@ TEST_F(SjabMatchTest, ValueAddSentenceFailureAndAddresses)
     }
     // A person the run does not show has no match values.
     MyHeritageMatch hidden(std::int32_t(Verborgen), 1);
-    hidden.SetMatchCount(4);
+    hidden.ZetMatchCount(4);
     ASSERT_TRUE(boom->MatchToevoegen(hidden, false));
     EXPECT_EQ(Run(u"_MHALL"_s, Verborgen, false), u"4"_s);
     EXPECT_EQ(Run(u"_MHALL"_s, Verborgen, true), QString());
@@ -460,14 +460,14 @@ TEST_F(SjabMatchTest, AHiddenPersonsMatchValuesNeverReachTheReport)
     const auto match = [&](std::uint32_t person, std::int32_t base, const QString& link) {
         ASSERT_NO_FATAL_FAILURE(Flags(person, true, false));
         MyHeritageMatch m(std::int32_t(person), 1);
-        m.SetMatchCount(base);
-        m.SetSmartCounts(std::uint32_t(base + 1), std::uint32_t(base + 2), std::uint32_t(base + 3), 0);
-        m.SetRecordCounts(std::uint32_t(base + 4), std::uint32_t(base + 5), std::uint32_t(base + 6), 0);
-        m.SetRequest(0, 7, std::uint32_t(base + 8));
-        m.SetCallDateTime(objDateTime(objDate(Datum(3, 4, 2024)), objTime((13u << 22) | (5u << 16))));
-        m.SetNextDateTime(objDateTime(objDate(Datum(1, 1, 2025)), objTime(0)));
-        m.SetLinkText(std::int32_t(Tekst(stwf::MatchUrlPrefix, link)));
-        ASSERT_TRUE(m.SetRequestId("ab12"));
+        m.ZetMatchCount(base);
+        m.ZetSmartCounts(std::uint32_t(base + 1), std::uint32_t(base + 2), std::uint32_t(base + 3), 0);
+        m.ZetRecordCounts(std::uint32_t(base + 4), std::uint32_t(base + 5), std::uint32_t(base + 6), 0);
+        m.ZetRequest(0, 7, std::uint32_t(base + 8));
+        m.ZetCallDateTime(objDateTime(objDate(Datum(3, 4, 2024)), objTime((13u << 22) | (5u << 16))));
+        m.ZetNextDateTime(objDateTime(objDate(Datum(1, 1, 2025)), objTime(0)));
+        m.ZetLinkText(std::int32_t(Tekst(stwf::MatchUrlPrefix, link)));
+        ASSERT_TRUE(m.ZetRequestId("ab12"));
         ASSERT_TRUE(boom->MatchToevoegen(m, false));
         ASSERT_TRUE(boom->ValueAddsVervangen(m, {Add(1, 3, false), Add(2, 5, true)}, false));
     };

@@ -159,7 +159,7 @@ void ExpectReportMatches(const QString& goldenName, QByteArray* written = nullpt
         extendedFile out(target, extendedFile::Overwrite);
         out.Open("w");
         Sjab sjab(boom.get(), nullptr, &executor);
-        sjab.SetOutputExtension(QStringLiteral("html"));
+        sjab.ZetOutputExtension(QStringLiteral("html"));
         EXPECT_EQ(sjab.Run(in, out, boom->GeefPersoon(1)), 1);
         EXPECT_EQ(sjab.ErrorCount(), 0);
         sjab.CloseOutput(out);

@@ -94,7 +94,7 @@ protected:
         out.Open("w");
         SjabExecutor executor(boom.get(), nullptr, SjabExecutor::Settings{});
         Sjab sjab(boom.get(), &job, &executor);
-        sjab.SetOutputExtension(extension);
+        sjab.ZetOutputExtension(extension);
         nsStirwen::PrivacyScope entry(false);
         sjab.Run(in, out, boom->GeefPersoon(Jan));
         errors = sjab.ErrorCount();
@@ -359,7 +359,7 @@ TEST(SjabNumericOperand, NumbersTextsAndVariables)
         SCOPED_TRACE(c.given);
         Parm parm;
         if (c.type == Parm::Text) parm.SetText(QString::fromUtf8(c.given), 0);
-        if (c.type == Parm::Tag) parm.SetTag(3, 1);
+        if (c.type == Parm::Tag) parm.ZetTag(3, 1);
         if (c.type == Parm::Number) {
             // As the parser gives it: a number beyond 32 bits keeps its digits.
             const qint64 whole = QByteArray(c.given).toLongLong();

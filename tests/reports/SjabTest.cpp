@@ -62,7 +62,7 @@ TEST(SjabParameters, ListsAsTheParserReadsThem)
          {{Parm::Number, {}, 1}, {Parm::Number, {}, 2}, {Parm::Number, {}, 3}, {Parm::Number, {}, 4},
           {Parm::Number, {}, 5}, {Parm::Number, {}, 6}},
          u",7)"},
-        {u"(_SURN)", 1, {{Parm::Tag, {}, tagtoken::SURN}}, u""},
+        {u"(_SURN)", 1, {{Parm::Tag, {}, TagToken::SURN}}, u""},
         {u"(-x)", 1, {{Parm::Number, {}, 0}}, u"x)"},
         {u"(\"abc", 1, {{Parm::Text, QStringLiteral("abc"), 0}}, u""},
         {u"(\"a\" b", 1, {{Parm::Text, QStringLiteral("a"), 0}}, u"b"},
@@ -138,7 +138,7 @@ TEST(SjabParameters, NumericValues)
     number.type = Parm::Number;
     number.value = -7;
     Parm tag;
-    tag.SetTag(tagtoken::SURN, 1);
+    tag.ZetTag(TagToken::SURN, 1);
     AllVariables::Destroy();
     AllVariables::Instance().Define(QStringLiteral("teller"));
     AllVariables::Instance().Find(QStringLiteral("teller"))->Value = 41;
@@ -162,7 +162,7 @@ TEST(SjabParameters, NumericValues)
         extendedFile out(messages, extendedFile::TextMode);
         out.Open("w");
         Sjab sjab(nullptr, nullptr, nullptr);
-        sjab.SetMessages(&out);
+        sjab.ZetMessages(&out);
         EXPECT_EQ(sjab.NumericParameter(c.parm, in), c.value);
         EXPECT_EQ(messages, QString::fromUtf8(c.message));
         EXPECT_EQ(sjab.ErrorCount(), *c.message ? 1 : 0);
@@ -295,10 +295,10 @@ TEST(SjabInterpret, ModifiersThenEscaping)
 
 TEST(SjabInterpret, TraceLines)
 {
-    Sjab::SetTrace(true);
+    Sjab::ZetTrace(true);
     SjabTestExecutor e = Person();
     const SjabRunResult r = RunTemplateText(QStringLiteral("_CODE?_BEGI\nja\n_ELSE\nnee\n_END\n"), e);
-    Sjab::SetTrace(false);
+    Sjab::ZetTrace(false);
     EXPECT_EQ(r.messages, QStringLiteral(">>?BEGI, false condition\tRegel    2 \n>>ELSE start\tRegel    4 \n"
                                          "nee\n>>ELSE end\tRegel    6 \n"));
 }
@@ -692,17 +692,17 @@ TEST(SjabRecords, ANewEnvironmentAndItsCopies)
 
     environment a;
     a.text = QStringLiteral("een");
-    a.SetFirst(true);
-    a.SetLast(true);
-    a.kindToken = tagtoken::MARR;
+    a.ZetFirst(true);
+    a.ZetLast(true);
+    a.kindToken = TagToken::MARR;
     environment b = a;
     b.text += QStringLiteral(" twee");
-    b.SetLast(false);
+    b.ZetLast(false);
     EXPECT_EQ(a.text, QStringLiteral("een"));
     EXPECT_TRUE(a.IsLast() && a.IsFirst());
     EXPECT_TRUE(b.IsFirst() && !b.IsLast());
-    EXPECT_TRUE(b.IsKind(tagtoken::MARR));
-    EXPECT_FALSE(b.IsKind(tagtoken::REGI));
+    EXPECT_TRUE(b.IsKind(TagToken::MARR));
+    EXPECT_FALSE(b.IsKind(TagToken::REGI));
     b.ClearPositionFlags();
     EXPECT_EQ(b.flags, 0);
     EXPECT_EQ(SjabDialog{}.Nummer, std::int32_t(0x80000000u));
@@ -719,7 +719,7 @@ TEST(SjabRun, IndexPageAndOutputFolder)
         QString folder;
         e.onTag = [&](Sjab& s, const QString&) {
             folder = s.OutputFolder();
-            if (index) s.SetIndexWritten(1);
+            if (index) s.ZetIndexWritten(1);
         };
         SjabRunOptions options;
         options.job = &job;

@@ -96,7 +96,7 @@ protected:
         out.Open("w");
         SjabExecutor executor(boom.get(), nullptr, SjabExecutor::Settings{});
         Sjab sjab(boom.get(), &job, &executor);
-        sjab.SetOutputExtension(QStringLiteral("html"));
+        sjab.ZetOutputExtension(QStringLiteral("html"));
         nsStirwen::PrivacyScope entry(false);
         sjab.Run(in, out, boom->GeefPersoon(start));
         errors = sjab.ErrorCount();
@@ -113,7 +113,7 @@ protected:
         job.templatesFolder = program.Path() + u'/';
         job.pluginFolder = plugins.Path() + u'/';
         SjabExp worker(job, &venster);
-        nsStirwen::SetPrivacyPerThread(worker.ThreadID(), false);
+        nsStirwen::ZetPrivacyPerThread(worker.ThreadID(), false);
         job.status = ExportResultaten::Gestart;
         worker.Start();
         worker.WaitFor();
@@ -431,7 +431,7 @@ TEST_F(SjabUitvoerTagsTest, FileCopyBackOnlyBesideTheTemplate)
     venster.lines.clear();
     {
         SjabExp worker(job, &venster);
-        nsStirwen::SetPrivacyPerThread(worker.ThreadID(), false);
+        nsStirwen::ZetPrivacyPerThread(worker.ThreadID(), false);
         job.status = ExportResultaten::Gestart;
         worker.Start();
         worker.WaitFor();
@@ -542,10 +542,10 @@ TEST(SjabPublicatie, KilledWhileWritingLeavesEachPageOldOrNew)
         job.outputFolder = out;
         SjabExecutor executor(t.boom.get(), nullptr, SjabExecutor::Settings{});
         Sjab sjab(t.boom.get(), &job, &executor);
-        sjab.SetOutputFolder(out);
+        sjab.ZetOutputFolder(out);
         Writer writer;
         writer.ready = ready;
-        sjab.SetWorker(&writer);
+        sjab.ZetWorker(&writer);
         nsStirwen::PrivacyScope entry(false);
         sjab.Run(in, log, t.boom->GeefPersoon(t.stamvader));
         return writer.written;

@@ -131,10 +131,10 @@ NageslachtBoom MaakNageslachtBoom(const QString& containerPath, std::uint32_t do
     for (const char* a : {"Oude", "Nieuw", "Groot", "Klein", "Noord", "Zuid", "Oost", "West"})
         for (const char* b : {"dorp", "kerk", "veen", "wijk", "dam", "broek", "horn", "zand"})
             plaatsen.push_back(QString::fromUtf8(a) + QString::fromUtf8(b));
-    const std::vector<std::uint32_t> an = boom->Tekstbestand(stwf::Achternaam)->SetTexts(achternamen, true);
-    const std::vector<std::uint32_t> vm = boom->Tekstbestand(stwf::Voornaam)->SetTexts(mannen, true);
-    const std::vector<std::uint32_t> vv = boom->Tekstbestand(stwf::Voornaam)->SetTexts(vrouwen, true);
-    const std::vector<std::uint32_t> pl = boom->Tekstbestand(stwf::Plaats)->SetTexts(plaatsen, true);
+    const std::vector<std::uint32_t> an = boom->Tekstbestand(stwf::Achternaam)->ZetTexts(achternamen, true);
+    const std::vector<std::uint32_t> vm = boom->Tekstbestand(stwf::Voornaam)->ZetTexts(mannen, true);
+    const std::vector<std::uint32_t> vv = boom->Tekstbestand(stwf::Voornaam)->ZetTexts(vrouwen, true);
+    const std::vector<std::uint32_t> pl = boom->Tekstbestand(stwf::Plaats)->ZetTexts(plaatsen, true);
     const auto uit_ = [&](const std::vector<std::uint32_t>& v) { return v[kies(std::uint32_t(v.size()))]; };
 
     BoomInhoud inhoud;

@@ -229,7 +229,7 @@ protected:
         job.templatesFolder = Shipped();
         job.pluginFolder = plugins.Path() + u'/';
         SjabExp worker(job, &venster);
-        nsStirwen::SetPrivacyPerThread(worker.ThreadID(), true);
+        nsStirwen::ZetPrivacyPerThread(worker.ThreadID(), true);
         job.status = ExportResultaten::Gestart;
         worker.Start();
         worker.WaitFor();

@@ -57,9 +57,9 @@ class VasteSysteemkleur
 public:
     VasteSysteemkleur()
     {
-        m_vorige = SetSystemColorSource([](TColor c) { return c == clWindowText ? kVensterTekst : c; });
+        m_vorige = ZetSystemColorSource([](TColor c) { return c == clWindowText ? kVensterTekst : c; });
     }
-    ~VasteSysteemkleur() { SetSystemColorSource(m_vorige); }
+    ~VasteSysteemkleur() { ZetSystemColorSource(m_vorige); }
 
 private:
     SystemColorSource m_vorige;
@@ -371,7 +371,7 @@ protected:
         job.templatesFolder = Shipped();
         job.pluginFolder = plugins.Path() + u'/';
         SjabExp worker(job, &venster);
-        nsStirwen::SetPrivacyPerThread(worker.ThreadID(), false);
+        nsStirwen::ZetPrivacyPerThread(worker.ThreadID(), false);
         job.status = ExportResultaten::Gestart;
         worker.Start();
         worker.WaitFor();

@@ -22,12 +22,12 @@ class SettingsFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        nsStirwen::SetProgramFolder(m_dir.MakeDir(QStringLiteral("program")));
-        nsStirwenFolder::SetDocumentsFolder(m_dir.MakeDir(QStringLiteral("documents")));
+        nsStirwen::ZetProgramFolder(m_dir.MakeDir(QStringLiteral("program")));
+        nsStirwenFolder::ZetDocumentsFolder(m_dir.MakeDir(QStringLiteral("documents")));
         // The test's install ships no templates (the build puts the real ones
         // beside the test binaries); a test that wants them names its own.
-        nsStirwenFolder::SetShippedTemplatesFolder(m_dir.FilePath(QStringLiteral("geen-sjablonen")));
-        Registry::SetStorePath(m_dir.FilePath(QStringLiteral("registry.ini")));
+        nsStirwenFolder::ZetShippedTemplatesFolder(m_dir.FilePath(QStringLiteral("geen-sjablonen")));
+        Registry::ZetStorePath(m_dir.FilePath(QStringLiteral("registry.ini")));
         SetBuild(false, false, false);
         nsStirwen::OnlineState = 0;
         nsStirwen::ReadOnlyMode = false;
@@ -44,11 +44,11 @@ protected:
         nsStirwen::ReadOnlyChoice = false;
         Nsprogrammasettings::ProgramSettings = {};
         nsStirwenSettings::UserSettings = {};
-        Registry::SetStorePath(QString());
-        nsStirwenFolder::SetDocumentsFolder(QString());
-        nsStirwenFolder::SetShippedTemplatesFolder(QString());
-        nsStirwen::SetProgramFolder(QString());
-        nsStirwen::SetUserSettingsFile(QStringLiteral("Stirwen.ini"));
+        Registry::ZetStorePath(QString());
+        nsStirwenFolder::ZetDocumentsFolder(QString());
+        nsStirwenFolder::ZetShippedTemplatesFolder(QString());
+        nsStirwen::ZetProgramFolder(QString());
+        nsStirwen::ZetUserSettingsFile(QStringLiteral("Stirwen.ini"));
     }
 
     static void SetBuild(bool testBuild, bool releaseCandidate, bool testSwitch)

@@ -30,7 +30,7 @@ TEST_F(FoldersTest, DataFolderFollowsTheBuildKind)
 
 TEST_F(FoldersTest, WithoutDocumentsFolderTheDataFolderStartsAtHome)
 {
-    SetDocumentsFolder(QStringLiteral(""));
+    ZetDocumentsFolder(QStringLiteral(""));
     QString home = QDir::homePath();
     if (home.endsWith(QLatin1Char('/'))) home.chop(1);
     EXPECT_EQ(DataFolder(), home + QStringLiteral("/Stirwen/"));
@@ -50,12 +50,12 @@ TEST_F(FoldersTest, ShippedTemplatesAreCopiedToTheUsersFolderWhenMissing)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(own).absolutePath()));
     WriteFileBytes(own, "eigen");
 
-    SetShippedTemplatesFolder(shipped);
+    ZetShippedTemplatesFolder(shipped);
     EXPECT_EQ(ReadFileBytes(StandardReportsFolder() + QStringLiteral("Parenteel.qsj")), QByteArray("parenteel"));
     EXPECT_EQ(ReadFileBytes(own), QByteArray("eigen"));
     EXPECT_FALSE(QFileInfo::exists(StandardReportsFolder() + QStringLiteral("link.qsj")));
     EXPECT_TRUE(QFileInfo(StandardReportsFolder() + QStringLiteral("Parenteel.qsj")).isWritable());
-    SetShippedTemplatesFolder(QString());
+    ZetShippedTemplatesFolder(QString());
 }
 
 TEST_F(FoldersTest, SettingsReplaceTheStandardFolders)

@@ -198,13 +198,13 @@ TEST_F(AantekeningFileTest, DamagedFileIsRefusedAndKeepsWhatWasFound)
         PutFile(QStringLiteral("boom_at.qdt"), c.bytes);
         QStringList labels;
         const auto previous =
-            SetDeveloperLogWriter([&](const QString& label, const QString&) { labels << label; });
+            ZetDeveloperLogWriter([&](const QString& label, const QString&) { labels << label; });
         std::set<std::uint32_t> set{1};
         const qsizetype shownBeforeSet = ShownErrors().size();
         EXPECT_FALSE(AantekeningFile(Base(), nullptr).TekstSet(set)) << c.what;
         EXPECT_EQ(ShownErrors().mid(shownBeforeSet), QStringList{QStringLiteral("Fout in aantekeningenbestand")})
             << c.what;
-        SetDeveloperLogWriter(previous);
+        ZetDeveloperLogWriter(previous);
         EXPECT_TRUE(labels.contains(QStringLiteral("AantekeningFile::TekstSet"))) << c.what;
         const auto expected =
             c.bytes.startsWith(first) ? std::set<std::uint32_t>{1, 3} : std::set<std::uint32_t>{1};

@@ -64,11 +64,11 @@ class DataHistorieLine : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_previous = DataHistorie::SetTagCaptionLookup([](const QString& tag) {
+        m_previous = DataHistorie::ZetTagCaptionLookup([](const QString& tag) {
             return tag == QStringLiteral("_SURN") ? QStringLiteral("Achternaam") : QString();
         });
     }
-    void TearDown() override { DataHistorie::SetTagCaptionLookup(m_previous); }
+    void TearDown() override { DataHistorie::ZetTagCaptionLookup(m_previous); }
 
 private:
     DataHistorie::TagCaptionLookup m_previous;

@@ -107,7 +107,7 @@ TEST_F(GenericListTest, PositionOutsideTheSequenceThrowsAndLogs)
 {
     Put(1, 1);
     QStringList logged;
-    auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { logged << text; });
+    auto previous = ZetDeveloperLogWriter([&](const QString&, const QString& text) { logged << text; });
     for (const std::uint32_t position : {1u, static_cast<std::uint32_t>(-1)}) {
         try {
             list[position];
@@ -116,7 +116,7 @@ TEST_F(GenericListTest, PositionOutsideTheSequenceThrowsAndLogs)
             EXPECT_EQ(e.Message(), "Onjuiste positie in GenericList[]");
         }
     }
-    SetDeveloperLogWriter(previous);
+    ZetDeveloperLogWriter(previous);
     EXPECT_EQ(logged,
               (QStringList{"Onjuiste positie in GenericList[]", "Onjuiste positie in GenericList[]"}));
     EXPECT_EQ(Order(), std::vector<std::uint32_t>{1});
@@ -193,10 +193,10 @@ TEST_F(GenericListTest, OrderingExceptionsAreLoggedAndPassOn)
     Put(1, 10);
     const auto throwing = [](const Rec*, const Rec*) -> bool { throw StwError(QStringLiteral("stuk")); };
     QStringList labels;
-    auto previous = SetDeveloperLogWriter([&](const QString& label, const QString&) { labels << label; });
+    auto previous = ZetDeveloperLogWriter([&](const QString& label, const QString&) { labels << label; });
     EXPECT_THROW(list.pos(Rec(1, 10), throwing), StwError);
     EXPECT_THROW(list.remove(Rec(1, 10), throwing, true), StwError);
-    SetDeveloperLogWriter(previous);
+    ZetDeveloperLogWriter(previous);
     EXPECT_EQ(labels, (QStringList{"objGenericList::pos", "objGenericList::remove"}));
     EXPECT_EQ(Order(), std::vector<std::uint32_t>{1});
 }

@@ -81,7 +81,7 @@ TEST(IndexBlocks, RandomEditsMatchASortedArrayAsBlocksSplitEmptyAndJoin)
     for (const std::uint32_t blockEntries : {1u, 2u, 5u, 64u}) {
         std::mt19937 random(blockEntries);
         IndexBlocks blocks(sizeof(Item));
-        ASSERT_TRUE(blocks.SetBlockEntries(blockEntries));
+        ASSERT_TRUE(blocks.ZetBlockEntries(blockEntries));
         std::vector<Item> model;
         std::uint32_t tag = 0;
         for (int step = 0; step < 1500; ++step) {
@@ -133,7 +133,7 @@ TEST(IndexBlocks, RandomEditsMatchASortedArrayAsBlocksSplitEmptyAndJoin)
 TEST(IndexBlocks, SearchFindsTheFirstOfARunOfEqualKeysThatSpansBlocks)
 {
     IndexBlocks blocks(sizeof(Item));
-    ASSERT_TRUE(blocks.SetBlockEntries(4));
+    ASSERT_TRUE(blocks.ZetBlockEntries(4));
     std::vector<Item> model;
     for (std::uint32_t i = 0; i < 3; ++i)
         model.push_back({10, i});
@@ -192,7 +192,7 @@ TEST(IndexBlocks, RemovalByFlagsKeepsTheRestInOrderInTheFewestBlocks)
             SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << blockEntries
                                             << (adopted ? ", adopted" : ""));
             IndexBlocks blocks(sizeof(Item));
-            ASSERT_TRUE(blocks.SetBlockEntries(blockEntries));
+            ASSERT_TRUE(blocks.ZetBlockEntries(blockEntries));
             std::vector<Item> model;
             // Keys rising in steps of ten, with equal neighbours.
             for (std::uint32_t i = 0; i < c.entries; ++i)
@@ -250,7 +250,7 @@ TEST(IndexBlocks, RemovalByFlagsKeepsTheRestInOrderInTheFewestBlocks)
 
     // One flag too few or too many: refused, nothing changed.
     IndexBlocks blocks(sizeof(Item));
-    ASSERT_TRUE(blocks.SetBlockEntries(4));
+    ASSERT_TRUE(blocks.ZetBlockEntries(4));
     const std::vector<Item> model = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
     ASSERT_TRUE(blocks.Assign(Bytes(model[0]), 5));
     EXPECT_FALSE(blocks.RemoveMarked({true, true, true, true}));
@@ -290,7 +290,7 @@ TEST(IndexBlocks, ClosingUpByFlagsKeepsTheRestInOrderWhereTheyStand)
             SCOPED_TRACE(testing::Message() << c.what << (adopted ? ", adopted" : ""));
             constexpr std::uint32_t kBlock = 5;
             IndexBlocks blocks(sizeof(Item));
-            ASSERT_TRUE(blocks.SetBlockEntries(kBlock));
+            ASSERT_TRUE(blocks.ZetBlockEntries(kBlock));
             std::vector<Item> model;
             for (std::uint32_t i = 0; i < c.entries; ++i)
                 model.push_back({10 * (i / 2), i});
@@ -390,7 +390,7 @@ TEST(IndexBlocks, ClosingUpByFlagsKeepsTheRestInOrderWhereTheyStand)
 
     // One flag too few or too many: nothing taken out, nothing changed.
     IndexBlocks blocks(sizeof(Item));
-    ASSERT_TRUE(blocks.SetBlockEntries(4));
+    ASSERT_TRUE(blocks.ZetBlockEntries(4));
     const std::vector<Item> model = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
     ASSERT_TRUE(blocks.Assign(Bytes(model[0]), 5));
     EXPECT_EQ(blocks.CloseUpMarked({true, true, true, true}), 0u);
@@ -419,7 +419,7 @@ TEST(IndexBlocks, SearchesAnswerFromTheBlocksWhenALastEntryWasChangedInPlace)
     };
     for (const auto& c : cases) {
         IndexBlocks blocks(sizeof(Item));
-        ASSERT_TRUE(blocks.SetBlockEntries(4));
+        ASSERT_TRUE(blocks.ZetBlockEntries(4));
         std::vector<Item> model;
         for (std::uint32_t i = 1; i <= 8; ++i)
             model.push_back({10 * i, i});
@@ -445,7 +445,7 @@ TEST(IndexBlocks, SearchesAnswerFromTheBlocksWhenALastEntryWasChangedInPlace)
 TEST(IndexBlocks, FillingByBlocksZerosAndAssignKeepTheOrderGiven)
 {
     IndexBlocks blocks(sizeof(Item));
-    ASSERT_TRUE(blocks.SetBlockEntries(3));
+    ASSERT_TRUE(blocks.ZetBlockEntries(3));
     // As a read fills it: block after block behind the last.
     std::vector<Item> model;
     for (std::uint32_t b = 0; b < 3; ++b) {
@@ -466,7 +466,7 @@ TEST(IndexBlocks, FillingByBlocksZerosAndAssignKeepTheOrderGiven)
     blocks.Remove(2, 12);
     model.erase(model.begin() + 2, model.begin() + 12);
     ExpectModel(blocks, model, 2);
-    ASSERT_TRUE(blocks.SetBlockEntries(0)); // the default again, the entries kept
+    ASSERT_TRUE(blocks.ZetBlockEntries(0)); // the default again, the entries kept
     ExpectModel(blocks, model, 3);
     blocks.Clear();
     EXPECT_EQ(blocks.Count(), 0u);
@@ -480,7 +480,7 @@ TEST(IndexBlocks, EntriesAppendedBehindTheLastFillEachBlockBeforeTheNext)
     for (const std::uint32_t blockEntries : {1u, 3u, 64u}) {
         std::mt19937 random(blockEntries);
         IndexBlocks blocks(sizeof(Item));
-        ASSERT_TRUE(blocks.SetBlockEntries(blockEntries));
+        ASSERT_TRUE(blocks.ZetBlockEntries(blockEntries));
         std::vector<Item> model;
         for (std::uint32_t i = 0; i < 2 * blockEntries + 1; ++i)
             model.push_back({i, i});
@@ -533,7 +533,7 @@ void FillTens(IndexBlocks& blocks, std::uint32_t count, std::vector<Item>& model
     model.clear();
     for (std::uint32_t i = 1; i <= count; ++i)
         model.push_back({10 * i, i});
-    ASSERT_TRUE(blocks.SetBlockEntries(4));
+    ASSERT_TRUE(blocks.ZetBlockEntries(4));
     ASSERT_TRUE(blocks.Assign(Bytes(model[0]), count));
 }
 
@@ -640,7 +640,7 @@ TEST(IndexBlocks, EveryChangeOfTheBlocksEndsTheCursor)
              m.insert(m.end(), std::begin(items), std::end(items));
          }},
         {"blocks of another size",
-         [](IndexBlocks& b, std::vector<Item>&) { ASSERT_TRUE(b.SetBlockEntries(3)); }},
+         [](IndexBlocks& b, std::vector<Item>&) { ASSERT_TRUE(b.ZetBlockEntries(3)); }},
         {"adopted memory",
          [](IndexBlocks& b, std::vector<Item>& m) {
              for (Item& item : m)
@@ -679,7 +679,7 @@ TEST(IndexBlocks, AnOrderCheckSetLaterRunsBeforeTheCursorServes)
     FillTens(blocks, 12, model);
     blocks.AtWithCursor(1);
     int checks = 0;
-    blocks.SetOrderCheck([&] { ++checks; });
+    blocks.ZetOrderCheck([&] { ++checks; });
     EXPECT_EQ(blocks.AtByCursor(1), nullptr);
     EXPECT_EQ(checks, 0);
     EXPECT_EQ(*reinterpret_cast<const Item*>(blocks.AtWithCursor(1)), model[1]);
@@ -747,12 +747,12 @@ protected:
         QFile::remove(path + "jnl");
         QFile::remove(path + "jnx");
         index = Make(true);
-        index->SetRepairsCompanions(true);
+        index->ZetRepairsCompanions(true);
         ASSERT_TRUE(index->Init(path, "Relatie index"));
         IndexFile<Item>::TestFaults faults;
         faults.blockEntries = blockEntries;
         faults.foldRecords = 9;
-        index->SetTestFaults({}, faults);
+        index->ZetTestFaults({}, faults);
         ASSERT_TRUE(index->Read());
         reference = Make(false);
         ASSERT_TRUE(reference->Init(refPath, "Referentie"));
@@ -772,7 +772,7 @@ protected:
         EXPECT_TRUE(reader->Init(path, "Relatie index"));
         IndexFile<Item>::TestFaults faults;
         faults.blockEntries = blockEntries;
-        reader->SetTestFaults({}, faults);
+        reader->ZetTestFaults({}, faults);
         EXPECT_TRUE(reader->Read());
         return Items(*reader);
     }
@@ -889,7 +889,7 @@ TEST_F(IndexInBlocks, AReadWaitsWhileAnotherThreadHoldsTheLock)
     ASSERT_TRUE(held->Init(path, "Relatie index"));
     IndexFile<Item>::TestFaults faults;
     faults.blockEntries = 8;
-    held->SetTestFaults({}, faults);
+    held->ZetTestFaults({}, faults);
     ASSERT_TRUE(held->Read());
     HeldIndex* index = held.get();
     std::mutex steps;

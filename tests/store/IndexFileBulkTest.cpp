@@ -106,7 +106,7 @@ TEST_F(IndexBulk, BulkFillEqualsOneAddPerEntryAndWritesOnce)
         IndexFile<Item>& bulk = Load(start);
         IndexFile<Item>::TestFaults faults;
         faults.blockEntries = blockEntries;
-        bulk.SetTestFaults({}, faults);
+        bulk.ZetTestFaults({}, faults);
         nsStirwen::TestMode = true;
         LogCapture log;
         if (reserve) {
@@ -163,11 +163,11 @@ TEST_F(IndexBulk, FailedWriteTakesTheAppendedEntriesBackOut)
         IndexFile<Item>& bulk = Load({{5, 5}, {9, 9}});
         for (const Item& e : Shuffled(20, 3))
             ASSERT_TRUE(bulk.Append(e));
-        bulk.SetTestFaults(failCreate
+        bulk.ZetTestFaults(failCreate
                                ? MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; })
                                : MemberFaults::Writes(30));
         EXPECT_FALSE(bulk.SortAndWrite());
-        bulk.SetTestFaults({});
+        bulk.ZetTestFaults({});
         // Memory matches the file again: the index as it was before the appends.
         EXPECT_EQ(Items(), (std::vector<Item>{{5, 5}, {9, 9}}));
         EXPECT_EQ(ReadFileBytes(path), Image({{5, 5}, {9, 9}}));

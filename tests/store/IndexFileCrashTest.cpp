@@ -55,7 +55,7 @@ std::unique_ptr<IndexFile<Slot>> Bind(ByKey& owner, const QString& path)
     auto index = std::make_unique<IndexFile<Slot>>(BindKeyCompare<&ByKey::CompareKey>(&owner),
                                                    BindEntryCompare<&ByKey::CompareEntries>(&owner),
                                                    BindEntrySwap<&ByKey::Swap>(&owner), true);
-    index->SetRepairsCompanions(true); // the tree's writer
+    index->ZetRepairsCompanions(true); // the tree's writer
     EXPECT_TRUE(index->Init(path, "Koppelingen index"));
     return index;
 }
@@ -200,7 +200,7 @@ TEST(IndexFileCrash, JournalWriterChild)
     faults.step = [&](const char*) {
         if (++steps == killAt) ::kill(::getpid(), SIGKILL);
     };
-    index->SetTestFaults({}, faults);
+    index->ZetTestFaults({}, faults);
     WriteFileBytes(path + ".ready", "1");
     // One byte more before each change: a kill never leaves a half-written count.
     QFile announced(path + ".op");

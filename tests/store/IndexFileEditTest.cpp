@@ -125,10 +125,10 @@ TEST_F(IndexEdit, ThrowingComparisonAnswersNotFound)
         std::int16_t Compare(const void*, const void*) { throw StwError(QStringLiteral("kapot")); }
     } thrower;
     QStringList labels;
-    auto previous = SetDeveloperLogWriter([&](const QString& label, const QString&) { labels << label; });
+    auto previous = ZetDeveloperLogWriter([&](const QString& label, const QString&) { labels << label; });
     EXPECT_EQ(index->GetPosition(Item{3, 0}, BindKeyCompare<&Thrower::Compare>(&thrower)), -1);
     EXPECT_EQ(index->GetInsertPosition(Item{3, 0}, BindKeyCompare<&Thrower::Compare>(&thrower)), 0);
-    SetDeveloperLogWriter(previous);
+    ZetDeveloperLogWriter(previous);
     EXPECT_EQ(labels, (QStringList{"objIndexFile::GetPosition", "objIndexFile::GetInsertPosition"}));
 }
 
@@ -324,14 +324,14 @@ TEST_F(IndexEdit, FailedRewriteTakesTheChangeBack)
                 IndexFile<Item>::TestFaults journal;
                 journal.failJournal = !journalCut;
                 journal.journalBudget = journalCut ? 40 : -1; // the header and part of a record
-                index->SetTestFaults(
+                index->ZetTestFaults(
                     failCreate ? MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; })
                                : MemberFaults::Writes(10),
                     journal);
                 EXPECT_FALSE(c.change(*index)) << c.name;
                 EXPECT_EQ(Items(), kRun) << c.name;
                 EXPECT_EQ(ReadFileBytes(path), Image(kRun)) << c.name;
-                index->SetTestFaults({});
+                index->ZetTestFaults({});
                 EXPECT_TRUE(c.change(*index)) << c.name;
                 EXPECT_EQ(Folded(), Image(Items())) << c.name;
                 // Nothing of the failed change comes back on the next opening.
@@ -349,7 +349,7 @@ TEST_F(IndexEdit, AccessOutsideTheEntriesThrowsWithTheAlias)
 {
     Load(kRun);
     QStringList logged;
-    auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { logged << text; });
+    auto previous = ZetDeveloperLogWriter([&](const QString&, const QString& text) { logged << text; });
     for (const std::uint32_t position : {5u, static_cast<std::uint32_t>(-1)}) {
         try {
             (*index)[position];
@@ -358,7 +358,7 @@ TEST_F(IndexEdit, AccessOutsideTheEntriesThrowsWithTheAlias)
             EXPECT_EQ(e.Message(), "Onjuiste indexpositie in []:Groep index");
         }
     }
-    SetDeveloperLogWriter(previous);
+    ZetDeveloperLogWriter(previous);
     EXPECT_EQ(logged, (QStringList{"Onjuiste indexpositie in []:Groep index",
                                    "Onjuiste indexpositie in []:Groep index"}));
     EXPECT_EQ((*index)[4], (Item{5, 4}));
@@ -406,14 +406,14 @@ TEST_F(IndexEdit, AddAtOutsideTheEntriesThrowsAndStoresNothing)
 {
     Load(kRun);
     QStringList logged;
-    auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { logged << text; });
+    auto previous = ZetDeveloperLogWriter([&](const QString&, const QString& text) { logged << text; });
     try {
         index->AddAt(Item{7, 7}, 5);
         ADD_FAILURE();
     } catch (const StwError& e) {
         EXPECT_EQ(e.Message(), "Onjuiste indexpositie in Add: Groep index");
     }
-    SetDeveloperLogWriter(previous);
+    ZetDeveloperLogWriter(previous);
     EXPECT_EQ(logged, QStringList{"Onjuiste indexpositie in Add: Groep index"});
     EXPECT_EQ(Items(), kRun);
 }

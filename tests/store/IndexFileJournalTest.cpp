@@ -116,7 +116,7 @@ protected:
     {
         index.reset();
         index = Make(direct);
-        index->SetRepairsCompanions(true);
+        index->ZetRepairsCompanions(true);
         EXPECT_TRUE(index->Init(path, "Relatie index"));
         EXPECT_TRUE(index->Read());
         return *index;
@@ -207,7 +207,7 @@ TEST_F(IndexJournal, FoldedFileEqualsTheWholeRewriteOverRandomChanges)
         Load(start);
         IndexFile<Item>::TestFaults faults;
         faults.foldRecords = 7; // folds now and then along the way
-        index->SetTestFaults({}, faults);
+        index->ZetTestFaults({}, faults);
         for (int step = 0; step < 120; ++step) {
             const std::uint32_t count = index->Count();
             const int what = static_cast<int>(random() % 5);
@@ -545,7 +545,7 @@ TEST_F(IndexJournal, ALargeIndexTakesMoreRecordsBeforeItFoldsAndThenFoldsThemAll
     const QByteArray before = ReadFileBytes(path);
     IndexFile<Item>::TestFaults faults;
     faults.awaitFold = true; // the change that starts a fold waits for its worker
-    index->SetTestFaults({}, faults);
+    index->ZetTestFaults({}, faults);
     std::uint32_t records = 0;
     while (!index->FoldPending() && records < 2 * kKlein) {
         // Inserts and removals alike count.
@@ -577,7 +577,7 @@ TEST_F(IndexJournal, TheWorkerPublishesItsFoldWithoutALaterChange)
         Load({{100, 100}});
         IndexFile<Item>::TestFaults faults;
         faults.foldRecords = 4;
-        index->SetTestFaults({}, faults);
+        index->ZetTestFaults({}, faults);
         for (std::uint32_t k = 0; k < 4 + later; ++k)
             ASSERT_GE(index->AddOwn(Item{2 * k, k}), 0) << later;
         QElapsedTimer waited;
@@ -634,7 +634,7 @@ TEST_F(IndexJournal, AFoldWithNothingBehindItLeavesAnEmptyJournalForTheNextChang
             std::lock_guard lock(m);
             steps.emplace_back(step);
         };
-        index->SetTestFaults({}, faults);
+        index->ZetTestFaults({}, faults);
         for (std::uint32_t k = 0; k < 4; ++k)
             ASSERT_GE(index->AddOwn(Item{2 * k, k}), 0) << name;
         QElapsedTimer waited;
@@ -725,7 +725,7 @@ TEST_F(IndexJournal, APublishedFoldLeavesNoHandleOnTheFileItReplaced)
         IndexFile<Item>::TestFaults faults;
         faults.foldRecords = 3;
         faults.awaitFold = !byWorker;
-        index->SetTestFaults({}, faults);
+        index->ZetTestFaults({}, faults);
         for (std::uint32_t k = 0; k < 10; ++k) {
             ASSERT_GE(index->AddOwn(Item{2 * k, k}), 0) << byWorker;
             // The worker's own publication is waited for, not taken over.
@@ -752,7 +752,7 @@ TEST_F(IndexJournal, InAGroupTheRecordIsWrittenAtOnceAndSyncedWhenTheGroupFinish
         const std::string_view name = step;
         if (name == "record-written" || name == "record-synced") steps.emplace_back(name);
     };
-    index->SetTestFaults({}, faults);
+    index->ZetTestFaults({}, faults);
     {
         JournalSyncGroup group;
         ASSERT_GE(index->AddOwn(Item{15, 15}), 0);
@@ -808,7 +808,7 @@ TEST_F(IndexJournal, TheWorkerGivesTheReplacedFileBackOnlyWhenNothingCanStillRea
             if (name == "fold-published" && holder == Reader) {
                 // As a stream of another process opened before the rename.
                 reader = ::open(("/proc/self/fd/" + std::to_string(look)).c_str(), O_RDONLY | O_CLOEXEC);
-                if (reader >= 0 && !stw_lock::TryLock(reader, false)) {
+                if (reader >= 0 && !StwLock::TryLock(reader, false)) {
                     ::close(reader);
                     reader = -1;
                 }
@@ -820,7 +820,7 @@ TEST_F(IndexJournal, TheWorkerGivesTheReplacedFileBackOnlyWhenNothingCanStillRea
             }
             signal.notify_all();
         };
-        index->SetTestFaults({}, faults);
+        index->ZetTestFaults({}, faults);
         ASSERT_GE(index->AddOwn(Item{5, 5}), 0);
         ASSERT_TRUE(index->Delete(3, true)); // the second record: the fold starts
         {
@@ -862,7 +862,7 @@ TEST_F(IndexJournal, FoldCarriesTheLaterChangesOverToAJournalOfTheNewFile)
     IndexFile<Item>::TestFaults faults;
     faults.foldRecords = 2;
     faults.awaitFold = true; // the next change publishes the fold after its record
-    index->SetTestFaults({}, faults);
+    index->ZetTestFaults({}, faults);
     ASSERT_GE(index->AddOwn(Item{15, 15}), 0);
     ASSERT_TRUE(index->Delete(0, true)); // the second record: the fold starts
     EXPECT_TRUE(index->FoldPending());
@@ -916,7 +916,7 @@ TEST_F(IndexJournal, FreshJournalIsWrittenAheadAndTakesTheLaterChangesAtThePubli
             waitFor([&] { return edits >= 3; });
         }
     };
-    index->SetTestFaults({}, faults);
+    index->ZetTestFaults({}, faults);
     const auto edited = [&] {
         {
             std::lock_guard lock(m);
@@ -972,13 +972,13 @@ TEST_F(IndexJournal, AFoldGivenUpLeavesNoFreshJournal)
     IndexFile<Item>::TestFaults faults;
     faults.foldRecords = 2;
     faults.awaitFold = true; // the worker is done when the change returns
-    index->SetTestFaults({}, faults);
+    index->ZetTestFaults({}, faults);
     ASSERT_GE(index->AddOwn(Item{5, 5}), 0);
     ASSERT_GE(index->AddOwn(Item{7, 7}), 0);
     ASSERT_TRUE(index->FoldPending());
     ASSERT_TRUE(QFileInfo::exists(path + "jnx"));
     // A reader's Read gives the fold up and replays the journal.
-    index->SetRepairsCompanions(false);
+    index->ZetRepairsCompanions(false);
     ASSERT_TRUE(index->Read());
     EXPECT_FALSE(QFileInfo::exists(path + "jnx"));
     EXPECT_FALSE(index->FoldPending());
@@ -994,7 +994,7 @@ TEST_F(IndexJournal, FailedFoldLeavesTheJournalAndALaterFoldTakesItAll)
     IndexFile<Item>::TestFaults faults;
     faults.foldRecords = 2;
     faults.failFold = true;
-    index->SetTestFaults({}, faults);
+    index->ZetTestFaults({}, faults);
     const auto files = [&] {
         return QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     };
@@ -1008,7 +1008,7 @@ TEST_F(IndexJournal, FailedFoldLeavesTheJournalAndALaterFoldTakesItAll)
     EXPECT_EQ(files(), withJournal); // no temporary file of the worker is left
 
     faults.failFold = false;
-    index->SetTestFaults({}, faults);
+    index->ZetTestFaults({}, faults);
     ASSERT_GE(index->AddOwn(Item{4, 4}), 0);
     ASSERT_TRUE(index->SettleFold(true));
     EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
@@ -1104,7 +1104,7 @@ TEST_F(IndexJournal, FoldedFileEqualsTheWholeRewriteOverRandomGroupChanges)
         Load(start);
         IndexFile<Item>::TestFaults faults;
         faults.foldRecords = 9; // folds now and then, also right after a group
-        index->SetTestFaults({}, faults);
+        index->ZetTestFaults({}, faults);
         const IndexKeyCompare compare = Key();
         std::uint32_t tag = 1000;
         for (int step = 0; step < 150; ++step) {
@@ -1220,9 +1220,9 @@ TEST_F(IndexJournal, GroupThatCannotBeWrittenLeavesMemoryAndFileAsTheyWere)
     const std::vector<Item> after = {{3, 3}, {4, 4}, {6, 6}, {8, 8}};
     for (const Case& c : cases) {
         Load(start);
-        index->SetTestFaults(MemberFaults::Writes(c.writeBudget), c.journal);
+        index->ZetTestFaults(MemberFaults::Writes(c.writeBudget), c.journal);
         EXPECT_EQ(index->Change({Item{2, 0}}, {Item{3, 3}, Item{8, 8}}, Key()), c.stored) << c.name;
-        index->SetTestFaults({});
+        index->ZetTestFaults({});
         const std::vector<Item>& expected = c.stored ? after : start;
         EXPECT_EQ(Items(*index), expected) << c.name;
         EXPECT_EQ(ReadByReader(), expected) << c.name;
@@ -1378,9 +1378,9 @@ TEST_F(IndexJournal, ChangeOfSeveralEntriesWritesTheJournalAndIndexOfTheSameStep
         Load(start);
         IndexFile<Item>::TestFaults noJournal;
         noJournal.failJournal = true;
-        index->SetTestFaults(MemberFaults::Writes(0), noJournal);
+        index->ZetTestFaults(MemberFaults::Writes(0), noJournal);
         EXPECT_FALSE(index->Change(c.out, c.in, compare)) << c.name;
-        index->SetTestFaults({});
+        index->ZetTestFaults({});
         EXPECT_EQ(Items(*index), start) << c.name;
         EXPECT_EQ(ReadByReader(), start) << c.name;
     }

@@ -118,8 +118,8 @@ protected:
         path = PutFile("t_kp.qdt", Image(items));
         QFile::remove(path + "jnl");
         index = Make(direct);
-        index->SetRepairsCompanions(true);
-        index->SetTestFaults({}, faults);
+        index->ZetRepairsCompanions(true);
+        index->ZetTestFaults({}, faults);
         EXPECT_TRUE(index->Init(path, "Relatie index"));
         EXPECT_TRUE(index->Read());
         return *index;
@@ -506,7 +506,7 @@ TEST_F(IndexMap, TheFirstSearchWaitsForTheOrderButNotForTheCrc)
         steps.Add(step);
         if (std::string(step) == "crc-wait") hold.set_value();
     };
-    index->SetTestFaults({}, faults);
+    index->ZetTestFaults({}, faults);
     EXPECT_EQ(index->AddOwn(Item{5, 0xC0FFEEu}), 3);
     EXPECT_TRUE(steps.Has("crc-wait"));
     EXPECT_LT(steps.At("crc-taken"), steps.At("journal-create"));
@@ -588,11 +588,11 @@ TEST_F(IndexMap, ARemovalByFlagsKeepsTheBlocksInTheMapAndTheFlushNamesTheFileItW
         ASSERT_EQ(Items(*index), kept);
         EXPECT_TRUE(index->IsDirty());
         if (const std::int64_t budget = c.budget(Image(kept).size()); budget >= 0) {
-            index->SetTestFaults(MemberFaults::Writes(budget));
+            index->ZetTestFaults(MemberFaults::Writes(budget));
             EXPECT_FALSE(index->Flush());
             EXPECT_EQ(ReadFileBytes(path), Image(start));
             EXPECT_EQ(Items(*index), kept);
-            index->SetTestFaults(MemberFaults());
+            index->ZetTestFaults(MemberFaults());
         }
         ASSERT_TRUE(index->Flush());
         const QByteArray written = ReadFileBytes(path);
@@ -642,11 +642,11 @@ TEST_F(IndexMap, ARemovalByFlagsInDirectModeWritesTheKeptEntriesAndAMappedIndexM
         }
         const auto taken = static_cast<std::int64_t>(start.size() - kept.size());
         if (c.shortWrite) {
-            index->SetTestFaults(MemberFaults::Writes(Image(kept).size() / 2));
+            index->ZetTestFaults(MemberFaults::Writes(Image(kept).size() / 2));
             EXPECT_EQ(index->DeleteMarked(gone), -1);
             EXPECT_EQ(ReadFileBytes(path), Image(start));
             EXPECT_EQ(Items(*index), start);
-            index->SetTestFaults(MemberFaults());
+            index->ZetTestFaults(MemberFaults());
             EXPECT_EQ(ReadByReader(), start);
             continue;
         }
@@ -697,9 +697,9 @@ TEST_F(IndexMap, AnOrderedArrayTakenOverIsWrittenOnceAndServesAsTheEntries)
         auto held = std::make_shared<std::vector<Item>>(items);
         char* const bytes = reinterpret_cast<char*>(held->data());
         std::weak_ptr<std::vector<Item>> watch = held;
-        if (c.shortWrite) index->SetTestFaults(MemberFaults::Writes(Image(items).size() / 2));
+        if (c.shortWrite) index->ZetTestFaults(MemberFaults::Writes(Image(items).size() / 2));
         const bool ok = index->TakeOrderedAndWrite(std::move(held), bytes, c.items);
-        index->SetTestFaults(MemberFaults());
+        index->ZetTestFaults(MemberFaults());
         EXPECT_EQ(Items(*index), items);
         if (c.shortWrite) {
             EXPECT_FALSE(ok);

@@ -184,9 +184,9 @@ TEST_F(IndexFileTest, ShortHeaderFailsWithTheAliasInBothLogs)
         ASSERT_TRUE(index->Init(path, "Geboorte index"));
         LogCapture log;
         QStringList developer;
-        auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
+        auto previous = ZetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
         EXPECT_FALSE(index->Read());
-        SetDeveloperLogWriter(previous);
+        ZetDeveloperLogWriter(previous);
         EXPECT_EQ(BareLines(log), QStringList{"Kan informatie van bestand Geboorte index niet lezen"});
         EXPECT_EQ(developer.size(), 1);
         EXPECT_TRUE(developer.value(0).contains("Kan informatie van bestand Geboorte index niet lezen"));
@@ -276,10 +276,10 @@ TEST_F(IndexFileTest, SizeOfSomethingThatCannotBeOpenedIsZeroAndLogged)
         ASSERT_TRUE(QFile::remove(path)) << c.what;
         ASSERT_TRUE(c.make(path)) << c.what;
         QStringList logged;
-        auto previous = SetDeveloperLogWriter([&](const QString& label, const QString&) { logged << label; });
+        auto previous = ZetDeveloperLogWriter([&](const QString& label, const QString&) { logged << label; });
         std::uint32_t size = 1;
         EXPECT_NO_THROW(size = index->Size()) << c.what;
-        SetDeveloperLogWriter(previous);
+        ZetDeveloperLogWriter(previous);
         EXPECT_EQ(size, 0u) << c.what;
         EXPECT_TRUE(logged.contains(QStringLiteral("objIndexFile::Size"))) << c.what;
         index.reset();
@@ -302,9 +302,9 @@ TEST_F(IndexFileTest, ReadOfAMissingFileIsRefusedNeverEmpty)
         else
             ASSERT_TRUE(RemoveFile(path));
         QStringList shown;
-        auto previous = store_support::SetErrorSink([&](const QString& text) { shown << text; });
+        auto previous = StoreSupport::ZetErrorSink([&](const QString& text) { shown << text; });
         EXPECT_FALSE(index->Read()) << old;
-        store_support::SetErrorSink(previous);
+        StoreSupport::ZetErrorSink(previous);
         EXPECT_EQ(index->Count(), 0u) << old;
         const QString expected = old ? "Bestand Geboorte index wordt herschreven (alleen " + path +
                                            "old is aanwezig); probeer het later opnieuw"
@@ -367,7 +367,7 @@ TEST_F(IndexFileTest, TheWritersInitMakesTheFileReadOnlyAndKeepsItsChangeMark)
     nsStirwen::TestMode = true;
     LogCapture log;
     auto index = Make();
-    index->SetRepairsCompanions(true);
+    index->ZetRepairsCompanions(true);
     EXPECT_TRUE(index->Init(path, "Geboorte index"));
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_EQ(index->Count(), 0u); // nothing read yet
@@ -414,7 +414,7 @@ TEST_P(IndexFileCompanion, TheWritersInitLeavesOneWholeIndex)
     if (c.old) PutFile("t_xpi.qdtold", kPrevious);
     path = WorkPath("t_xpi.qdt");
     auto index = Make();
-    index->SetRepairsCompanions(true);
+    index->ZetRepairsCompanions(true);
     if (c.result.isEmpty()) {
         EXPECT_FALSE(index->Init(path, "Geboorte index"));
         EXPECT_EQ(ShownErrors(), QStringList{"Bestand " + path + " is niet aanwezig"});
@@ -461,7 +461,7 @@ TEST_F(IndexFileTest, AnOldCompanionInUseFailsInitAndIsShown)
     path = WorkPath("t_xpi.qdt");
     StwFileStream holder(old, StwOpenMode::Write);
     auto index = Make();
-    index->SetRepairsCompanions(true); // the tree's writer
+    index->ZetRepairsCompanions(true); // the tree's writer
     EXPECT_FALSE(index->Init(path, "Geboorte index"));
     EXPECT_EQ(ShownErrors(), QStringList{"Initialisatie bestand " + path + " is niet gelukt"});
     EXPECT_EQ(ReadFileBytes(path), kNew);
@@ -599,10 +599,10 @@ TEST_F(IndexFileTest, FlushAnswersWhetherTheFileWasWritten)
     EXPECT_FALSE(index->Flush());
     EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
     nsStirwen::ReadOnlyMode = false;
-    index->SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
+    index->ZetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
     EXPECT_FALSE(index->Flush());
     EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
-    index->SetTestFaults({});
+    index->ZetTestFaults({});
     EXPECT_TRUE(index->Flush());
     EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}}));
 }
@@ -713,11 +713,11 @@ TEST_P(IndexFileWriteFault, PreviousFileStaysAndMemoryKeepsTheChange)
     auto index = Open(Image({{1, 1}}), false);
     index->AddOwn(Entry{2, 2}); // memory mode: held for the forced write below
     QStringList logged;
-    auto previous = SetDeveloperLogWriter(
+    auto previous = ZetDeveloperLogWriter(
         [&](const QString& label, const QString& text) { logged << label + "|" + text; });
-    index->SetTestFaults(c.faults);
+    index->ZetTestFaults(c.faults);
     EXPECT_FALSE(index->Write(true));
-    SetDeveloperLogWriter(previous);
+    ZetDeveloperLogWriter(previous);
 
     EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
     EXPECT_FALSE(OldExists());
@@ -733,7 +733,7 @@ TEST_P(IndexFileWriteFault, PreviousFileStaysAndMemoryKeepsTheChange)
     }
     EXPECT_EQ(Entries(*index), (std::vector<Entry>{{1, 1}, {2, 2}}));
 
-    index->SetTestFaults({});
+    index->ZetTestFaults({});
     ASSERT_TRUE(index->Write(true));
     EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}}));
 }
@@ -746,7 +746,7 @@ TEST_F(IndexFileTest, StaleCompanionGoesWithTheNextWriteWhateverItsOutcome)
     for (const bool fail : {false, true}) {
         auto index = Open(Image({{1, 1}}));
         PutFile("t_xpi.qdtold", Image({{9, 9}}));
-        index->SetTestFaults(MemberFaults::Writes(fail ? 4 : -1));
+        index->ZetTestFaults(MemberFaults::Writes(fail ? 4 : -1));
         EXPECT_EQ(index->Write(true), !fail);
         EXPECT_FALSE(OldExists());
         // A stale companion is never taken for the index.

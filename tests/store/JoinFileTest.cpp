@@ -68,7 +68,7 @@ protected:
     template <class T> void Open(JoinFile<T>& file, const char* name, const char* alias)
     {
         dir.MakeDir("bomen/werk");
-        file.SetRepairsCompanions(true); // the tree's writer
+        file.ZetRepairsCompanions(true); // the tree's writer
         ASSERT_TRUE(file.Init(WorkPath(name), alias));
     }
     QString Path(const char* name) const { return WorkPath(name); }
@@ -433,7 +433,7 @@ TEST_F(JoinFileTest, BlocksReadGiveTheLinksInOrderWithTheirFields)
         links.push_back(l);
     }
     ASSERT_TRUE(file.AddAll(links));
-    file.SetTestFaults({}, {.blockEntries = 5});
+    file.ZetTestFaults({}, {.blockEntries = 5});
     std::vector<QByteArray> alle;
     for (std::uint32_t i = 0; i < file.Count(); ++i)
         alle.push_back(QByteArray(reinterpret_cast<const char*>(&file[i]), sizeof(ARCHIVE_KOPPELING)));
@@ -489,7 +489,7 @@ TEST_F(JoinFileTest, DelPositionsWritesExactlyTheEntriesLeftAndKeepsTheBalance)
         dir.Write("bomen/werk/" + name, image);
         JoinFile<FEIT_KOPPELING> file(true);
         ASSERT_TRUE(file.Init(WorkPath(name), "Feitenkoppelingen"));
-        file.SetTestFaults({}, {.blockEntries = 3});
+        file.ZetTestFaults({}, {.blockEntries = 3});
         std::vector<bool> weg(40, alle);
         for (const std::uint32_t p : c.gone)
             weg[p] = true;
@@ -530,10 +530,10 @@ TEST_F(JoinFileTest, DelRemovesBothSidesAndReportsAMissingLink)
               QByteArray(20, '\0') + Key16(2, 4, 7, 1) + Key16(7, 1, 2, 4));
 
     QStringList developer;
-    auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
+    auto previous = ZetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
     LogCapture log;
     EXPECT_FALSE(file.Del(link, true));
-    SetDeveloperLogWriter(previous);
+    ZetDeveloperLogWriter(previous);
     EXPECT_EQ(BareLines(log), QStringList{"Feitenkoppelingen record niet gevonden"});
     EXPECT_EQ(developer, QStringList{"objJoin::Del (1) Feitenkoppelingen record niet gevonden"});
 }
@@ -544,9 +544,9 @@ TEST_F(JoinFileTest, DelOfALinkWithoutItsMirror)
     JoinFile<FEIT_KOPPELING> file(true);
     ASSERT_TRUE(file.Init(path, "Feitenkoppelingen"));
     QStringList developer;
-    auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
+    auto previous = ZetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
     EXPECT_FALSE(file.Del(Link<FEIT_KOPPELING>(7, 1, 3, 4), true));
-    SetDeveloperLogWriter(previous);
+    ZetDeveloperLogWriter(previous);
     EXPECT_EQ(developer, QStringList{"objJoin::Del (2) Feitenkoppelingen record niet gevonden"});
     EXPECT_EQ(file.Count(), 0u); // gone in memory, on disk at the next write
     EXPECT_EQ(ReadFileBytes(path), QByteArray(20, '\0') + Key16(7, 1, 3, 4));
@@ -591,10 +591,10 @@ TEST_F(JoinFileTest, ChangeReplacesTheFieldsOnBothSides)
               QByteArray(20, '\0') + Key16(7, 1, 30, 5) + tail + Key16(30, 5, 7, 1) + tail);
 
     QStringList developer;
-    auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
+    auto previous = ZetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
     LogCapture log;
     EXPECT_FALSE(file.Change(Link<ARCHIVE_KOPPELING>(7, 1, 31, 5)));
-    SetDeveloperLogWriter(previous);
+    ZetDeveloperLogWriter(previous);
     EXPECT_EQ(developer, QStringList{"objJoin::Change (1) Materiaalkoppelingen record niet gevonden"});
     EXPECT_EQ(BareLines(log), QStringList{"Materiaalkoppelingen record niet gevonden"});
 }
@@ -607,7 +607,7 @@ TEST_F(JoinFileTest, ChangeOfALinkWithoutItsMirrorIsAllOrNothing)
     const QByteArray image = QByteArray(20, '\0') + Key16(7, 1, 30, 5) + tail; // no mirror
     const QString path = dir.Write("bomen/werk/t_makp.qdt", image);
     JoinFile<ARCHIVE_KOPPELING> file(true);
-    file.SetRepairsCompanions(true);
+    file.ZetRepairsCompanions(true);
     ASSERT_TRUE(file.Init(path, "Materiaalkoppelingen"));
 
     ARCHIVE_KOPPELING link = Link<ARCHIVE_KOPPELING>(7, 1, 30, 5);
@@ -630,7 +630,7 @@ TEST_F(JoinFileTest, ChangeOfALinkWithoutItsMirrorIsAllOrNothing)
     const QString copy = dir.Write("bomen/kopie/t_makp.qdt", ReadFileBytes(path));
     dir.Write("bomen/kopie/t_makp.qdtjnl", ReadFileBytes(path + "jnl"));
     JoinFile<ARCHIVE_KOPPELING> next(true);
-    next.SetRepairsCompanions(true);
+    next.ZetRepairsCompanions(true);
     ASSERT_TRUE(next.Init(copy, "Materiaalkoppelingen"));
     EXPECT_EQ(Keys(next), all);
 }
@@ -940,14 +940,14 @@ TEST_F(JoinFileTest, FailedWriteLeavesNeitherSideChanged)
         ASSERT_TRUE(file.Add(kept));
         const QByteArray before = ReadFileBytes(WorkPath(name));
         // Neither a rewrite nor a journal record can be written.
-        file.SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }),
+        file.ZetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }),
                            {.failJournal = true});
         EXPECT_FALSE(c.change(file)) << c.name;
         EXPECT_EQ(Keys(file), (std::vector<Key4>{{7, 1, 30, 5}, {30, 5, 7, 1}})) << c.name;
         EXPECT_EQ(file[0].Volgorde, 1) << c.name;
         EXPECT_EQ(file[1].Volgorde, 1) << c.name;
         EXPECT_EQ(ReadFileBytes(WorkPath(name)), before) << c.name;
-        file.SetTestFaults({});
+        file.ZetTestFaults({});
         EXPECT_TRUE(c.change(file)) << c.name;
     }
 }
@@ -959,9 +959,9 @@ TEST_F(JoinFileTest, InitOfAnUnreadableFileFailsAndShowsWhichFile)
     const QString path = dir.Write("bomen/werk/t_sfkp.qdt", QByteArray(11, '\0'));
     JoinFile<FEIT_KOPPELING> file(true);
     QStringList developer;
-    auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
+    auto previous = ZetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
     EXPECT_FALSE(file.Init(path, "Feitenkoppelingen"));
-    SetDeveloperLogWriter(previous);
+    ZetDeveloperLogWriter(previous);
     EXPECT_EQ(ShownErrors(), QStringList{"Leesfout in bestand Feitenkoppelingen"});
     EXPECT_TRUE(developer.contains("Leesfout in bestand Feitenkoppelingen"));
     EXPECT_EQ(file.Count(), 0u);
@@ -984,7 +984,7 @@ TEST_F(JoinFileTest, AReaderTakesAMissingFileAsEmptyAndMakesNothing)
     // Once the writer made it, the next read finds it.
     {
         JoinFile<FEIT_KOPPELING> writer(true);
-        writer.SetRepairsCompanions(true);
+        writer.ZetRepairsCompanions(true);
         ASSERT_TRUE(writer.Init(Path("t_sfkp.qdt"), "Feitenkoppelingen"));
         ASSERT_TRUE(writer.Add(Link<FEIT_KOPPELING>(7, 1, 3, 4)));
         ASSERT_TRUE(writer.FoldJournal());

@@ -217,7 +217,7 @@ TEST_F(MemberFlushInPlace, ADataFileOfManySlotsKeepsItsBytesThroughTheScope)
     after += Slot(0, b);
     for (const bool inPlace : {true, false}) {
         DataFile<PERSOON> f(false);
-        f.SetRepairsCompanions(true);
+        f.ZetRepairsCompanions(true);
         const QString path = PutFile(QStringLiteral("t_sp.qdt"), before);
         ASSERT_TRUE(f.Init(path, QStringLiteral("Persoon")));
         ASSERT_TRUE(f.Delete(5, true));

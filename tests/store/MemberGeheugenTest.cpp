@@ -80,7 +80,7 @@ TEST(MemberGeheugen, AMemberLargerThanTheMemoryLeftIsRefusedWithAMessage)
     ASSERT_TRUE(QFile::resize(pad, qint64{1} << 30)); // sparse: no disk taken
     const QByteArray antwoord = AnswerWithinMemoryLimit(std::uint64_t{128} << 20, [&] {
         QByteArray melding = "geen melding";
-        store_support::SetErrorSink([&melding](const QString& tekst) { melding = tekst.toUtf8(); });
+        StoreSupport::ZetErrorSink([&melding](const QString& tekst) { melding = tekst.toUtf8(); });
         try {
             MemberStream stroom;
             if (stroom.Open(pad, QStringLiteral("Persoon"), StwOpenMode::Read, false, false,

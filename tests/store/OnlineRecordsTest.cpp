@@ -35,16 +35,16 @@ TEST(OnlineRecords, NewRecordsHoldTheirStartValues)
 TEST(OnlineRecords, MatchFieldsLieAtTheirOffsetsLittleEndian)
 {
     MyHeritageMatch m(0x01020304, 1);
-    m.SetCallDateTime(objDateTime(objDate(0x11223344u), objTime(0x55667788u)));
-    m.SetNextDateTime(objDateTime(objDate(0x99AABBCCu), objTime(0x0DEEFF00u)));
-    m.SetLinkText(-2);
-    ASSERT_TRUE(m.SetRequestId("abc123"));
-    m.SetMatchConfidence(70);
-    m.SetMatchCount(-5); // a negative value stays as it is
-    m.SetRecordCounts(1, 2, 3, 4);
-    m.SetSmartCounts(5, 6, 7, 8);
-    m.SetAllCounts(9, 10, 11, 12);
-    m.SetRequest(2, 5, 100);
+    m.ZetCallDateTime(objDateTime(objDate(0x11223344u), objTime(0x55667788u)));
+    m.ZetNextDateTime(objDateTime(objDate(0x99AABBCCu), objTime(0x0DEEFF00u)));
+    m.ZetLinkText(-2);
+    ASSERT_TRUE(m.ZetRequestId("abc123"));
+    m.ZetMatchConfidence(70);
+    m.ZetMatchCount(-5); // a negative value stays as it is
+    m.ZetRecordCounts(1, 2, 3, 4);
+    m.ZetSmartCounts(5, 6, 7, 8);
+    m.ZetAllCounts(9, 10, 11, 12);
+    m.ZetRequest(2, 5, 100);
     const auto b = Beeld(m);
     EXPECT_EQ(b[0], 0x04);
     EXPECT_EQ(b[3], 0x01);
@@ -79,7 +79,7 @@ TEST(OnlineRecords, RequestBitsKeepTheirLimitsAndReservedBits)
     for (const Geval& g : gevallen) {
         MyHeritageMatch m;
         m.requestBits = 0xFFFFF000u; // reserved bits as a damaged file might hold them
-        m.SetRequest(g.type, g.status, g.vertrouwen);
+        m.ZetRequest(g.type, g.status, g.vertrouwen);
         EXPECT_EQ(m.GetRequestMatchType(), g.typeUit);
         EXPECT_EQ(m.GetRequestStatus(), g.statusUit);
         EXPECT_EQ(m.GetRequestConfidence(), g.vertrouwenUit);
@@ -87,7 +87,7 @@ TEST(OnlineRecords, RequestBitsKeepTheirLimitsAndReservedBits)
         EXPECT_EQ(m.requestBits & 0xFFFFF000u, 0xFFFFF000u);
     }
     MyHeritageMatch m;
-    m.SetRequest(0, 4, 0);
+    m.ZetRequest(0, 4, 0);
     EXPECT_TRUE(m.GetRequestPending());
     EXPECT_FALSE(m.GetRequestConfirmed());
     EXPECT_FALSE(m.GetRequestRejected());
@@ -110,14 +110,14 @@ TEST(OnlineRecords, RequestIdTakesOnlyShortLowerCaseHex)
                               {std::string("a\0b", 3), false}};
     for (const Geval& g : gevallen) {
         MyHeritageMatch m;
-        ASSERT_TRUE(m.SetRequestId("99"));
-        EXPECT_EQ(m.SetRequestId(g.id), g.aanvaard) << g.id;
+        ASSERT_TRUE(m.ZetRequestId("99"));
+        EXPECT_EQ(m.ZetRequestId(g.id), g.aanvaard) << g.id;
         EXPECT_EQ(m.GetRequestId(), g.aanvaard ? g.id : std::string("99")) << g.id;
     }
     // A shorter id after a longer one leaves no old digits behind.
     MyHeritageMatch m;
-    ASSERT_TRUE(m.SetRequestId(std::string(32, 'e')));
-    ASSERT_TRUE(m.SetRequestId("1"));
+    ASSERT_TRUE(m.ZetRequestId(std::string(32, 'e')));
+    ASSERT_TRUE(m.ZetRequestId("1"));
     const auto b = Beeld(m);
     for (std::size_t i = 29; i < 64; ++i)
         EXPECT_EQ(b[i], 0) << i;
@@ -134,7 +134,7 @@ TEST(OnlineRecords, RequestIdWithoutTerminatorReadsAsEmpty)
 TEST(OnlineRecords, EqualityLeavesOutOnlyMeaninglessBytes)
 {
     MyHeritageMatch a(3, 1);
-    ASSERT_TRUE(a.SetRequestId("ab"));
+    ASSERT_TRUE(a.ZetRequestId("ab"));
     MyHeritageMatch b = a;
     b.requestId[10] = 'x'; // after the terminator
     b.ongebruikt[1] = 7;

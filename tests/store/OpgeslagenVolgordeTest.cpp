@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace ov = opgeslagen_volgorde;
+namespace ov = OpgeslagenVolgorde;
 
 QByteArray Le64(std::uint64_t value)
 {
@@ -165,7 +165,7 @@ protected:
     {
         store.reset();
         store = std::make_unique<TxtFile<char16_t>>(path, QStringLiteral("Voornaam"), true);
-        store->SetRepairsCompanions(true);
+        store->ZetRepairsCompanions(true);
         ov::BiedTekstVolgordeAan(*store, label, std::move(rij));
         initResult = store->Init(3, false);
         EXPECT_TRUE(initResult);

@@ -94,8 +94,8 @@ struct OpenStore
     {
         // The program after a crash: the tree's writer, which settles companions.
         for (MemberFile* file : std::initializer_list<MemberFile*>{&persons, &births, &index, &texts})
-            file->SetRepairsCompanions(true);
-        links.SetRepairsCompanions(true);
+            file->ZetRepairsCompanions(true);
+        links.ZetRepairsCompanions(true);
         bound = persons.Init(folder + "/" + kPersons, QStringLiteral("Personen")) &&
                 births.Init(folder + "/" + kBirths, QStringLiteral("Geboorten")) &&
                 index.Init(folder + "/" + kIndex, QStringLiteral("Index")) && index.Read() &&
@@ -213,9 +213,9 @@ const std::vector<std::function<void(OpenStore&, const QString& folder)>> kChang
 // records a short write got out before a kill are found until the cut-back.
 template <class File, class Attempt> void CutShortThenAgain(File& file, MemberFaults fault, Attempt&& attempt)
 {
-    file.SetTestFaults(std::move(fault));
+    file.ZetTestFaults(std::move(fault));
     EXPECT_FALSE(attempt());
-    file.SetTestFaults({});
+    file.ZetTestFaults({});
     EXPECT_TRUE(attempt());
 }
 
@@ -249,7 +249,7 @@ const std::vector<std::function<void(OpenStore&, const QString& folder)>> kShort
     },
     [](OpenStore& s, const QString&) {
         CutShortThenAgain(s.texts, MemberFaults::Writes(20), [&] {
-            return s.texts.SetTexts({QStringLiteral("Dirk"), QStringLiteral("Eva")}, true)[1] != 0;
+            return s.texts.ZetTexts({QStringLiteral("Dirk"), QStringLiteral("Eva")}, true)[1] != 0;
         });
     },
     [](OpenStore& s, const QString&) {

@@ -10,7 +10,7 @@ void StoreFixture::SetUp()
     nsStirwen::TestMode = false;
     nsStirwen::StoreThreadId = 0;
     nsStirwen::ReadOnlyMode = false;
-    store_support::SetErrorSink([this](const QString& message) {
+    StoreSupport::ZetErrorSink([this](const QString& message) {
         std::lock_guard lock(m_shownMutex);
         m_shown << message;
     });
@@ -18,7 +18,7 @@ void StoreFixture::SetUp()
 
 void StoreFixture::TearDown()
 {
-    store_support::SetErrorSink({});
+    StoreSupport::ZetErrorSink({});
     nsStirwen::TestMode = false;
     nsStirwen::StoreThreadId = 0;
     nsStirwen::ReadOnlyMode = false;
@@ -53,7 +53,7 @@ DataFile<PERSOON>& PersonFileFixture::Bound(const QByteArray& bytes, bool direct
     file.reset();
     path = PutFile("t_sp.qdt", bytes);
     file = std::make_unique<DataFile<PERSOON>>(direct);
-    file->SetRepairsCompanions(true); // the tree's writer
+    file->ZetRepairsCompanions(true); // the tree's writer
     EXPECT_TRUE(file->Init(path, "Persoon"));
     return *file;
 }

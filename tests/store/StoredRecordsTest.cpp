@@ -317,7 +317,7 @@ TEST_F(StoredRecordsTest, MaterialLinkAndItsMirror)
 TEST_F(StoredRecordsTest, GroupRecord)
 {
     GROEP g;
-    g.SetNummer(V(0));
+    g.ZetNummer(V(0));
     g.SetNaam(V(4));
     g.SetVerouderd(true);
     g.SetSoort(V(12));
@@ -354,7 +354,7 @@ TEST_F(StoredRecordsTest, ConditionRecordWithRuleAndKinshipChoice)
     c.SetRegel(ConditieRegel(S(16), S(20), -1991, QStringLiteral("Jansen"), true, false));
     c.regel.getal = S(156);
     VerwantenKeuze k;
-    k.keuzes = verwanten_keuze::Nageslacht | verwanten_keuze::Partners | verwanten_keuze::Genealogie | 0x80000000u;
+    k.keuzes = VerwantenKeuzeDelen::Nageslacht | VerwantenKeuzeDelen::Partners | VerwantenKeuzeDelen::Genealogie | 0x80000000u;
     k.graad = 5;
     c.keuze = k;
     Golden g(172);

@@ -1,4 +1,4 @@
-// Many texts at once (SetTexts) against one SetText per text, and the order of
+// Many texts at once (ZetTexts) against one SetText per text, and the order of
 // the texts built from sort keys against the comparison itself.
 
 #include "TxtFileTestSupport.h"
@@ -95,7 +95,7 @@ protected:
         const std::uint32_t oneNext = one.SetText(u"nog een", true);
 
         TxtFile<char16_t>& bulk = Load(start, caseSensitive, 3, direct);
-        const std::vector<std::uint32_t> bulkIds = bulk.SetTexts(batch, false);
+        const std::vector<std::uint32_t> bulkIds = bulk.ZetTexts(batch, false);
         EXPECT_EQ(bulkIds, oneIds);
         EXPECT_EQ(Look(bulk), oneSeen);
         ASSERT_TRUE(bulk.FlushStore());
@@ -198,7 +198,7 @@ TEST_F(TxtFileBulk, AWaitingTextTheImageCannotTakeIsTakenBack)
         const QByteArray before = OnDisk();
         const std::uint32_t count = s.Count();
         ASSERT_NE(s.AppendUnordered(u"Zwolle", true), 0u);
-        s.SetTestFaults(MemberFaults::Writes(0));
+        s.ZetTestFaults(MemberFaults::Writes(0));
         if (bySwitch) {
             // The store is loaded again from its file, in direct mode.
             EXPECT_TRUE(s.SetDirect(true));
@@ -267,8 +267,8 @@ TEST_F(TxtFileBulk, SecondBatchGoesAmongTheTextsOfTheFirst)
     std::vector<QString> both = first;
     const std::vector<QString> second = Batch(4, 300);
     both.insert(both.end(), second.begin(), second.end());
-    std::vector<std::uint32_t> ids = s.SetTexts(first, true);
-    const std::vector<std::uint32_t> more = s.SetTexts(second, true);
+    std::vector<std::uint32_t> ids = s.ZetTexts(first, true);
+    const std::vector<std::uint32_t> more = s.ZetTexts(second, true);
     ids.insert(ids.end(), more.begin(), more.end());
     const Seen twice = Look(s);
     const QByteArray bytes = OnDisk();
@@ -276,7 +276,7 @@ TEST_F(TxtFileBulk, SecondBatchGoesAmongTheTextsOfTheFirst)
     // Compare added one text more after the batch.
     EXPECT_TRUE(OnDisk().startsWith(bytes));
     TxtFile<char16_t>& again = Load(Start());
-    EXPECT_EQ(again.SetTexts(both, true), ids);
+    EXPECT_EQ(again.ZetTexts(both, true), ids);
     EXPECT_EQ(Look(again).byText, twice.byText);
 }
 
@@ -285,18 +285,18 @@ TEST_F(TxtFileBulk, FailedWriteStoresNoneOfTheBatch)
     for (bool direct : {true, false}) {
         TxtFile<char16_t>& s = Load(WideRec(kIgnoreCase, 1, 0, "Jan"), false, 3, direct);
         const QByteArray before = s.Buffer() ? QByteArray(s.Buffer(), s.BufferSize()) : QByteArray();
-        s.SetTestFaults(objTxtFile::TestFaults::Writes(40));
+        s.ZetTestFaults(objTxtFile::TestFaults::Writes(40));
         LogCapture log;
-        EXPECT_EQ(s.SetTexts({"Piet", "jan", "Klaas"}, true), (std::vector<std::uint32_t>{0, 1, 0}));
+        EXPECT_EQ(s.ZetTexts({"Piet", "jan", "Klaas"}, true), (std::vector<std::uint32_t>{0, 1, 0}));
         EXPECT_TRUE(BareLines(log).contains("Kan recordinformatie niet schrijven naar Voornaam"));
-        s.SetTestFaults({});
+        s.ZetTestFaults({});
         EXPECT_EQ(s.Count(), 1u);
         EXPECT_EQ(s.FindText(u"Piet"), 0u);
         EXPECT_EQ(QByteArray(s.Buffer(), s.BufferSize()), before);
         ASSERT_TRUE(s.FlushStore());
         EXPECT_EQ(OnDisk(), WideRec(kIgnoreCase, 1, 0, "Jan"));
         // The store goes on: the next text gets the next id.
-        EXPECT_EQ(s.SetTexts({"Piet"}, true), std::vector<std::uint32_t>{2});
+        EXPECT_EQ(s.ZetTexts({"Piet"}, true), std::vector<std::uint32_t>{2});
     }
 }
 
@@ -304,13 +304,13 @@ TEST_F(TxtFileBulk, RefusedOrUnloadedStoreGivesNoNewIds)
 {
     TxtFile<char16_t>& s = Load(WideRec(kIgnoreCase, 1, 0, "Jan"));
     nsStirwen::ReadOnlyMode = true;
-    EXPECT_EQ(s.SetTexts({"jan", "Piet"}, true), (std::vector<std::uint32_t>{0, 0}));
+    EXPECT_EQ(s.ZetTexts({"jan", "Piet"}, true), (std::vector<std::uint32_t>{0, 0}));
     nsStirwen::ReadOnlyMode = false;
     EXPECT_EQ(OnDisk(), WideRec(kIgnoreCase, 1, 0, "Jan"));
     EXPECT_FALSE(s.IsDirty());
 
     TxtFile<char16_t> unloaded(WorkPath("t_x.qdt"), "X", true);
-    EXPECT_EQ(unloaded.SetTexts({"Piet", ""}, true), (std::vector<std::uint32_t>{0, 0}));
+    EXPECT_EQ(unloaded.ZetTexts({"Piet", ""}, true), (std::vector<std::uint32_t>{0, 0}));
 }
 
 // ---- the text order of a load, made from sort keys
@@ -495,11 +495,11 @@ TEST_F(TxtFileBulk, AppendTextsWriteFailureStoresNone)
 {
     for (bool direct : {true, false}) {
         TxtFile<char16_t>& s = Load(WideRec(kIgnoreCase, 1, 0, "Jan"), false, 3, direct);
-        s.SetTestFaults(objTxtFile::TestFaults::Writes(40));
+        s.ZetTestFaults(objTxtFile::TestFaults::Writes(40));
         LogCapture log;
         EXPECT_EQ(s.AppendTexts({{"Piet", 5, 0}, {"Klaas", 6, 5}}), (std::vector<std::uint32_t>{0, 0}));
         EXPECT_TRUE(BareLines(log).contains("Kan recordinformatie niet schrijven naar Voornaam"));
-        s.SetTestFaults({});
+        s.ZetTestFaults({});
         EXPECT_EQ(s.Count(), 1u);
         EXPECT_TRUE(s.Tekst(5).isNull());
         ASSERT_TRUE(s.FlushStore());

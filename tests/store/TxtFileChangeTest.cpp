@@ -151,9 +151,9 @@ TEST_F(TxtFileFixture, ADamagedIdIsLoggedAndItsTextKept)
 {
     std::vector<QString> logged;
     auto previous =
-        SetDeveloperLogWriter([&](const QString&, const QString& text) { logged.push_back(text); });
+        ZetDeveloperLogWriter([&](const QString&, const QString& text) { logged.push_back(text); });
     Load(kAnna + WideRec(kNext, 0xFFFFFFFF, 0, "Kapot"));
-    SetDeveloperLogWriter(previous);
+    ZetDeveloperLogWriter(previous);
     EXPECT_EQ(store->Tekst(0xFFFFFFFF), "Kapot");
     EXPECT_EQ(logged, std::vector<QString>{
                           "Voornaam: 1 tekst(en) met een onjuist nummer; nieuwe nummers tellen verder vanaf 1"});
@@ -385,12 +385,12 @@ const ShortWriteCase kShortWrites[] = {
      kAnna + kBertAlias + WideRec(kNext, 3, 0, "Cornelis")},
     {"BulkFirstRecordShort", 9, false,
      [](auto& s) {
-         return s.SetTexts({"Cor", "Anna", "Dirk"}, true) == std::vector<std::uint32_t>{3, 1, 4};
+         return s.ZetTexts({"Cor", "Anna", "Dirk"}, true) == std::vector<std::uint32_t>{3, 1, 4};
      },
      kAnna + kBertAlias + WideRec(kNext, 3, 0, "Cor") + WideRec(kNext, 4, 0, "Dirk")},
     {"BulkSecondRecordShort", 30, false,
      [](auto& s) {
-         return s.SetTexts({"Cor", "Anna", "Dirk"}, true) == std::vector<std::uint32_t>{3, 1, 4};
+         return s.ZetTexts({"Cor", "Anna", "Dirk"}, true) == std::vector<std::uint32_t>{3, 1, 4};
      },
      kAnna + kBertAlias + WideRec(kNext, 3, 0, "Cor") + WideRec(kNext, 4, 0, "Dirk")},
     {"RespellInPlace", 3, true, [](auto& s) { return s.ChangeText(u"BERT", true) == 2; },
@@ -409,7 +409,7 @@ TEST_P(TxtFileShortWrite, IsRefusedShownOnceAndLeavesTheFileAsItWas)
     LogCapture log;
     objTxtFile::TestFaults faults = objTxtFile::TestFaults::Writes(c.budget);
     faults.transient = c.passing;
-    store->SetTestFaults(faults);
+    store->ZetTestFaults(faults);
     EXPECT_FALSE(c.change(*store));
     EXPECT_EQ(ShownErrors(), QStringList{"Kan recordinformatie niet schrijven naar Voornaam"});
     EXPECT_TRUE(log.Contains("Kan recordinformatie niet schrijven naar Voornaam")); // in every mode
@@ -420,7 +420,7 @@ TEST_P(TxtFileShortWrite, IsRefusedShownOnceAndLeavesTheFileAsItWas)
     EXPECT_EQ(store->SorteerTekst(2), "Anna");
     EXPECT_EQ(store->FindText(u"Cor"), 0u);
     EXPECT_TRUE(store->AcceptsChanges());
-    store->SetTestFaults({});
+    store->ZetTestFaults({});
     EXPECT_TRUE(c.change(*store));
     EXPECT_EQ(OnDisk().toHex(), c.after.toHex());
     EXPECT_EQ(ShownErrors().size(), 1);
@@ -435,13 +435,13 @@ TEST_F(TxtFileFixture, TornAppendThatCannotBeCutStopsChangesUntilReloaded)
     objTxtFile::TestFaults faults;
     faults.writeBudget = 20;
     faults.failCut = true;
-    store->SetTestFaults(faults);
+    store->ZetTestFaults(faults);
     EXPECT_EQ(store->SetText(u"Cornelis", true), 0u);
     EXPECT_EQ(ShownErrors(), QStringList{"Kan recordinformatie niet schrijven naar Voornaam"});
     const QByteArray torn = WideRec(kNext, 3, 0, "Cornelis").left(20);
     EXPECT_EQ(OnDisk(), kAnna + kBert + torn);
     EXPECT_FALSE(store->AcceptsChanges());
-    store->SetTestFaults({});
+    store->ZetTestFaults({});
     EXPECT_EQ(store->SetText(u"Dirk", true), 0u);
     EXPECT_EQ(OnDisk(), kAnna + kBert + torn);
     // Loaded again, the torn record is not a text, and it can never become one
@@ -495,7 +495,7 @@ TEST_P(TxtFileFailedOpen, ForWritingChangesNothing)
     Load(kAnna + WideRec(kNext, 2, 1, "Bert"));
     objTxtFile::TestFaults faults;
     faults.failOpen = [](StwOpenMode mode) { return mode == StwOpenMode::Write; };
-    store->SetTestFaults(faults);
+    store->ZetTestFaults(faults);
     EXPECT_EQ(GetParam().change(*store), 0u);
     EXPECT_EQ(ShownErrors().size(), 1);
     EXPECT_EQ(OnDisk(), kAnna + WideRec(kNext, 2, 1, "Bert"));
@@ -534,7 +534,7 @@ TEST_F(TxtFileFixture, FailedReopenAfterAnAppendKeepsStoreAndFileAlike)
     int opensForReading = 0;
     objTxtFile::TestFaults faults;
     faults.failOpen = [&](StwOpenMode mode) { return mode == StwOpenMode::Read && ++opensForReading == 1; };
-    store->SetTestFaults(faults);
+    store->ZetTestFaults(faults);
     EXPECT_EQ(store->SetText(u"Bert", true), 0u);
     EXPECT_EQ(OnDisk(), kAnna + kBert);
     // The text is in the file, so the store knows it too.
@@ -562,7 +562,7 @@ TEST_P(TxtFileHeaderFault, PassingFaultPutsTheHeaderBack)
     objTxtFile::TestFaults faults;
     faults.writeBudget = 10;
     faults.transient = true;
-    store->SetTestFaults(faults);
+    store->ZetTestFaults(faults);
     GetParam().change(*store);
     EXPECT_EQ(ShownErrors(), QStringList{"Kan recordinformatie niet schrijven naar Voornaam"});
     EXPECT_EQ(OnDisk(), kAnna + WideRec(kNext, 2, 1, "Bert"));
@@ -576,11 +576,11 @@ TEST_P(TxtFileHeaderFault, LastingFaultStopsChangesUntilReloaded)
     Load(kAnna + WideRec(kNext, 2, 1, "Bert"));
     objTxtFile::TestFaults faults;
     faults.writeBudget = 10;
-    store->SetTestFaults(faults);
+    store->ZetTestFaults(faults);
     GetParam().change(*store);
     EXPECT_EQ(ShownErrors(), QStringList{"Kan recordinformatie niet schrijven naar Voornaam"});
     EXPECT_FALSE(store->AcceptsChanges());
-    store->SetTestFaults({});
+    store->ZetTestFaults({});
     EXPECT_EQ(store->SetText(u"Cor", true), 0u);
     // What the file says after reloading is what the store then holds.
     EXPECT_EQ(OnDisk().size(), QByteArray(kAnna + kBert).size());

@@ -334,7 +334,7 @@ TEST_P(TxtFileCompanions, AreSettledByTheWriterOnly)
         EXPECT_EQ(QFileInfo::exists(path + "$$$"), c.tempThere);
     }
     TxtFile<char16_t> s(path, "Voornaam", true);
-    s.SetRepairsCompanions(true);
+    s.ZetRepairsCompanions(true);
     EXPECT_TRUE(s.Init(3, false));
     EXPECT_FALSE(QFileInfo::exists(path + "bak"));
     EXPECT_FALSE(QFileInfo::exists(path + "$$$"));
@@ -357,13 +357,13 @@ TEST_F(TxtFileFixture, FileThatCannotBeOpenedRefusesChanges)
     TxtFile<char16_t> s(path, "Voornaam", true);
     objTxtFile::TestFaults faults;
     faults.failOpen = [](StwOpenMode) { return true; };
-    s.SetTestFaults(faults);
+    s.ZetTestFaults(faults);
     EXPECT_FALSE(s.Init(3, false));
     EXPECT_EQ(ShownErrors().size(), 1);
     EXPECT_EQ(s.Count(), 0u);
     EXPECT_FALSE(s.AcceptsChanges());
     // Id 1 is in the file already: nothing may be given out.
-    s.SetTestFaults({});
+    s.ZetTestFaults({});
     EXPECT_EQ(s.SetText(u"Bert", true), 0u);
     EXPECT_EQ(ReadFileBytes(path), bytes);
     // A successful reload takes changes again.
@@ -378,7 +378,7 @@ TEST_F(TxtFileFixture, StuckPackCompanionFailsTheLoadAndIsShown)
     StwFileStream holder(held, StwOpenMode::Write);
     LogCapture log;
     TxtFile<char16_t> s(path, "Voornaam", true);
-    s.SetRepairsCompanions(true); // the tree's writer
+    s.ZetRepairsCompanions(true); // the tree's writer
     EXPECT_FALSE(s.Init(3, false));
     const QString message = "Bestand Voornaam niet geïnitialiseerd (bak bestand niet verwijderd).";
     EXPECT_EQ(ShownErrors(), QStringList{message});
@@ -397,13 +397,13 @@ TEST_F(TxtFileFixture, MemoryModeLoadThatCannotOpenTheFileFailsAndIsShown)
     TxtFile<char16_t> s(path, "Voornaam", false);
     objTxtFile::TestFaults faults;
     faults.failOpen = [](StwOpenMode) { return true; };
-    s.SetTestFaults(faults);
+    s.ZetTestFaults(faults);
     EXPECT_FALSE(s.Init(3, false));
     EXPECT_EQ(ShownErrors(),
               QStringList{"Het bestand Voornaam (" + path + ") kan om een onbekende reden niet geopend worden."});
     EXPECT_FALSE(s.AcceptsChanges());
     EXPECT_EQ(s.SetText(u"Bert", true), 0u);
-    s.SetTestFaults({});
+    s.ZetTestFaults({});
     EXPECT_TRUE(s.Init(3, false));
     EXPECT_EQ(s.SetText(u"Bert", true), 2u);
     EXPECT_TRUE(s.FlushStore());

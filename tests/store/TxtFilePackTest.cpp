@@ -325,9 +325,9 @@ TEST_F(TxtFileFixture, AStoppedOrFailedPackReleasesNothing)
     EXPECT_EQ(Texts(*store), before);
     EXPECT_FALSE(store->IsDirtyFlag());
 
-    store->SetTestFaults(MemberFaults::Writes(10));
+    store->ZetTestFaults(MemberFaults::Writes(10));
     EXPECT_THROW(store->PackStore(kAlways, release), StwError);
-    store->SetTestFaults({});
+    store->ZetTestFaults({});
     EXPECT_EQ(OnDisk(), bytes);
     EXPECT_FALSE(QFileInfo::exists(path + "$$$"));
     EXPECT_EQ(Texts(*store), before);
@@ -352,9 +352,9 @@ TEST_F(TxtFileFixture, AFailedPackLeavesTheStoreAsItWas)
     const QByteArray bytes = kAnna + WideRec(kNext, 0, 2, "Bert") + kCor + kDirk;
     Load(bytes);
     const std::vector<QString> before = Texts(*store);
-    store->SetTestFaults(MemberFaults::Writes(10));
+    store->ZetTestFaults(MemberFaults::Writes(10));
     EXPECT_THROW(store->PackStore(kAlways), StwError);
-    store->SetTestFaults({});
+    store->ZetTestFaults({});
     EXPECT_EQ(OnDisk(), bytes);
     EXPECT_FALSE(QFileInfo::exists(path + "$$$"));
     EXPECT_EQ(Texts(*store), before);
@@ -378,10 +378,10 @@ TEST_F(TxtFileFixture, AStoreThatRefusesChangesIsNotPacked)
     // A store whose file could not be opened at loading refuses every change.
     path = PutFile(QStringLiteral("t_vn.qdt"), kAnna + kBert);
     store = std::make_unique<TxtFile<char16_t>>(path, QStringLiteral("Voornaam"), true);
-    store->SetRepairsCompanions(true);
-    store->SetTestFaults(MemberFaults::Opens([](StwOpenMode) { return true; }));
+    store->ZetRepairsCompanions(true);
+    store->ZetTestFaults(MemberFaults::Opens([](StwOpenMode) { return true; }));
     ASSERT_FALSE(store->Init(3, false));
-    store->SetTestFaults({});
+    store->ZetTestFaults({});
     ASSERT_FALSE(store->AcceptsChanges());
     EXPECT_THROW(store->PackStore(kAlways), StwError);
     EXPECT_EQ(OnDisk(), kAnna + kBert);

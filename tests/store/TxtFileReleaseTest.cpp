@@ -95,9 +95,9 @@ TEST_P(TxtFileBatch, FailedWriteReleasesNothing)
     // disk takes writes again after the short one, so what got out is put back.
     MemberFaults fault = MemberFaults::Writes(20);
     fault.transient = true;
-    store->SetTestFaults(fault);
+    store->ZetTestFaults(fault);
     EXPECT_TRUE(store->DeleteTexts({1, 2, 3}, true).empty());
-    store->SetTestFaults({});
+    store->ZetTestFaults({});
     EXPECT_EQ(store->Count(), 4u);
     EXPECT_EQ(InOrder(*store), (std::vector<QString>{"Anna1", "Bert2", "Cor3", "Dirk4"}));
     if (!direct) ASSERT_TRUE(store->FlushStore());

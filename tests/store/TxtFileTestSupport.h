@@ -48,7 +48,7 @@ protected:
         store.reset();
         path = PutFile(QStringLiteral("t_vn.qdt"), bytes);
         store = std::make_unique<TxtFile<char16_t>>(path, QStringLiteral("Voornaam"), direct);
-        store->SetRepairsCompanions(true); // the tree's writer
+        store->ZetRepairsCompanions(true); // the tree's writer
         initResult = store->Init(number, caseSensitive);
         return *store;
     }
@@ -57,7 +57,7 @@ protected:
     {
         store.reset();
         store = std::make_unique<TxtFile<char16_t>>(path, QStringLiteral("Voornaam"), true);
-        store->SetRepairsCompanions(true);
+        store->ZetRepairsCompanions(true);
         initResult = store->Init(number, caseSensitive);
         return *store;
     }

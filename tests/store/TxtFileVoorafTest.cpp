@@ -20,9 +20,9 @@
 
 namespace {
 
-tekst_vooraf::BeeldPtr BeeldVan(const QByteArray& bytes)
+TekstVooraf::BeeldPtr BeeldVan(const QByteArray& bytes)
 {
-    return tekst_vooraf::Maak(static_cast<std::uint32_t>(bytes.size()), sizeof(char16_t),
+    return TekstVooraf::Maak(static_cast<std::uint32_t>(bytes.size()), sizeof(char16_t),
                               [bytes](char* naar, std::uint32_t n) {
                                   if (n != static_cast<std::uint32_t>(bytes.size())) return false;
                                   std::memcpy(naar, bytes.constData(), n);
@@ -51,27 +51,27 @@ protected:
     // Loads a fresh store over the file at path, offered vooraf when given,
     // and takes what it shows; then appends a text.
     // zonderLezen: the store may not read its file while it loads.
-    Staat LaadEnNeem(tekst_vooraf::BeeldPtr vooraf, bool voegToe = true, bool zonderLezen = false)
+    Staat LaadEnNeem(TekstVooraf::BeeldPtr vooraf, bool voegToe = true, bool zonderLezen = false)
     {
         Staat s;
         const qsizetype eerder = ShownErrors().size();
         QStringList regels;
         std::mutex slot;
-        const DeveloperLogWriter vorig = SetDeveloperLogWriter([&](const QString&, const QString& tekst) {
+        const DeveloperLogWriter vorig = ZetDeveloperLogWriter([&](const QString&, const QString& tekst) {
             std::lock_guard lock(slot);
             regels << tekst;
         });
         store.reset();
         store = std::make_unique<TxtFile<char16_t>>(path, QStringLiteral("Voornaam"), true);
-        store->SetRepairsCompanions(true);
+        store->ZetRepairsCompanions(true);
         if (vooraf) {
-            tekst_vooraf::BiedAan(*store, std::move(vooraf));
+            TekstVooraf::BiedAan(*store, std::move(vooraf));
             // A load that takes the offer reads nothing of its file: a read
             // would come up short.
-            if (zonderLezen) store->SetTestFaults(MemberFaults::Reads(0));
+            if (zonderLezen) store->ZetTestFaults(MemberFaults::Reads(0));
         }
         s.geladen = store->Init(3, false);
-        store->SetTestFaults({});
+        store->ZetTestFaults({});
         for (std::uint32_t i = 0; i < store->Count(); ++i) {
             std::uint32_t id = 0, alias = 0;
             const QString tekst = store->TextAndAliasBySortedPosition(i, id, alias);
@@ -83,7 +83,7 @@ protected:
             s.nieuw = store->SetText(QStringLiteral("Zeger"), true);
             s.bestandNa = OnDisk();
         }
-        SetDeveloperLogWriter(vorig);
+        ZetDeveloperLogWriter(vorig);
         s.logregels = regels;
         s.fouten = ShownErrors().mid(eerder);
         return s;
@@ -189,7 +189,7 @@ TEST_F(TxtFileVooraf, AnOfferServesOnlyTheNextLoadOfItsStore)
     // Offered to another store.
     TxtFile<char16_t> een(path, QStringLiteral("Voornaam"), true);
     TxtFile<char16_t> twee(path, QStringLiteral("Voornaam"), true);
-    tekst_vooraf::BiedAan(een, BeeldVan(ander));
+    TekstVooraf::BiedAan(een, BeeldVan(ander));
     ASSERT_TRUE(twee.Init(3, false));
     EXPECT_EQ(rij(twee), uitBestand);
     // The own store takes it once; its next load reads the file.
@@ -203,7 +203,7 @@ TEST_F(TxtFileVooraf, AnOfferServesOnlyTheNextLoadOfItsStore)
     // A load that fails (no file) uses the offer up as well.
     const QString ontbreekt = WorkPath(QStringLiteral("t_an.qdt"));
     TxtFile<char16_t> drie(ontbreekt, QStringLiteral("Achternaam"), true);
-    tekst_vooraf::BiedAan(drie, BeeldVan(ander));
+    TekstVooraf::BiedAan(drie, BeeldVan(ander));
     EXPECT_FALSE(drie.Init(1, false));
     EXPECT_FALSE(ShownErrors().isEmpty());
     PutFile(QStringLiteral("t_an.qdt"), inBestand);
@@ -211,8 +211,8 @@ TEST_F(TxtFileVooraf, AnOfferServesOnlyTheNextLoadOfItsStore)
     EXPECT_EQ(rij(drie), uitBestand);
 
     // An offer dropped unused is gone.
-    tekst_vooraf::BiedAan(een, BeeldVan(ander));
-    tekst_vooraf::Vergeet(een);
+    TekstVooraf::BiedAan(een, BeeldVan(ander));
+    TekstVooraf::Vergeet(een);
     ASSERT_TRUE(een.Init(3, false));
     EXPECT_EQ(rij(een), uitBestand);
 }
@@ -220,12 +220,12 @@ TEST_F(TxtFileVooraf, AnOfferServesOnlyTheNextLoadOfItsStore)
 // Bytes that cannot be read whole give no image: the store reads its file.
 TEST_F(TxtFileVooraf, AReadThatFailsGivesNothing)
 {
-    EXPECT_FALSE(tekst_vooraf::Maak(32, sizeof(char16_t), [](char*, std::uint32_t) { return false; }));
-    EXPECT_FALSE(tekst_vooraf::Maak(0, sizeof(char16_t), [](char*, std::uint32_t) { return true; }));
+    EXPECT_FALSE(TekstVooraf::Maak(32, sizeof(char16_t), [](char*, std::uint32_t) { return false; }));
+    EXPECT_FALSE(TekstVooraf::Maak(0, sizeof(char16_t), [](char*, std::uint32_t) { return true; }));
     const QByteArray bytes = WideRec(kIgnoreCase, 1, 0, "Anna");
-    const tekst_vooraf::BeeldPtr beeld = BeeldVan(bytes);
+    const TekstVooraf::BeeldPtr beeld = BeeldVan(bytes);
     ASSERT_TRUE(beeld);
-    EXPECT_EQ(QByteArray(tekst_vooraf::Bytes(*beeld), static_cast<qsizetype>(tekst_vooraf::Grootte(*beeld))),
+    EXPECT_EQ(QByteArray(TekstVooraf::Bytes(*beeld), static_cast<qsizetype>(TekstVooraf::Grootte(*beeld))),
               bytes);
 }
 

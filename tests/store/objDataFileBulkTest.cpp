@@ -110,13 +110,13 @@ TEST_F(DataFileBulk, ShortReadStopsAtTheLastWholeSlotWithCodeThree)
             DataFile<PERSOON>& f = Bound(bytes, direct);
             ASSERT_EQ(f.Count(), 10000u);
             QStringList developer;
-            auto previous = SetDeveloperLogWriter(
+            auto previous = ZetDeveloperLogWriter(
                 [&](const QString& label, const QString& text) { developer << label + "|" + text; });
-            f.SetTestFaults(objDataFile::TestFaults::Reads(c.budget));
+            f.ZetTestFaults(objDataFile::TestFaults::Reads(c.budget));
             int code = -1;
             const std::vector<Seen> seen = ReadAllOf(f, code);
-            SetDeveloperLogWriter(previous);
-            f.SetTestFaults({});
+            ZetDeveloperLogWriter(previous);
+            f.ZetTestFaults({});
             EXPECT_EQ(code, objDataFile::LeesFout);
             ASSERT_EQ(seen.size(), c.whole);
             const std::vector<Seen> each = ReadEachOf(f);
@@ -173,10 +173,10 @@ TEST_F(DataFileBulk, ShortWriteInAppendAllStoresNoneOfTheRecords)
     for (std::uint32_t n = 0; n < 10000; ++n)
         records.push_back(Pattern<PERSOON>(static_cast<std::uint8_t>(n)));
     DataFile<PERSOON>& f = Bound(Header());
-    f.SetTestFaults(objDataFile::TestFaults::Writes(148 * 7085 + 50)); // inside the second block
+    f.ZetTestFaults(objDataFile::TestFaults::Writes(148 * 7085 + 50)); // inside the second block
     LogCapture log;
     EXPECT_FALSE(f.AppendAll(records.data(), 10000, true));
-    f.SetTestFaults({});
+    f.ZetTestFaults({});
     EXPECT_TRUE(BareLines(log).contains("Kan record niet toevoegen aan Persoon"));
     EXPECT_EQ(ShownErrors(), QStringList{"Kan record niet toevoegen aan Persoon"});
     EXPECT_TRUE(f.IsDirty());
@@ -264,10 +264,10 @@ TEST_F(DataFileBulk, ShortWriteInWriteAllKeepsTheWholeSlotsBeforeItAndPutsTheTor
             // The fault passes again after the short write, so the torn slot can go back.
             objDataFile::TestFaults faults = objDataFile::TestFaults::Writes(c.budget);
             faults.transient = true;
-            f.SetTestFaults(faults);
+            f.ZetTestFaults(faults);
             const qsizetype shown = ShownErrors().size();
             EXPECT_EQ(f.WriteAll(first, records.data(), 11000, true), c.whole);
-            f.SetTestFaults({});
+            f.ZetTestFaults({});
             EXPECT_EQ(ShownErrors().mid(shown), QStringList{"Kan record niet schrijven naar Persoon"});
             EXPECT_TRUE(f.IsDirty());
             ASSERT_TRUE(f.Flush());

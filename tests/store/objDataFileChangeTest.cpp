@@ -260,7 +260,7 @@ TEST_F(DataFileChange, FailedOpeningForWritingChangesNothing)
     for (int op = 0; op < 3; ++op) {
         DataFile<PERSOON>& f = Bound(before);
         ASSERT_EQ(f.Count(), 1u);
-        f.SetTestFaults(objDataFile::TestFaults::Opens([](StwOpenMode mode) { return mode == StwOpenMode::Write; }));
+        f.ZetTestFaults(objDataFile::TestFaults::Opens([](StwOpenMode mode) { return mode == StwOpenMode::Write; }));
         const bool done = op == 0 ? f.Append(kB, true) : op == 1 ? f.Write(kB, 0, true) : f.Delete(0, true);
         EXPECT_FALSE(done) << op;
         EXPECT_EQ(OnDisk(), before) << op;
@@ -379,14 +379,14 @@ TEST_P(FailHalfWay, IsLoggedRaisedAndLeavesTheFileReadable)
     const FailCase& c = GetParam();
     DataFile<PERSOON>& f = Bound(kFailBefore);
     ASSERT_EQ(f.Count(), 1u);
-    f.SetTestFaults(c.faults());
+    f.ZetTestFaults(c.faults());
     QStringList developer;
-    auto previous = SetDeveloperLogWriter(
+    auto previous = ZetDeveloperLogWriter(
         [&](const QString& label, const QString& text) { developer << label + "|" + text; });
     LogCapture log;
     EXPECT_FALSE(RunOp(f, c.op));
-    SetDeveloperLogWriter(previous);
-    f.SetTestFaults({});
+    ZetDeveloperLogWriter(previous);
+    f.ZetTestFaults({});
     EXPECT_TRUE(developer.contains(QString(c.label) + "|" + c.message)) << developer.join('\n').toStdString();
     EXPECT_TRUE(BareLines(log).contains(c.message)); // in every mode
     const QStringList shown = ShownErrors();
@@ -434,7 +434,7 @@ TEST_F(DataFileChange, LastingFaultUnderAnInPlaceWriteMakesTheSlotUnusableAndThe
 {
     const bool alleenLezen = nsStirwen::ReadOnlyMode.load();
     DataFile<PERSOON>& f = Bound(Header(0, kFirst16) + Slot(0, kA) + Slot(0, kC));
-    f.SetTestFaults(objDataFile::TestFaults::Writes(14));
+    f.ZetTestFaults(objDataFile::TestFaults::Writes(14));
     LogCapture log;
     EXPECT_FALSE(f.Write(kB, 0, true));
     EXPECT_TRUE(log.Contains("Persoon: wijziging niet teruggedraaid"));
@@ -450,7 +450,7 @@ TEST_F(DataFileChange, LastingFaultUnderAnInPlaceWriteMakesTheSlotUnusableAndThe
     EXPECT_NE(schijf.mid(20, 148), Slot(0, kA));
     EXPECT_NE(schijf.mid(20, 148), Slot(0, kB));
 
-    f.SetTestFaults({});
+    f.ZetTestFaults({});
     PERSOON gelezen;
     EXPECT_EQ(f.LeesRecordUitDataBestand(gelezen, 0), objDataFile::LeesFout);
     EXPECT_EQ(f.LeesRecordUitDataBestand(gelezen, 1), objDataFile::LeesOk);
@@ -479,10 +479,10 @@ TEST_F(DataFileChange, DeletedCounterFailuresReachTheCaller)
     {
         // A failed opening tells the user itself; the counter is refused.
         DataFile<PERSOON>& f = Bound(Header(2) + Slot(0, kA));
-        f.SetTestFaults(objDataFile::TestFaults::Opens([](StwOpenMode) { return true; }));
+        f.ZetTestFaults(objDataFile::TestFaults::Opens([](StwOpenMode) { return true; }));
         EXPECT_FALSE(f.SetDeletedCount(0));
         EXPECT_EQ(ShownErrors().size(), 1);
-        f.SetTestFaults({});
+        f.ZetTestFaults({});
         EXPECT_EQ(OnDisk(), Header(2) + Slot(0, kA));
         EXPECT_EQ(f.GetDeletedCount(), 2);
     }

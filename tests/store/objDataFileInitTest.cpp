@@ -48,7 +48,7 @@ TEST_P(Companions, TheWriterLeavesOneCompleteFile)
     const QString path = WorkPath("t_gr.qdt");
 
     DataFile<GROEP> file(true);
-    file.SetRepairsCompanions(true);
+    file.ZetRepairsCompanions(true);
     if (c.result.isEmpty()) {
         EXPECT_FALSE(file.Init(path, "Groep"));
         EXPECT_EQ(ShownErrors(), QStringList{"Bestand " + path + " is niet aanwezig"});
@@ -125,7 +125,7 @@ TEST_F(DataFileInit, TheWriterKeepsTheArchiveMarkOfAnUnsavedFileAndAReaderMarksN
         EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_ARCHIVE);
     }
     DataFile<PERSOON> file(true);
-    file.SetRepairsCompanions(true);
+    file.ZetRepairsCompanions(true);
     ASSERT_TRUE(file.Init(path, "Persoon"));
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
 }
@@ -135,9 +135,9 @@ TEST_F(DataFileInit, MissingFileIsShownNamingThePathBetweenTheWords)
     const QString path = WorkPath("t_sp.qdt");
     DataFile<PERSOON> file(true);
     QStringList developer;
-    auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
+    auto previous = ZetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
     EXPECT_FALSE(file.Init(path, "Persoon"));
-    SetDeveloperLogWriter(previous);
+    ZetDeveloperLogWriter(previous);
     EXPECT_EQ(ShownErrors(), QStringList{"Bestand " + path + " is niet aanwezig"});
     EXPECT_EQ(developer, QStringList{"Bestand " + path + " is niet aanwezig"});
     EXPECT_EQ(file.GetFileName(), path);
@@ -173,7 +173,7 @@ TEST_P(StuckCompanion, IsLoggedAndShown)
 
     LogCapture log;
     DataFile<GROEP> file(true);
-    file.SetRepairsCompanions(true);
+    file.ZetRepairsCompanions(true);
     EXPECT_FALSE(file.Init(WorkPath("t_gr.qdt"), "Groep"));
     EXPECT_EQ(ShownErrors(), QStringList{c.message});
     EXPECT_TRUE(BareLines(log).contains(c.message)); // logged in every mode

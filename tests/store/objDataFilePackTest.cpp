@@ -123,13 +123,13 @@ TEST_F(DataFilePack, ShortWriteOrReadLeavesTheFile)
     for (const bool schrijven : {true, false}) {
         SCOPED_TRACE(schrijven ? "write" : "read");
         DataFile<PERSOON>& f = Bound(bytes);
-        f.SetTestFaults(schrijven ? MemberFaults::Writes(100) : MemberFaults::Reads(200));
+        f.ZetTestFaults(schrijven ? MemberFaults::Writes(100) : MemberFaults::Reads(200));
         const auto uitkomst = f.PackRecords([](PERSOON&, std::uint32_t) {}, {});
         EXPECT_EQ(uitkomst.stand, Stand::Ongewijzigd);
         EXPECT_FALSE(uitkomst.fout.isEmpty());
         EXPECT_EQ(ReadFileBytes(path), bytes);
         EXPECT_FALSE(QFileInfo::exists(path + "$$$"));
-        f.SetTestFaults({});
+        f.ZetTestFaults({});
         EXPECT_EQ(f.Count(), 3u);
     }
 }

@@ -131,18 +131,18 @@ TEST_F(DataFileRead, ShortReadsGiveCodeThreeToTheDeveloperLogOnly)
             DataFile<PERSOON>& f = Bound(Header() + Slot(0, kA), direct);
             ASSERT_EQ(f.Count(), 1u);
             QStringList developer;
-            auto previous = SetDeveloperLogWriter(
+            auto previous = ZetDeveloperLogWriter(
                 [&](const QString& label, const QString& text) { developer << label + "|" + text; });
             LogCapture log;
-            f.SetTestFaults(objDataFile::TestFaults::Reads(c.budget));
+            f.ZetTestFaults(objDataFile::TestFaults::Reads(c.budget));
             PERSOON got = kC;
             EXPECT_EQ(f.LeesRecordUitDataBestand(got, 0), objDataFile::LeesFout);
-            SetDeveloperLogWriter(previous);
+            ZetDeveloperLogWriter(previous);
             EXPECT_EQ(developer, QStringList{QString("objDataFile::LeesRecordUitDataBestand|") + c.message});
             EXPECT_TRUE(log.Lines().isEmpty());
             EXPECT_EQ(BytesOf(got).left(c.filled), BytesOf(kA).left(c.filled));
             EXPECT_EQ(BytesOf(got).mid(c.filled), BytesOf(kC).mid(c.filled));
-            f.SetTestFaults({});
+            f.ZetTestFaults({});
             EXPECT_EQ(f.LeesRecordUitDataBestand(got, 0), objDataFile::LeesOk); // still open for reading
         }
     }
@@ -387,7 +387,7 @@ TEST_F(DataFileRead, CreateFailuresLeaveNoFile)
 
     dir.MakeDir("bomen/werk");
     const QString target = WorkPath("t_sf.qdt");
-    f.SetTestFaults(objDataFile::TestFaults::Writes(7));
+    f.ZetTestFaults(objDataFile::TestFaults::Writes(7));
     LogCapture log;
     EXPECT_FALSE(f.Create(target));
     EXPECT_EQ(ShownErrors(), QStringList{"Kan geen header maken voor " + target});

@@ -15,7 +15,7 @@
 // font size (it would start the test program anew).
 inline std::shared_ptr<HoofdvensterDiensten> HoofdvensterDienstenVoorTest(HoofdvensterDiensten programma)
 {
-    programma.Herstel = {};
+    programma.Terugzetten = {};
     programma.VraagLocatie = {};
     programma.Herstart = {};
     programma.ExporteerGedcom = {};

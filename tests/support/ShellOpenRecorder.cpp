@@ -2,7 +2,7 @@
 
 ShellOpenRecorder::ShellOpenRecorder(bool answer) : m_answer(answer)
 {
-    m_previous = SetShellOpenHook([this](const QString& pathOrUrl) {
+    m_previous = ZetShellOpenHook([this](const QString& pathOrUrl) {
         std::lock_guard lock(m_mutex);
         m_calls.append(pathOrUrl);
         return m_answer;
@@ -11,7 +11,7 @@ ShellOpenRecorder::ShellOpenRecorder(bool answer) : m_answer(answer)
 
 ShellOpenRecorder::~ShellOpenRecorder()
 {
-    SetShellOpenHook(std::move(m_previous));
+    ZetShellOpenHook(std::move(m_previous));
 }
 
 QStringList ShellOpenRecorder::Calls() const

@@ -516,7 +516,7 @@ TEST(TagTableShape, AliasesExecuteAlike)
         ASSERT_TRUE(x && y);
         EXPECT_EQ(x->token, y->token);
         EXPECT_EQ(x->kind, y->kind);
-        EXPECT_EQ(x->flags & ~tagflag::Word, y->flags & ~tagflag::Word);
+        EXPECT_EQ(x->flags & ~TagFlag::Word, y->flags & ~TagFlag::Word);
     }
 }
 
@@ -589,10 +589,10 @@ TEST(TagTableLookup, ByTokenAnswersTheRowAndTheNamedAliasOfAPair)
 
 TEST(TagTableLookup, TheNamedConstantsAreTheTableTokens)
 {
-    EXPECT_EQ(TagTokenByName(u"_SURN"), tagtoken::SURN);
-    EXPECT_EQ(TagTokenByName(u"[?"), tagtoken::TestOpen);
-    EXPECT_EQ(TagTokenByName(u"_FUNCBEGI"), tagtoken::FUNCBEGI);
-    EXPECT_EQ(tagtoken::FACTREMA, tagtoken::FACTNOTE);
+    EXPECT_EQ(TagTokenByName(u"_SURN"), TagToken::SURN);
+    EXPECT_EQ(TagTokenByName(u"[?"), TagToken::TestOpen);
+    EXPECT_EQ(TagTokenByName(u"_FUNCBEGI"), TagToken::FUNCBEGI);
+    EXPECT_EQ(TagToken::FACTREMA, TagToken::FACTNOTE);
 }
 
 } // namespace

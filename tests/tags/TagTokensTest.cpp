@@ -12,8 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using tagtext::Reader;
-using tagtext::Writer;
+using TagText::Reader;
+using TagText::Writer;
 
 // Runs copy mode to the end. The transcript is the output with each tag written
 // where it was found as {NAME}.
@@ -125,9 +125,9 @@ TEST(TagTokensCopy, LineNumbersFollowTheLineFeedsRead)
     Reader in(u"a :. c\n  b\n_SURN\n\n_CODE"_s);
     Writer out;
     std::int32_t index = 0;
-    EXPECT_EQ(tokens.Next(in, out, index, TagTokens::CopyMode, 0), tagtoken::SURN);
+    EXPECT_EQ(tokens.Next(in, out, index, TagTokens::CopyMode, 0), TagToken::SURN);
     EXPECT_EQ(in.Line(), 3);
-    EXPECT_EQ(tokens.Next(in, out, index, TagTokens::CopyMode, 0), tagtoken::CODE);
+    EXPECT_EQ(tokens.Next(in, out, index, TagTokens::CopyMode, 0), TagToken::CODE);
     EXPECT_EQ(in.Line(), 5);
 }
 
@@ -192,18 +192,18 @@ TEST(TagTokensPushBack, AHandedBackTokenComesFirstWithoutReading)
     Reader in(u"_SURN _CODE"_s);
     Writer out;
     std::int32_t index = 0;
-    ASSERT_EQ(tokens.Next(in, out, index, TagTokens::CopyMode, 0), tagtoken::SURN);
+    ASSERT_EQ(tokens.Next(in, out, index, TagTokens::CopyMode, 0), TagToken::SURN);
     const std::int32_t surn = index;
     EXPECT_EQ(tokens.LastIndex(), surn);
-    EXPECT_EQ(tokens.LastToken(), tagtoken::SURN);
+    EXPECT_EQ(tokens.LastToken(), TagToken::SURN);
     tokens.PushBack(surn);
     const qsizetype position = in.Position();
     std::int32_t again = -1;
-    EXPECT_EQ(tokens.Peek(in, out, again), tagtoken::SURN);
+    EXPECT_EQ(tokens.Peek(in, out, again), TagToken::SURN);
     EXPECT_EQ(again, surn);
     EXPECT_EQ(in.Position(), position);
-    EXPECT_EQ(tokens.Next(in, out, index, TagTokens::CopyMode, 0), tagtoken::CODE);
-    EXPECT_EQ(tokens.LastToken(), tagtoken::CODE);
+    EXPECT_EQ(tokens.Next(in, out, index, TagTokens::CopyMode, 0), TagToken::CODE);
+    EXPECT_EQ(tokens.LastToken(), TagToken::CODE);
 }
 
 TEST(TagTokensFunctions, ANameIsTakenOnceButMayBeReadAgainAtItsPlace)
@@ -223,7 +223,7 @@ TEST(TagTokensFunctions, ANameIsTakenOnceButMayBeReadAgainAtItsPlace)
     const TagTokens::Entry& entry = tokens.At(index);
     EXPECT_EQ(entry.token, kTokenFunction);
     EXPECT_EQ(entry.kind, 0); // no kind rule applies to a function
-    EXPECT_EQ(entry.flags, tagflag::NoParameters);
+    EXPECT_EQ(entry.flags, TagFlag::NoParameters);
     EXPECT_EQ(entry.function, 0);
     EXPECT_EQ(tokens.FunctionMark(entry.function), first);
     EXPECT_EQ(tokens.Find(u"kop"), 0);
@@ -257,10 +257,10 @@ TEST(TagTokensFunctions, ADefinedNameIsReadAsATokenAndHandedBackIndicesFollowThe
     Reader in(u"_SURN Aap x"_s);
     Writer out;
     std::int32_t index = 0;
-    ASSERT_EQ(tokens.Next(in, out, index, TagTokens::CopyMode, 0), tagtoken::SURN);
+    ASSERT_EQ(tokens.Next(in, out, index, TagTokens::CopyMode, 0), TagToken::SURN);
     tokens.PushBack(index);
     ASSERT_TRUE(tokens.DefineFunction(u"Aap", TagMark{0, 1})); // sorts before "_SURN"
-    EXPECT_EQ(tokens.Next(in, out, index, TagTokens::CopyMode, 0), tagtoken::SURN);
+    EXPECT_EQ(tokens.Next(in, out, index, TagTokens::CopyMode, 0), TagToken::SURN);
     EXPECT_EQ(tokens.Next(in, out, index, TagTokens::CopyMode, 0), kTokenFunction);
     EXPECT_EQ(QStringView(tokens.At(index).name, tokens.At(index).nameLength), u"Aap");
     EXPECT_EQ(tokens.Next(in, out, index, TagTokens::CopyMode, 0), 0);

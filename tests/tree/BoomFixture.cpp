@@ -45,17 +45,17 @@ bool VoegGegevensToe(Stamboom& boom, const std::vector<Persoon>& personen, const
                      const Bron& bron, const Kies& kies)
 {
     const std::uint32_t n = std::uint32_t(personen.size());
-    const std::vector<std::uint32_t> beroepen = boom.Tekstbestand(stwf::Beroep)->SetTexts(
+    const std::vector<std::uint32_t> beroepen = boom.Tekstbestand(stwf::Beroep)->ZetTexts(
         Vector(Combinaties({"", "Meester", "Hulp", "Leerling "}, {"landbouwer", "timmerman", "smid", "bakker",
                                                                   "schipper", "koopman", "arbeider", "wever",
                                                                   "onderwijzer", "kuiper", "molenaar", "veehouder"},
                            {""}, 48)),
         true);
-    const std::vector<std::uint32_t> religies = boom.Tekstbestand(stwf::Religie)->SetTexts(
+    const std::vector<std::uint32_t> religies = boom.Tekstbestand(stwf::Religie)->ZetTexts(
         {QStringLiteral("Nederlands Hervormd"), QStringLiteral("Rooms-Katholiek"), QStringLiteral("Gereformeerd"),
          QStringLiteral("Doopsgezind"), QStringLiteral("Luthers"), QStringLiteral("Remonstrants")},
         true);
-    const std::vector<std::uint32_t> straten = boom.Tekstbestand(stwf::Straat)->SetTexts(
+    const std::vector<std::uint32_t> straten = boom.Tekstbestand(stwf::Straat)->ZetTexts(
         Vector(Combinaties({"Kerk", "Molen", "Dorps", "Haven", "School", "Brug", "Markt", "Water", "Nieuwe ", "Oude "},
                            {"straat", "weg", "laan", "plein", "dijk", "gracht"}, {"", " A", " B"}, 180)),
         true);
@@ -85,7 +85,7 @@ bool VoegGegevensToe(Stamboom& boom, const std::vector<Persoon>& personen, const
 
     std::vector<QString> namen;
     for (std::uint32_t i = 0; i < n; i += 5) namen.push_back(QStringLiteral("foto's\\Persoon %1.jpg").arg(i + 1));
-    const std::vector<std::uint32_t> paden = boom.Tekstbestand(stwf::MateriaalTekst)->SetTexts(namen, true);
+    const std::vector<std::uint32_t> paden = boom.Tekstbestand(stwf::MateriaalTekst)->ZetTexts(namen, true);
     std::vector<ARCHIVE> records;
     std::vector<ARCHIVE_KOPPELING> links;
     for (std::uint32_t i = 0, m = 0; i < n; i += 5, ++m) {
@@ -159,12 +159,12 @@ std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uin
     TxtFile<char16_t>& vvStore = *boom->Tekstbestand(stwf::Tussenvoegsel);
     TxtFile<char16_t>& plStore = *boom->Tekstbestand(stwf::Plaats);
     TxtFile<char16_t>& ntStore = *boom->Tekstbestand(stwf::Notitie);
-    const std::vector<std::uint32_t> anId = anStore.SetTexts(Vector(achternamen), true);
+    const std::vector<std::uint32_t> anId = anStore.ZetTexts(Vector(achternamen), true);
     std::vector<QString> voornamen(mannen.begin(), mannen.end());
     voornamen.insert(voornamen.end(), vrouwen.begin(), vrouwen.end());
-    const std::vector<std::uint32_t> vnId = vnStore.SetTexts(voornamen, true);
-    const std::vector<std::uint32_t> vvId = vvStore.SetTexts(Vector(voorvoegsels), true);
-    const std::vector<std::uint32_t> plId = plStore.SetTexts(Vector(plaatsen), true);
+    const std::vector<std::uint32_t> vnId = vnStore.ZetTexts(voornamen, true);
+    const std::vector<std::uint32_t> vvId = vvStore.ZetTexts(Vector(voorvoegsels), true);
+    const std::vector<std::uint32_t> plId = plStore.ZetTexts(Vector(plaatsen), true);
 
     // ---- families: couples with children; who has no partner yet waits in
     // the queue of their sex, and a founder fills in when it is empty.
@@ -257,7 +257,7 @@ std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uin
                                    .arg(kies(900) + 1));
             metNotitie.push_back(i);
         }
-    const std::vector<std::uint32_t> ntId = ntStore.SetTexts(notities, true);
+    const std::vector<std::uint32_t> ntId = ntStore.ZetTexts(notities, true);
 
     // Source texts, as registers and deeds name them.
     std::vector<std::uint32_t> bronId;
@@ -270,7 +270,7 @@ std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uin
                                   .arg(QString::fromLatin1(registers[i % 8]), plaatsen[int(i % plaatsen.size())])
                                   .arg(100 + i / 8)
                                   .arg(1 + (i * 37) % 400));
-        bronId = boom->Tekstbestand(stwf::Bron)->SetTexts(bronnen, true);
+        bronId = boom->Tekstbestand(stwf::Bron)->ZetTexts(bronnen, true);
     }
     const auto bron = [&]() { return bronId[kies(std::uint32_t(bronId.size()))]; };
 

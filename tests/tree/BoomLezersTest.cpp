@@ -31,18 +31,18 @@ protected:
     std::vector<std::string> volgorde;
 };
 
-using boom_lezers::Soort;
+using BoomLezers::Soort;
 
 } // namespace
 
 TEST_F(BoomLezersRegister, TheModeSwitchStopsTheWorkersOnlyAndTheirEntriesStay)
 {
-    boom_lezers::Inschrijving a(*boom, Soort::Werker, [this] { volgorde.push_back("werker a"); });
-    boom_lezers::Inschrijving v(*boom, Soort::Venster, [this] { volgorde.push_back("venster"); });
-    boom_lezers::Inschrijving b(*boom, Soort::Werker, [this] { volgorde.push_back("werker b"); });
+    BoomLezers::Inschrijving a(*boom, Soort::Werker, [this] { volgorde.push_back("werker a"); });
+    BoomLezers::Inschrijving v(*boom, Soort::Venster, [this] { volgorde.push_back("venster"); });
+    BoomLezers::Inschrijving b(*boom, Soort::Werker, [this] { volgorde.push_back("werker b"); });
     ASSERT_TRUE(boom->ZetStatus(false, false));
     EXPECT_EQ(volgorde, (std::vector<std::string>{"werker b", "werker a"}));
-    EXPECT_EQ(boom_lezers::Aantal(*boom), 3);
+    EXPECT_EQ(BoomLezers::Aantal(*boom), 3);
     ASSERT_TRUE(boom->ZetStatus(true, true));
 }
 
@@ -50,36 +50,36 @@ TEST_F(BoomLezersRegister, TheEndStopsWorkersThenWindowsAndLeavesNoEntry)
 {
     // A second tree's readers are left alone.
     Stamboom ander(nullptr, true);
-    boom_lezers::Inschrijving anders(ander, Soort::Werker, [this] { volgorde.push_back("ander"); });
-    boom_lezers::Inschrijving v1(*boom, Soort::Venster, [this] { volgorde.push_back("venster 1"); });
-    boom_lezers::Inschrijving w1(*boom, Soort::Werker, [this] { volgorde.push_back("werker 1"); });
+    BoomLezers::Inschrijving anders(ander, Soort::Werker, [this] { volgorde.push_back("ander"); });
+    BoomLezers::Inschrijving v1(*boom, Soort::Venster, [this] { volgorde.push_back("venster 1"); });
+    BoomLezers::Inschrijving w1(*boom, Soort::Werker, [this] { volgorde.push_back("werker 1"); });
     // A window that, letting go, takes another window's entry out itself.
-    boom_lezers::Inschrijving v3;
-    boom_lezers::Inschrijving v2(*boom, Soort::Venster, [&] {
+    BoomLezers::Inschrijving v3;
+    BoomLezers::Inschrijving v2(*boom, Soort::Venster, [&] {
         volgorde.push_back("venster 2");
         v3.Los();
     });
-    v3 = boom_lezers::Inschrijving(*boom, Soort::Venster, [this] { volgorde.push_back("venster 3"); });
-    boom_lezers::Inschrijving w2(*boom, Soort::Werker, [this] { volgorde.push_back("werker 2"); });
-    boom_lezers::StopAlle(*boom);
+    v3 = BoomLezers::Inschrijving(*boom, Soort::Venster, [this] { volgorde.push_back("venster 3"); });
+    BoomLezers::Inschrijving w2(*boom, Soort::Werker, [this] { volgorde.push_back("werker 2"); });
+    BoomLezers::StopAlle(*boom);
     EXPECT_EQ(volgorde,
               (std::vector<std::string>{"werker 2", "werker 1", "venster 3", "venster 2", "venster 1"}));
-    EXPECT_EQ(boom_lezers::Aantal(*boom), 0);
-    EXPECT_EQ(boom_lezers::Aantal(ander), 1);
+    EXPECT_EQ(BoomLezers::Aantal(*boom), 0);
+    EXPECT_EQ(BoomLezers::Aantal(ander), 1);
 }
 
 TEST_F(BoomLezersRegister, AStopThatStartsAnotherReaderIsFollowedUntilNoneIsLeft)
 {
-    boom_lezers::Inschrijving nieuw;
-    boom_lezers::Inschrijving v(*boom, Soort::Venster, [&] {
+    BoomLezers::Inschrijving nieuw;
+    BoomLezers::Inschrijving v(*boom, Soort::Venster, [&] {
         volgorde.push_back("venster");
         // Letting go starts a last piece of work on the tree.
         nieuw =
-            boom_lezers::Inschrijving(*boom, Soort::Werker, [this] { volgorde.push_back("nieuwe werker"); });
+            BoomLezers::Inschrijving(*boom, Soort::Werker, [this] { volgorde.push_back("nieuwe werker"); });
     });
-    boom_lezers::StopAlle(*boom);
+    BoomLezers::StopAlle(*boom);
     EXPECT_EQ(volgorde, (std::vector<std::string>{"venster", "nieuwe werker"}));
-    EXPECT_EQ(boom_lezers::Aantal(*boom), 0);
+    EXPECT_EQ(BoomLezers::Aantal(*boom), 0);
 }
 
 TEST_F(BoomLezersRegister, TheTreesDestructorStopsWhatIsStillEntered)
@@ -87,7 +87,7 @@ TEST_F(BoomLezersRegister, TheTreesDestructorStopsWhatIsStillEntered)
     bool gestopt = false;
     bool openBijStop = false;
     Stamboom* b = boom.get();
-    boom_lezers::Inschrijving w(*boom, Soort::Werker, [&] {
+    BoomLezers::Inschrijving w(*boom, Soort::Werker, [&] {
         gestopt = true;
         openBijStop = b->IsOpen();
     });
@@ -138,21 +138,21 @@ TEST_F(BoomLezersRegister, AWaitLongerThanHalfASecondShowsTheClosingWindow)
         SCOPED_TRACE(g.naam);
         SluitVensters v;
         QElapsedTimer klok;
-        const Stamboom::SluitVensterMaker vorige = Stamboom::SetSluitVensterMaker([&](const QString& naam) {
+        const Stamboom::SluitVensterMaker vorige = Stamboom::ZetSluitVensterMaker([&](const QString& naam) {
             ++v.gemaakt;
             v.gemaaktNa = klok.elapsed();
             v.naam = naam;
             return std::make_unique<Balk>(v);
         });
-        std::vector<boom_lezers::Inschrijving> lezers;
+        std::vector<BoomLezers::Inschrijving> lezers;
         for (int i = 0; i < 4; ++i)
             lezers.emplace_back(*boom, i % 2 == 0 ? Soort::Werker : Soort::Venster, [ms = g.stopMs] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             });
         klok.start();
-        boom_lezers::StopAlle(*boom);
-        Stamboom::SetSluitVensterMaker(vorige);
-        EXPECT_EQ(boom_lezers::Aantal(*boom), 0);
+        BoomLezers::StopAlle(*boom);
+        Stamboom::ZetSluitVensterMaker(vorige);
+        EXPECT_EQ(BoomLezers::Aantal(*boom), 0);
         if (!g.venster) {
             EXPECT_EQ(v.gemaakt, 0);
             continue;

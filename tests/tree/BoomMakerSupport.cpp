@@ -61,8 +61,8 @@ void MaakBoomMap(const QString& folder, const QString& naam, const std::vector<T
             an.push_back(p.achternaam);
             vn.push_back(p.voornaam);
         }
-        anIds = achternamen.SetTexts(an, false);
-        vnIds = voornamen.SetTexts(vn, false);
+        anIds = achternamen.ZetTexts(an, false);
+        vnIds = voornamen.ZetTexts(vn, false);
         achternamen.CloseStore();
         voornamen.CloseStore();
     }

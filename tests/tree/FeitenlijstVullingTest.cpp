@@ -139,11 +139,11 @@ TEST_F(FeitenlijstVulling, TheWorkersStopEndsTheFillWithin100msAndTheFirstCallFi
     v.nummers = {1, 2, 3};
     Start(v);
     WachtTot(v.gelezen);
-    EXPECT_EQ(boom_lezers::Aantal(boom), 1);
+    EXPECT_EQ(BoomLezers::Aantal(boom), 1);
     QElapsedTimer klok;
     klok.start();
     // As the tree does before its files change mode.
-    boom_lezers::StopWerkers(boom);
+    BoomLezers::StopWerkers(boom);
     EXPECT_LT(klok.elapsed(), 100);
     EXPECT_EQ(lijst.Stand(), Staat::Onderbroken);
     EXPECT_EQ(v.bijNood.load(), 0);
@@ -164,9 +164,9 @@ TEST_F(FeitenlijstVulling, TheTreesEndStopsTheFillAndEmptyingFillsNothing)
     WachtTot(v.gelezen);
     QElapsedTimer klok;
     klok.start();
-    boom_lezers::StopAlle(boom);
+    BoomLezers::StopAlle(boom);
     EXPECT_LT(klok.elapsed(), 100);
-    EXPECT_EQ(boom_lezers::Aantal(boom), 0);
+    EXPECT_EQ(BoomLezers::Aantal(boom), 0);
     // The close empties the list: a stopped fill is not made for that.
     lijst.Clear(true);
     EXPECT_EQ(lijst.Stand(), Staat::Klaar);

@@ -150,7 +150,7 @@ TEST(BewaardeStaat, OnlyASuccessfulSaveCounts)
         Stamboom boom(nullptr, true);
         ASSERT_TRUE(boom.BoomOpenen(container, false)) << g.naam;
         ASSERT_TRUE(boom.Personen.Append(PERSOON(1), true)) << g.naam;
-        auto vorige = store_support::SetErrorSink([](const QString&) {});
+        auto vorige = StoreSupport::ZetErrorSink([](const QString&) {});
         if (g.bewaren) {
             if (g.mislukt) {
                 // Another reader holds the container: it cannot be replaced.
@@ -160,7 +160,7 @@ TEST(BewaardeStaat, OnlyASuccessfulSaveCounts)
                 EXPECT_TRUE(boom.BoomBewaren()) << g.naam;
             }
         }
-        store_support::SetErrorSink(vorige);
+        StoreSupport::ZetErrorSink(vorige);
         EXPECT_EQ(boom.IsBewaard(), g.bewaard) << g.naam;
         EXPECT_EQ(boom.IsGewijzigd(), !g.bewaard) << g.naam;
     }

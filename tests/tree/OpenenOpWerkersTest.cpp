@@ -349,14 +349,14 @@ TEST(OpenenOpWerkers, ChangesOfPersonsReadInPlaceNeverReachTheContainerTheyWereR
         wijzig(boom, origineel, true);
         boom.BoomSluiten();
     }
-    openen_vooruit::PersonenInKaartToegestaan() = false;
+    OpenenVooruit::PersonenInKaartToegestaan() = false;
     {
         Stamboom boom(nullptr, true);
         EXPECT_TRUE(boom.BoomOpenen(kopie, false));
         wijzig(boom, kopie, false);
         boom.BoomSluiten();
     }
-    openen_vooruit::PersonenInKaartToegestaan() = true;
+    OpenenVooruit::PersonenInKaartToegestaan() = true;
     const QByteArray gemapt = PersoonLid(origineel);
     ASSERT_FALSE(gemapt.isEmpty());
     EXPECT_NE(Bytes(origineel), voor) << "the save replaced the container";
@@ -436,7 +436,7 @@ TEST(OpenenOpWerkers, APersonMemberWithAPieceOfASlotOpensAsWithTheRecordsCopied)
             ASSERT_TRUE(QDir().mkpath(map));
             const QString pad = map + QStringLiteral("/Stuk.stwf");
             ASSERT_TRUE(MetStukSlot(heel, pad, extra));
-            openen_vooruit::PersonenInKaartToegestaan() = kaart;
+            OpenenVooruit::PersonenInKaartToegestaan() = kaart;
             Uitkomst& u = uitkomsten[kaart ? 0 : 1];
             {
                 Stamboom boom(nullptr, true);
@@ -445,7 +445,7 @@ TEST(OpenenOpWerkers, APersonMemberWithAPieceOfASlotOpensAsWithTheRecordsCopied)
                 if (u.open) u.beeld = Neem(boom);
                 boom.BoomSluiten();
             }
-            openen_vooruit::PersonenInKaartToegestaan() = true;
+            OpenenVooruit::PersonenInKaartToegestaan() = true;
             QFile log(map + QStringLiteral("/Stuk.log"));
             if (log.open(QIODevice::ReadOnly)) {
                 const QByteArray b = log.readAll();

@@ -181,7 +181,7 @@ TEST_F(PersoonLabelBronTest, AListFarSmallerThanItsNameStoresReadsTheTextsOneByO
     std::vector<QString> veel;
     for (int i = 0; i < 5000; ++i)
         veel.push_back(QStringLiteral("Achternaam %1").arg(i));
-    ASSERT_EQ(boom->Tekstbestand(stwf::Achternaam)->SetTexts(veel, true).size(), veel.size());
+    ASSERT_EQ(boom->Tekstbestand(stwf::Achternaam)->ZetTexts(veel, true).size(), veel.size());
     const nsStirwen::PrivacyScope antwoord(true);
     VergelijkMetBoom({1, 2, 6, 9, 10, 11});
 }

@@ -75,7 +75,7 @@ protected:
         ZetStamboomDiensten(vorige);
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::StoreThreadId = CurrentThreadId();
-        nsStirwen::SetPrivacyForCurrentThread(false);
+        nsStirwen::ZetPrivacyForCurrentThread(false);
         nsStirwenSettings::PreferencesPrivacy = privacy;
     }
 

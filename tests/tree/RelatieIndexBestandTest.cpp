@@ -70,15 +70,15 @@ TEST_F(RelatieVolgnummers, AFailedWritePutsEveryNumberBack)
     RELATIE_IDX drie = boom->ZoekRelatie(1, 3, RelatieKind);
     twee.Volgnummer = 20;
     drie.Volgnummer = 30;
-    objIndexFile::TestFaults journaal;
-    journaal.failJournal = true;
-    journaal.journalBudget = 0; // the numbers go to the open journal now: it fails too
-    boom->RelatieIdx.SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }),
-                                   journaal);
+    objIndexFile::TestFaults journal;
+    journal.failJournal = true;
+    journal.journalBudget = 0; // the numbers go to the open journal now: it fails too
+    boom->RelatieIdx.ZetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }),
+                                   journal);
     EXPECT_FALSE(boom->RelatieIdx.ZetVolgnummers({twee, drie}));
     EXPECT_EQ(Nummer(1, 2), 0u);
     EXPECT_EQ(Nummer(1, 3), 0u);
-    boom->RelatieIdx.SetTestFaults({});
+    boom->RelatieIdx.ZetTestFaults({});
     ASSERT_TRUE(boom->RelatieIdx.Read());
     EXPECT_EQ(Nummer(1, 2), 0u);
     EXPECT_EQ(Nummer(1, 3), 0u);

@@ -14,14 +14,14 @@ protected:
     void SetUp() override
     {
         RecordBoom::SetUp();
-        vorigeSchrijver = SetDeveloperLogWriter([this](const QString& label, const QString& tekst) {
+        vorigeSchrijver = ZetDeveloperLogWriter([this](const QString& label, const QString& tekst) {
             regels << label + QStringLiteral(" | ") + tekst;
         });
     }
 
     void TearDown() override
     {
-        SetDeveloperLogWriter(vorigeSchrijver);
+        ZetDeveloperLogWriter(vorigeSchrijver);
         RecordBoom::TearDown();
     }
 

@@ -138,7 +138,7 @@ class BoomRondgang : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_vorigeSink = store_support::SetErrorSink([this](const QString& m) { meldingen.append(m); });
+        m_vorigeSink = StoreSupport::ZetErrorSink([this](const QString& m) { meldingen.append(m); });
         m_vorigeDiensten = ZetStamboomDiensten({});
         m_vorigeSort = Nsprogrammasettings::ProgramSettings.PersonsList.Sort;
         nsStirwen::StoreThreadId = CurrentThreadId();
@@ -146,10 +146,10 @@ protected:
     }
     void TearDown() override
     {
-        store_support::SetErrorSink(std::move(m_vorigeSink));
+        StoreSupport::ZetErrorSink(std::move(m_vorigeSink));
         ZetStamboomDiensten(m_vorigeDiensten);
         Nsprogrammasettings::ProgramSettings.PersonsList.Sort = m_vorigeSort;
-        Stamboom::SetSluitVensterMaker({});
+        Stamboom::ZetSluitVensterMaker({});
     }
 
     // A generated tree of n persons, saved and closed; its image as saved.
@@ -187,7 +187,7 @@ protected:
     QStringList meldingen;
 
 private:
-    store_support::MessageSink m_vorigeSink;
+    StoreSupport::MessageSink m_vorigeSink;
     StamboomDiensten m_vorigeDiensten;
     std::int32_t m_vorigeSort = 0;
 };
@@ -202,7 +202,7 @@ bool BewerkZonderBewaren(Stamboom& boom)
     nieuw.Persoon = PERSOON(kNieuwNummer);
     nieuw.Persoon.Slot = static_cast<std::int32_t>(boom.Personen.Count());
     nieuw.Persoon.Achternaam =
-        static_cast<std::int32_t>(boom.Tekstbestand(stwf::Achternaam)->SetTexts({kNieuweNaam}, true)[0]);
+        static_cast<std::int32_t>(boom.Tekstbestand(stwf::Achternaam)->ZetTexts({kNieuweNaam}, true)[0]);
     return nieuw.Persoon.Achternaam != 0 && boom.Personen.Append(nieuw.Persoon, true) &&
            boom.Personenlijst().Add(nieuw);
 }
@@ -226,7 +226,7 @@ void SluitEnDood(const QString& container, int stap, bool bewerken, bool* gedood
         const char antwoord = ok ? 'K' : 'F';
         if (::write(klaar[1], &antwoord, 1) != 1 || !ok) ::_exit(2);
         const QString persoonBestand = boom->BestandsNaam(stwf::Persoon);
-        Stamboom::SetSluitVensterMaker([stap, persoonBestand](const QString&) -> std::unique_ptr<BoomVoortgang> {
+        Stamboom::ZetSluitVensterMaker([stap, persoonBestand](const QString&) -> std::unique_ptr<BoomVoortgang> {
             struct Doder : BoomVoortgang
             {
                 int teller = 0;

@@ -44,13 +44,13 @@ class Fouten
 public:
     Fouten()
     {
-        m_vorige = store_support::SetErrorSink([this](const QString& m) { meldingen.append(m); });
+        m_vorige = StoreSupport::ZetErrorSink([this](const QString& m) { meldingen.append(m); });
     }
-    ~Fouten() { store_support::SetErrorSink(std::move(m_vorige)); }
+    ~Fouten() { StoreSupport::ZetErrorSink(std::move(m_vorige)); }
     QStringList meldingen;
 
 private:
-    store_support::MessageSink m_vorige;
+    StoreSupport::MessageSink m_vorige;
 };
 
 // The member entries of a container by suffix ("_sp.qdt", ".ini").
@@ -89,8 +89,8 @@ protected:
 class NotitieVenster : public Stamboom::AantekeningVenster
 {
 public:
-    NotitieVenster() { m_vorige = Stamboom::SetAantekeningVenster(this); }
-    ~NotitieVenster() override { Stamboom::SetAantekeningVenster(m_vorige); }
+    NotitieVenster() { m_vorige = Stamboom::ZetAantekeningVenster(this); }
+    ~NotitieVenster() override { Stamboom::ZetAantekeningVenster(m_vorige); }
     bool Gewijzigd() const override { return gewijzigd; }
     void ZetGewijzigd(bool value) override { gewijzigd = value; }
     bool gewijzigd = false;
@@ -416,7 +416,7 @@ TEST_F(BoomTest, AMemoryModeTreeSavesItsImages)
     PERSOON_REC rec;
     rec.Persoon = p;
     ASSERT_TRUE(boom->Personenlijst().Add(rec));
-    const std::vector<std::uint32_t> ids = boom->Tekstbestand(stwf::Achternaam)->SetTexts({QStringLiteral("Nieuwnaam")}, true);
+    const std::vector<std::uint32_t> ids = boom->Tekstbestand(stwf::Achternaam)->ZetTexts({QStringLiteral("Nieuwnaam")}, true);
     ASSERT_NE(ids[0], 0u);
     ASSERT_TRUE(boom->BoomBewaren());
     const QMap<QString, QByteArray> leden = Leden(Bytes(container));
@@ -604,7 +604,7 @@ TEST_F(BoomTest, ASaveKilledAtAnyStepLeavesTheOldContainerWhole)
         ASSERT_GE(kind, 0);
         if (kind == 0) {
             int teller = 0;
-            Stamboom::SetInpakVensterMaker([&teller, stap](const QString&) -> std::unique_ptr<BoomVoortgang> {
+            Stamboom::ZetInpakVensterMaker([&teller, stap](const QString&) -> std::unique_ptr<BoomVoortgang> {
                 struct Doder : BoomVoortgang
                 {
                     int& teller;
@@ -646,7 +646,7 @@ TEST_F(BoomTest, ASaveKilledAtAnyStepLeavesTheOldContainerWhole)
 TEST_F(BoomTest, SwitchingBackToDirectModeWritesTheTextStores)
 {
     ASSERT_TRUE(boom->ZetStatus(false, false));
-    ASSERT_NE(boom->Tekstbestand(stwf::Achternaam)->SetTexts({QStringLiteral("Zwaanswijk")}, true)[0], 0u);
+    ASSERT_NE(boom->Tekstbestand(stwf::Achternaam)->ZetTexts({QStringLiteral("Zwaanswijk")}, true)[0], 0u);
     EXPECT_FALSE(Bytes(boom->BestandsNaam(stwf::Achternaam)).contains(Utf16Le(QStringLiteral("Zwaanswijk"))));
     EXPECT_TRUE(boom->ZetStatus(true, true));
     EXPECT_TRUE(Bytes(boom->BestandsNaam(stwf::Achternaam)).contains(Utf16Le(QStringLiteral("Zwaanswijk"))));

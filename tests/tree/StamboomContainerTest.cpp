@@ -551,7 +551,7 @@ TEST_F(PackFailureTest, AMemberTooLargeForItsLengthFieldIsRefused)
     const QString big = werkmap + QStringLiteral("/Smit_ti.qdt");
     {
         StwFileStream out(big, StwOpenMode::Create);
-        out.SetSize(qint64(UINT32_MAX) + 1);
+        out.ZetSize(qint64(UINT32_MAX) + 1);
     }
     EXPECT_FALSE(PackAgain());
     ASSERT_EQ(progress.shown.size(), 1);

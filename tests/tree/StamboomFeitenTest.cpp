@@ -182,7 +182,7 @@ TEST_F(StamboomFeiten, APersonHiddenByThePrivacyFilterHasNoFacts)
     ASSERT_NE(Voeg(1, Feit(1, Datum(1, 1, 1900))), 0u);
 
     nsStirwenSettings::PreferencesPrivacy.Active = true;
-    nsStirwen::SetPrivacyForCurrentThread(true);
+    nsStirwen::ZetPrivacyForCurrentThread(true);
     EXPECT_TRUE(NummersVan(4, -1, true).empty());
     EXPECT_FALSE(boom->GetFeitenLijst(4));
     EXPECT_EQ(NummersVan(1, -1, true).size(), 1u); // published with permission
@@ -194,7 +194,7 @@ TEST_F(StamboomFeiten, APersonHiddenByThePrivacyFilterHasNoFacts)
     std::thread([&] {
         zonderEntry = NummersVan(4, -1, true);
         lijstZonderEntry = boom->GetFeitenLijst(4);
-        nsStirwen::SetPrivacyForCurrentThread(false);
+        nsStirwen::ZetPrivacyForCurrentThread(false);
         elders = NummersVan(4, -1, true);
         lijstElders = boom->GetFeitenLijst(4);
     }).join();
@@ -233,7 +233,7 @@ TEST_F(StamboomFeiten, ARunInNumberOrderGetsEachOwnersFactsAsGetFeitenGivesThem)
         return vanaf.size();
     };
     for (const bool filter : {false, true}) {
-        nsStirwen::SetPrivacyForCurrentThread(filter);
+        nsStirwen::ZetPrivacyForCurrentThread(filter);
         FeitenLoop loop;
         for (std::uint32_t persoon = 1; persoon <= 5; ++persoon) {
             if (persoon == 3) {
@@ -339,11 +339,11 @@ TEST_F(StamboomFeiten, AFailedAddLeavesNothingBehind)
     const auto schrijfOpening = [](StwOpenMode m) { return m == StwOpenMode::Write; };
     const Geval gevallen[] = {
         {"feitbestand niet te openen",
-         [&] { boom->Feiten.SetTestFaults(MemberFaults::Opens(schrijfOpening)); }, true},
-        {"feitbestand schrijft te kort", [&] { boom->Feiten.SetTestFaults(MemberFaults::Writes(10)); }, true},
+         [&] { boom->Feiten.ZetTestFaults(MemberFaults::Opens(schrijfOpening)); }, true},
+        {"feitbestand schrijft te kort", [&] { boom->Feiten.ZetTestFaults(MemberFaults::Writes(10)); }, true},
         {"koppeling niet geschreven",
          [&] {
-             boom->FeitKoppelingen.SetTestFaults(
+             boom->FeitKoppelingen.ZetTestFaults(
                  MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }),
                  {.failJournal = true});
          },
@@ -362,8 +362,8 @@ TEST_F(StamboomFeiten, AFailedAddLeavesNothingBehind)
         g.zet();
         FEIT f = Feit(2, Datum(1, 1, 1910));
         EXPECT_EQ(boom->FeitToevoegen(1, LinkSoortPersoon, f, true), 0u);
-        boom->Feiten.SetTestFaults({});
-        boom->FeitKoppelingen.SetTestFaults({});
+        boom->Feiten.ZetTestFaults({});
+        boom->FeitKoppelingen.ZetTestFaults({});
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::StoreThreadId = CurrentThreadId();
         if (g.melding) {
@@ -383,9 +383,9 @@ TEST_F(StamboomFeiten, AFailedChangeLeavesListAndFileWithTheOldFact)
     const std::uint32_t x = Voeg(1, Feit(1, Datum(1, 1, 1900)));
     FEIT f = boom->FeitenLijst.Get(x);
     f.Soort = 9;
-    boom->Feiten.SetTestFaults(MemberFaults::Writes(6));
+    boom->Feiten.ZetTestFaults(MemberFaults::Writes(6));
     EXPECT_FALSE(boom->FeitWijzigen(f));
-    boom->Feiten.SetTestFaults({});
+    boom->Feiten.ZetTestFaults({});
     EXPECT_EQ(fouten, QStringList{QStringLiteral("Stirwen kan het record niet schrijven.")});
     EXPECT_EQ(boom->FeitenLijst.Get(x).Soort, 1);
     Overeenstemming();
@@ -402,13 +402,13 @@ TEST_F(StamboomFeiten, AFailedRemovalKeepsTheLinkAndTheFact)
     const Geval gevallen[] = {
         {"koppeling niet geschreven",
          [&] {
-             boom->FeitKoppelingen.SetTestFaults(
+             boom->FeitKoppelingen.ZetTestFaults(
                  MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }),
                  {.failJournal = true});
          }},
         {"feitbestand niet te openen",
          [&] {
-             boom->Feiten.SetTestFaults(
+             boom->Feiten.ZetTestFaults(
                  MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
          }},
     };
@@ -416,8 +416,8 @@ TEST_F(StamboomFeiten, AFailedRemovalKeepsTheLinkAndTheFact)
         SCOPED_TRACE(g.naam);
         g.zet();
         EXPECT_FALSE(boom->FeitVerwijderen(1, LinkSoortPersoon, x));
-        boom->Feiten.SetTestFaults({});
-        boom->FeitKoppelingen.SetTestFaults({});
+        boom->Feiten.ZetTestFaults({});
+        boom->FeitKoppelingen.ZetTestFaults({});
         EXPECT_EQ(NummersVan(1, -1, true), (std::vector<std::int32_t>{std::int32_t(x)}));
         Overeenstemming();
     }

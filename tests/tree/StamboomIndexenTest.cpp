@@ -45,32 +45,32 @@ TEST(StamboomIndexenTest, RelationEntriesOrderByPersonsKindSubKindAndCode)
         Relatie(0x80000000u, 1, 1, 0, 0),
     };
     for (std::size_t i = 0; i + 1 < sorted.size(); ++i) {
-        EXPECT_EQ(stamboom_orde::Relaties(sorted[i], sorted[i + 1]), -1) << i;
-        EXPECT_EQ(stamboom_orde::Relaties(sorted[i + 1], sorted[i]), 1) << i;
-        EXPECT_EQ(stamboom_orde::Relaties(sorted[i], sorted[i]), 0) << i;
+        EXPECT_EQ(StamboomOrde::Relaties(sorted[i], sorted[i + 1]), -1) << i;
+        EXPECT_EQ(StamboomOrde::Relaties(sorted[i + 1], sorted[i]), 1) << i;
+        EXPECT_EQ(StamboomOrde::Relaties(sorted[i], sorted[i]), 0) << i;
     }
-    EXPECT_EQ(stamboom_orde::RelatieSleutel(RELATIE_IDX(5), Relatie(5, 6, 14, 3, 2)), 0);
-    EXPECT_EQ(stamboom_orde::RelatieSleutel(RELATIE_IDX(4), Relatie(5, 6, 14, 3, 2)), -1);
+    EXPECT_EQ(StamboomOrde::RelatieSleutel(RELATIE_IDX(5), Relatie(5, 6, 14, 3, 2)), 0);
+    EXPECT_EQ(StamboomOrde::RelatieSleutel(RELATIE_IDX(4), Relatie(5, 6, 14, 3, 2)), -1);
 }
 
 TEST(StamboomIndexenTest, TheOtherIndexesOrderByTheirLeadingWords)
 {
     const MyHeritageMatchIndex m1{1, -1, 99}, m2{1, 0, 0}, m3{0xFFFFFFFFu, -5, 0};
-    EXPECT_EQ(stamboom_orde::Match(m1, m2), -1);
-    EXPECT_EQ(stamboom_orde::Match(m2, m3), -1);
-    EXPECT_EQ(stamboom_orde::Match(MyHeritageMatchIndex{1, 0, 5}, m2), 0) << "the third word does not count";
+    EXPECT_EQ(StamboomOrde::Match(m1, m2), -1);
+    EXPECT_EQ(StamboomOrde::Match(m2, m3), -1);
+    EXPECT_EQ(StamboomOrde::Match(MyHeritageMatchIndex{1, 0, 5}, m2), 0) << "the third word does not count";
 
     const MyHeritageValueAddIndex v1{2, 3, -1, 0}, v2{2, 3, 0, 0}, v3{2, 4, -9, 0};
-    EXPECT_EQ(stamboom_orde::ValueAdd(v1, v2), -1);
-    EXPECT_EQ(stamboom_orde::ValueAdd(v2, v3), -1);
-    EXPECT_EQ(stamboom_orde::ValueAdd(MyHeritageValueAddIndex{2, 3, 0, 77}, v2), 0);
+    EXPECT_EQ(StamboomOrde::ValueAdd(v1, v2), -1);
+    EXPECT_EQ(StamboomOrde::ValueAdd(v2, v3), -1);
+    EXPECT_EQ(StamboomOrde::ValueAdd(MyHeritageValueAddIndex{2, 3, 0, 77}, v2), 0);
 
     HUWELIJK_IDX a(7), b(0x80000000u);
     a.Persoon1 = 100;
-    EXPECT_EQ(stamboom_orde::Huwelijk(a, b), -1) << "the relation code alone, unsigned";
-    EXPECT_EQ(stamboom_orde::Huwelijk(a, HUWELIJK_IDX(7)), 0);
-    EXPECT_EQ(stamboom_orde::Geboorte(GEBOORTE_IDX{0x80000000u, 1}, GEBOORTE_IDX{1, 9}), 1);
-    EXPECT_EQ(stamboom_orde::Groep(GROEP_IDX{3, 1}, GROEP_IDX{3, 9}), 0);
+    EXPECT_EQ(StamboomOrde::Huwelijk(a, b), -1) << "the relation code alone, unsigned";
+    EXPECT_EQ(StamboomOrde::Huwelijk(a, HUWELIJK_IDX(7)), 0);
+    EXPECT_EQ(StamboomOrde::Geboorte(GEBOORTE_IDX{0x80000000u, 1}, GEBOORTE_IDX{1, 9}), 1);
+    EXPECT_EQ(StamboomOrde::Groep(GROEP_IDX{3, 1}, GROEP_IDX{3, 9}), 0);
 }
 
 // The tree binds its orders to its index files: entries added in any order

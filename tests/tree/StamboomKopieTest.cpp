@@ -129,7 +129,7 @@ protected:
         boom.reset();
         nsStirwenSettings::PreferencesPrivacy = privacy;
         nsStamboomSettings::Settings() = instellingen;
-        nsStirwen::SetPrivacyForCurrentThread(false);
+        nsStirwen::ZetPrivacyForCurrentThread(false);
     }
 
     std::uint32_t Tekst(stwf store, const char* tekst)
@@ -550,7 +550,7 @@ TEST_F(StamboomKopieTest, AStoppedCopyLeavesEverythingAsItWas)
         for (const bool hadEntry : {false, true}) {
             SCOPED_TRACE(testing::Message() << "stop " << stop << " entry " << hadEntry);
             if (hadEntry)
-                nsStirwen::SetPrivacyForCurrentThread(false);
+                nsStirwen::ZetPrivacyForCurrentThread(false);
             else
                 nsStirwen::RemovePrivacyEntry(CurrentThreadId());
             StopBalk balk(stop);
@@ -590,9 +590,9 @@ TEST_F(StamboomKopieTest, RefusesTheOpenTreeAndATreeInUse)
         nsStamboomSettings::Settings() = instellingenBron;
         const QByteArray anderBytes = Bytes(ander);
         std::vector<QString> fouten;
-        const auto vorige = store_support::SetErrorSink([&](const QString& t) { fouten.push_back(t); });
+        const auto vorige = StoreSupport::ZetErrorSink([&](const QString& t) { fouten.push_back(t); });
         EXPECT_FALSE(StamboomKopie::Kopieer(*boom, ander, QString(), nullptr));
-        store_support::SetErrorSink(vorige);
+        StoreSupport::ZetErrorSink(vorige);
         EXPECT_EQ(Bytes(ander), anderBytes);
         ASSERT_EQ(fouten.size(), 1u);
         EXPECT_TRUE(fouten[0].endsWith(QStringLiteral(" is momenteel geopend en kan niet overschreven worden.")));

@@ -24,7 +24,7 @@ PERSOON Persoon(std::uint32_t nummer)
 MyHeritageMatch Match(std::int32_t persoon, std::int32_t telling = 0)
 {
     MyHeritageMatch m(persoon, 1);
-    m.SetMatchCount(telling);
+    m.ZetMatchCount(telling);
     return m;
 }
 
@@ -78,8 +78,8 @@ protected:
 TEST_F(StamboomMatches, AddedRecordIsReadBackAndSurvivesReopening)
 {
     MyHeritageMatch m = Match(2, 7);
-    ASSERT_TRUE(m.SetRequestId("0a1b"));
-    m.SetRequest(2, 5, 40);
+    ASSERT_TRUE(m.ZetRequestId("0a1b"));
+    m.ZetRequest(2, 5, 40);
     ASSERT_TRUE(boom->MatchToevoegen(m, true));
     EXPECT_EQ(Herzien(), std::vector<std::uint32_t>{2});
     EXPECT_EQ(boom->MatchVanPersoon(2, 1), m);
@@ -145,9 +145,9 @@ TEST_F(StamboomMatches, BatchReEvaluatesTheGroupsOfAllNewPersonsAtOnce)
     ASSERT_EQ(groepen.size(), 1u);
     const std::uint32_t mannenGroep = groepen[0].Nummer();
     int meldingen = 0;
-    const auto vorigeMelding = Stamboom::SetGroepenGewijzigdMelding([&](Stamboom&) { ++meldingen; });
+    const auto vorigeMelding = Stamboom::ZetGroepenGewijzigdMelding([&](Stamboom&) { ++meldingen; });
     ASSERT_TRUE(boom->MatchesToevoegen({Match(6), Match(2), Match(4), Match(6), Match(5)}, true));
-    Stamboom::SetGroepenGewijzigdMelding(vorigeMelding);
+    Stamboom::ZetGroepenGewijzigdMelding(vorigeMelding);
     EXPECT_EQ(Herzien(), (std::vector<std::uint32_t>{6, 2, 4, 5}));
     for (const std::uint32_t p : {4u, 5u, 6u})
         EXPECT_TRUE(boom->IsGroepslid(p, mannenGroep)) << p;
@@ -293,7 +293,7 @@ TEST_F(StamboomMatches, IndexEntriesStayOrderedWithTheirSlots)
     const std::vector<MyHeritageValueAddIndex> e = Ingangen();
     ASSERT_EQ(e.size(), 4u);
     for (std::size_t i = 1; i < e.size(); ++i)
-        EXPECT_LT(stamboom_orde::ValueAdd(e[i - 1], e[i]), 0) << i;
+        EXPECT_LT(StamboomOrde::ValueAdd(e[i - 1], e[i]), 0) << i;
     for (const MyHeritageValueAddIndex& x : e) {
         MyHeritageValueAdd v;
         ASSERT_EQ(boom->ValueAdds.LeesRecordUitDataBestand(v, x.Vierde), objDataFile::LeesOk);
@@ -344,24 +344,24 @@ protected:
     {
         StamboomMatches::SetUp();
         ASSERT_TRUE(programma.isValid());
-        nsStirwen::SetProgramFolder(programma.path());
+        nsStirwen::ZetProgramFolder(programma.path());
         instellingen = nsStirwenSettings::PreferencesOnlineServicesMyHeritage;
         diensten = nsStirwenSettings::PreferencesOnlineServices;
         dienst = Nsprogrammasettings::ProgramSettings.OnlineService;
         profiel = Nsprogrammasettings::ProgramSettings.Profile.Ini;
         Nsprogrammasettings::ProgramSettings.Profile.Ini = QStringLiteral("Stirwen.ini");
-        vorigeSink = store_support::SetErrorSink([this](const QString& m) { meldingen << m; });
+        vorigeSink = StoreSupport::ZetErrorSink([this](const QString& m) { meldingen << m; });
         staat = nsStirwen::OnlineState;
     }
     void TearDown() override
     {
         StamboomMatches::TearDown();
-        nsStirwen::SetProgramFolder(QString());
+        nsStirwen::ZetProgramFolder(QString());
         nsStirwenSettings::PreferencesOnlineServicesMyHeritage = instellingen;
         nsStirwenSettings::PreferencesOnlineServices = diensten;
         Nsprogrammasettings::ProgramSettings.OnlineService = dienst;
         Nsprogrammasettings::ProgramSettings.Profile.Ini = profiel;
-        store_support::SetErrorSink(vorigeSink);
+        StoreSupport::ZetErrorSink(vorigeSink);
         nsStirwen::OnlineState = staat;
     }
 
@@ -384,8 +384,8 @@ protected:
         const std::uint32_t link = Tekst(stwf::MatchUrlPrefix, "https://www.example.org/matches?request_id=");
         for (std::int32_t n : {1, 2}) {
             MyHeritageMatch m = Match(n, 5);
-            m.SetLinkText(std::int32_t(link));
-            ASSERT_TRUE(m.SetRequestId("00ff"));
+            m.ZetLinkText(std::int32_t(link));
+            ASSERT_TRUE(m.ZetRequestId("00ff"));
             ASSERT_TRUE(boom->MatchToevoegen(m, true));
             ASSERT_TRUE(boom->ValueAddsVervangen(m, {Va(n, 1, 1), Va(n, 2, 3)}, true));
         }
@@ -423,7 +423,7 @@ protected:
     nsStirwenSettings::TPreferencesOnlineServices diensten;
     Nsprogrammasettings::TOnlineService dienst;
     QString profiel;
-    store_support::MessageSink vorigeSink;
+    StoreSupport::MessageSink vorigeSink;
     QStringList meldingen;
     std::int32_t staat = 0;
 };
@@ -485,7 +485,7 @@ TEST_F(OnlineGegevens, WipeIsRefusedInReadOnlyMode)
 TEST_F(OnlineGegevens, FailedCreateLeavesMatchingOffAndTheNextOpeningMakesTheFile)
 {
     Vullen();
-    boom->ValueAdds.SetTestFaults(MemberFaults::Writes(0));
+    boom->ValueAdds.ZetTestFaults(MemberFaults::Writes(0));
     EXPECT_FALSE(boom->MatchesWissen());
     EXPECT_FALSE(boom->OnlineZoekenAan());
     EXPECT_EQ(nsStirwen::OnlineState, 2);
@@ -505,9 +505,9 @@ TEST_F(OnlineGegevens, PersonWriteFailingMidwayKeepsEveryFileAndWholeRecords)
 {
     Vullen();
     // One person record can be written, the next one not.
-    boom->Personen.SetTestFaults(MemberFaults::Writes(DataFile<PERSOON>::SlotSize));
+    boom->Personen.ZetTestFaults(MemberFaults::Writes(DataFile<PERSOON>::SlotSize));
     EXPECT_FALSE(boom->MatchesWissen());
-    boom->Personen.SetTestFaults({});
+    boom->Personen.ZetTestFaults({});
     EXPECT_FALSE(boom->OnlineZoekenAan());
     EXPECT_EQ(nsStirwen::OnlineState, 2);
     // The match data is all there.
@@ -606,7 +606,7 @@ TEST_F(OnlineGegevens, MatchPageAddressFollowsTheCurrentSettings)
         EXPECT_EQ(boom->MatchUrl(m), begin + QString::fromUtf8(g.staart)) << g.staart;
     }
     MyHeritageMatch zonderId = m;
-    ASSERT_TRUE(zonderId.SetRequestId("0"));
+    ASSERT_TRUE(zonderId.ZetRequestId("0"));
     std::memset(zonderId.requestId, 0, sizeof zonderId.requestId);
     EXPECT_EQ(boom->MatchUrl(zonderId), QString());
 }
@@ -637,9 +637,9 @@ TEST_F(OnlineGegevens, OnlyPagesOnTheServicesHostAreOpened)
         SCOPED_TRACE(g.voorvoegsel);
         MyHeritageMatch m = boom->MatchVanPersoon(1, 1);
         if (*g.voorvoegsel)
-            m.SetLinkText(std::int32_t(Tekst(stwf::MatchUrlPrefix, g.voorvoegsel)));
+            m.ZetLinkText(std::int32_t(Tekst(stwf::MatchUrlPrefix, g.voorvoegsel)));
         else
-            m.SetLinkText(0);
+            m.ZetLinkText(0);
         ShellOpenRecorder shell;
         while (!boom->MatchPaginas.empty())
             boom->MatchPaginas.pop();

@@ -156,14 +156,14 @@ TEST_F(StamboomMateriaal, AHiddenPersonHasNoMaterial)
     const ARCHIVE foto = Record(30, "x.jpg", MediaAfbeelding, true);
     ASSERT_TRUE(boom->MateriaalToevoegen(3, LinkSoortPersoon, foto, Koppeling(1, 0, true)));
     nsStirwenSettings::PreferencesPrivacy.Active = true;
-    nsStirwen::SetPrivacyForCurrentThread(true);
+    nsStirwen::ZetPrivacyForCurrentThread(true);
     ARCHIVE uit;
     EXPECT_TRUE(NummersVan(3).empty());
     EXPECT_FALSE(boom->HeeftMateriaal(3));
     EXPECT_EQ(boom->TelMateriaal(3), 0);
     EXPECT_EQ(boom->TelMateriaalMetVlag(3, LinkSoortPersoon), 0);
     EXPECT_FALSE(boom->EersteJpegMateriaal(3, uit));
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     EXPECT_EQ(NummersVan(3), (std::vector<std::int32_t>{30}));
 }
 
@@ -184,9 +184,9 @@ TEST_F(StamboomMateriaal, ChangingARecordAnswersWhatWasWritten)
 
     ARCHIVE gewijzigd = boom->Materiaal.Get(50);
     gewijzigd.Mediasoort = MediaAnder;
-    boom->MateriaalRecords.SetTestFaults(MemberFaults::Writes(6));
+    boom->MateriaalRecords.ZetTestFaults(MemberFaults::Writes(6));
     EXPECT_EQ(boom->MateriaalWijzigen(gewijzigd), 1);
-    boom->MateriaalRecords.SetTestFaults({});
+    boom->MateriaalRecords.ZetTestFaults({});
     EXPECT_EQ(fouten, QStringList{QStringLiteral("Stirwen kan het record niet schrijven.")});
     EXPECT_EQ(boom->Materiaal.Get(50).Mediasoort, MediaAfbeelding); // list and file keep the old record
     EXPECT_TRUE(Herzien().empty());
@@ -209,14 +209,14 @@ TEST_F(StamboomMateriaal, AFailedAddLeavesNoRecordWithoutLink)
     const Geval gevallen[] = {
         {"koppeling niet geschreven",
          [&] {
-             boom->MateriaalKoppelingen.SetTestFaults(
+             boom->MateriaalKoppelingen.ZetTestFaults(
                  MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }),
                  {.failJournal = true});
          },
          {}},
         {"materiaalbestand niet te openen",
          [&] {
-             boom->MateriaalRecords.SetTestFaults(
+             boom->MateriaalRecords.ZetTestFaults(
                  MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
          },
          {QStringLiteral("Stirwen kan record niet schrijven")}},
@@ -227,8 +227,8 @@ TEST_F(StamboomMateriaal, AFailedAddLeavesNoRecordWithoutLink)
         g.zet();
         EXPECT_FALSE(boom->MateriaalToevoegen(1, LinkSoortPersoon, Record(60, "n.png", MediaAfbeelding, true),
                                               Koppeling(1, 0, true)));
-        boom->MateriaalRecords.SetTestFaults({});
-        boom->MateriaalKoppelingen.SetTestFaults({});
+        boom->MateriaalRecords.ZetTestFaults({});
+        boom->MateriaalKoppelingen.ZetTestFaults({});
         EXPECT_EQ(fouten, g.meldingen);
         EXPECT_EQ(boom->Materiaal.Find(60), nullptr);
         EXPECT_TRUE(NummersVan(1).empty());

@@ -119,7 +119,7 @@ protected:
             if (boom.BoomOpenen(container, false)) {
                 PERSOON nieuw(9);
                 nieuw.Achternaam = static_cast<std::int32_t>(
-                    boom.Tekstbestand(stwf::Achternaam)->SetTexts({QStringLiteral("Nieuw")}, true)[0]);
+                    boom.Tekstbestand(stwf::Achternaam)->ZetTexts({QStringLiteral("Nieuw")}, true)[0]);
                 const bool ok = boom.Personen.Append(nieuw, true);
                 if (ok && herschrijving) {
                     const QString kp = boom.BestandsNaam(stwf::RelatieIdx);
@@ -486,7 +486,7 @@ TEST_F(StamboomOpenen, ATreeOpenInAnotherRunIsReadOnlyUntilItCloses)
     KilledEditor(container, false, true); // stays alive, holding the lock
     const QString programma = map + "/programma";
     ASSERT_TRUE(QDir().mkpath(programma));
-    nsStirwen::SetProgramFolder(programma);
+    nsStirwen::ZetProgramFolder(programma);
     for (const bool keuze : {false, true}) {
         SCOPED_TRACE(keuze);
         meldingen.clear();
@@ -507,7 +507,7 @@ TEST_F(StamboomOpenen, ATreeOpenInAnotherRunIsReadOnlyUntilItCloses)
         }
         EXPECT_EQ(nsStirwen::ReadOnlyMode.load(), keuze);
     }
-    nsStirwen::SetProgramFolder(QString());
+    nsStirwen::ZetProgramFolder(QString());
     EXPECT_TRUE(QFileInfo::exists(Werkmap("Fam") + "/Fam_sp.qdt")); // the other run's folder stays
     DoodLevend();
 }
@@ -649,16 +649,16 @@ TEST_F(StamboomOpenen, ATreeAnotherRunHoldsIsReadFromAPrivateCopyAndLeftAsItWas)
         meldingen.clear();
         {
             Stamboom boom(nullptr, true);
-            ASSERT_TRUE(alleen_lezen_kopie::Open(boom, container, ouder, true));
-            EXPECT_TRUE(alleen_lezen_kopie::Is(boom));
+            ASSERT_TRUE(AlleenLezenKopie::Open(boom, container, ouder, true));
+            EXPECT_TRUE(AlleenLezenKopie::Is(boom));
             EXPECT_TRUE(meldingen.empty()) << meldingen.front().tekst.toStdString();
             EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
             EXPECT_EQ(nsStirwen::ReadOnlyChoice.load(), keuze);
             EXPECT_TRUE(boom.HeeftLock());
             EXPECT_EQ(boom.Paden().Container(), container);
-            const QString prive = alleen_lezen_kopie::Map(boom);
+            const QString prive = AlleenLezenKopie::Map(boom);
             EXPECT_EQ(QFileInfo(prive).absolutePath(), QFileInfo(ouder).absoluteFilePath());
-            EXPECT_TRUE(tijdelijke_namen::IsTijdelijk(QFileInfo(prive).fileName())) << prive.toStdString();
+            EXPECT_TRUE(TijdelijkeNamen::IsTijdelijk(QFileInfo(prive).fileName())) << prive.toStdString();
             EXPECT_TRUE(boom.Paden().Werkmap.startsWith(prive + "/")) << boom.Paden().Werkmap.toStdString();
             EXPECT_TRUE(QFileInfo::exists(boom.BestandsNaam(stwf::Persoon)));
             // The tree as last saved: without the person deleted before the
@@ -684,7 +684,7 @@ TEST_F(StamboomOpenen, ATreeAnotherRunHoldsIsReadFromAPrivateCopyAndLeftAsItWas)
             EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
             EXPECT_EQ(nsStirwen::ReadOnlyChoice.load(), keuze);
             ASSERT_EQ(meldingen.size(), 1u);
-            EXPECT_EQ(meldingen[0].tekst, alleen_lezen_kopie::Melding());
+            EXPECT_EQ(meldingen[0].tekst, AlleenLezenKopie::Melding());
 
             // Another run's clean-up leaves the open copy alone: its lock is held.
             EXPECT_TRUE(StamboomResten::RuimMapOp(ouder, QDateTime::currentDateTimeUtc().addSecs(60)).isEmpty());
@@ -713,9 +713,9 @@ TEST_F(StamboomOpenen, AReadOnlyCopyThatDoesNotOpenLeavesNothing)
     const QString geenBoom = map + "/Ruis.stwf";
     SchrijfBestand(geenBoom, ruis);
     Stamboom boom(nullptr, true);
-    EXPECT_FALSE(alleen_lezen_kopie::Open(boom, geenBoom, ouder, true));
+    EXPECT_FALSE(AlleenLezenKopie::Open(boom, geenBoom, ouder, true));
     EXPECT_TRUE(Gemeld("info", "Dit is geen Stirwen-stamboom"));
-    EXPECT_FALSE(alleen_lezen_kopie::Is(boom));
+    EXPECT_FALSE(AlleenLezenKopie::Is(boom));
     EXPECT_FALSE(nsStirwen::ReadOnlyMode.load());
     EXPECT_TRUE(QDir(ouder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(ReadFileBytes(geenBoom), ruis);
@@ -735,7 +735,7 @@ void DoodBijAlleenLezen(const QString& container, const QString& ouder, int lid,
             if (l == lid && b == binnen) ::kill(::getpid(), SIGKILL);
         });
         Stamboom boom(nullptr, true);
-        if (alleen_lezen_kopie::Open(boom, container, ouder, false) && lid < 0) ::kill(::getpid(), SIGKILL);
+        if (AlleenLezenKopie::Open(boom, container, ouder, false) && lid < 0) ::kill(::getpid(), SIGKILL);
         ::_exit(3); // the step was never reached
     }
     int status = 0;
@@ -759,7 +759,7 @@ TEST_F(StamboomOpenen, AKillDuringAReadOnlyOpeningLeavesOnlyWhatTheCleanUpRemove
     StamboomContainer::ZetUitpakHaak([&leden](int lid, bool) { leden = std::max(leden, lid + 1); });
     {
         Stamboom boom(nullptr, true);
-        ASSERT_TRUE(alleen_lezen_kopie::Open(boom, container, ouder, false));
+        ASSERT_TRUE(AlleenLezenKopie::Open(boom, container, ouder, false));
     }
     StamboomContainer::ZetUitpakHaak({});
     nsStirwen::ReadOnlyMode = false;
@@ -772,7 +772,7 @@ TEST_F(StamboomOpenen, AKillDuringAReadOnlyOpeningLeavesOnlyWhatTheCleanUpRemove
             QDir(ouder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         ASSERT_FALSE(over.isEmpty());
         for (const QString& naam : over)
-            EXPECT_TRUE(tijdelijke_namen::IsTijdelijk(naam)) << naam.toStdString();
+            EXPECT_TRUE(TijdelijkeNamen::IsTijdelijk(naam)) << naam.toStdString();
         // The next start.
         StamboomResten::RuimBijStart({}, {ouder}, QDateTime::currentDateTimeUtc().addSecs(1));
         EXPECT_TRUE(
@@ -794,12 +794,12 @@ TEST_F(StamboomOpenen, TheHoldingRunSavesWhileACopyIsOpenAndTheCopyStaysTheTreeI
     ASSERT_TRUE(houder.BoomOpenen(container, false));
     QTemporaryDir bomen;
     Stamboom kopie(nullptr, true);
-    ASSERT_TRUE(alleen_lezen_kopie::Open(kopie, container, bomen.path(), false));
+    ASSERT_TRUE(AlleenLezenKopie::Open(kopie, container, bomen.path(), false));
     ASSERT_EQ(kopie.Personenlijst().Count(), 3u);
 
     PERSOON nieuw(9);
     nieuw.Achternaam = static_cast<std::int32_t>(
-        houder.Tekstbestand(stwf::Achternaam)->SetTexts({QStringLiteral("Nieuw")}, true)[0]);
+        houder.Tekstbestand(stwf::Achternaam)->ZetTexts({QStringLiteral("Nieuw")}, true)[0]);
     ASSERT_TRUE(houder.Personen.Append(nieuw, true));
     ASSERT_TRUE(houder.BoomBewaren());
 
@@ -808,7 +808,7 @@ TEST_F(StamboomOpenen, TheHoldingRunSavesWhileACopyIsOpenAndTheCopyStaysTheTreeI
     EXPECT_EQ(kopie.GeefPersoon(3).Persoon.Nummer, 3u);
     {
         Stamboom later(nullptr, true);
-        ASSERT_TRUE(alleen_lezen_kopie::Open(later, container, bomen.path(), false));
+        ASSERT_TRUE(AlleenLezenKopie::Open(later, container, bomen.path(), false));
         EXPECT_EQ(later.Personenlijst().Count(), 4u);
         EXPECT_EQ(later.GeefPersoon(9).Persoon.Nummer, 9u);
     }
@@ -822,11 +822,11 @@ TEST_F(StamboomOpenen, ACopyClosedEarlierAndDestroyedLaterLeavesTheOpenCopyReadO
     KilledEditor(container, false, true);
     QTemporaryDir bomen;
     auto eerste = std::make_unique<Stamboom>(nullptr, true);
-    ASSERT_TRUE(alleen_lezen_kopie::Open(*eerste, container, bomen.path(), false));
+    ASSERT_TRUE(AlleenLezenKopie::Open(*eerste, container, bomen.path(), false));
     ASSERT_TRUE(eerste->BoomSluiten());
     EXPECT_FALSE(nsStirwen::ReadOnlyMode.load());
     Stamboom tweede(nullptr, true);
-    ASSERT_TRUE(alleen_lezen_kopie::Open(tweede, container, bomen.path(), false));
+    ASSERT_TRUE(AlleenLezenKopie::Open(tweede, container, bomen.path(), false));
     eerste.reset();
     EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
     EXPECT_EQ(tweede.Personenlijst().Count(), 3u);

@@ -63,8 +63,8 @@ protected:
         d.PersoonVergeten = [this](Stamboom&, std::uint32_t p) { vergeten.push_back(p); };
         d.MatchVerwijderen = [this](Stamboom&, std::uint32_t p) { matchWeg.push_back(p); };
         vorige = ZetStamboomDiensten(d);
-        vorigeSink = store_support::SetErrorSink([this](const QString& m) { meldingen << m; });
-        vorigeMelding = Stamboom::SetGroepenGewijzigdMelding([this](Stamboom&) { ++groepenGewijzigd; });
+        vorigeSink = StoreSupport::ZetErrorSink([this](const QString& m) { meldingen << m; });
+        vorigeMelding = Stamboom::ZetGroepenGewijzigdMelding([this](Stamboom&) { ++groepenGewijzigd; });
 
         const QString container = tmp.path() + QStringLiteral("/Personen.stwf");
         {
@@ -79,8 +79,8 @@ protected:
     {
         boom.reset();
         ZetStamboomDiensten(vorige);
-        store_support::SetErrorSink(vorigeSink);
-        Stamboom::SetGroepenGewijzigdMelding(vorigeMelding);
+        StoreSupport::ZetErrorSink(vorigeSink);
+        Stamboom::ZetGroepenGewijzigdMelding(vorigeMelding);
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::StoreThreadId = CurrentThreadId();
     }
@@ -121,7 +121,7 @@ protected:
     QTemporaryDir tmp;
     std::unique_ptr<Stamboom> boom;
     StamboomDiensten vorige;
-    store_support::MessageSink vorigeSink;
+    StoreSupport::MessageSink vorigeSink;
     Stamboom::GroepenGewijzigdMelding vorigeMelding;
     ProefSelectieLog selecties;
     QStringList meldingen;
@@ -177,7 +177,7 @@ TEST_F(StamboomPersonen, AddingAnExistingNumberOrFailingToAppendLeavesListAndFil
 
     // A failed append: the person is taken out of the list again.
     meldingen.clear();
-    boom->Personen.SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
+    boom->Personen.ZetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
     EXPECT_EQ(boom->PersoonToevoegen(Persoon(6, 1), false), 0u);
     EXPECT_TRUE(meldingen.contains(QStringLiteral("Stirwen kan record niet schrijven.")));
     EXPECT_TRUE(log.Contains(QStringLiteral("Persoon toevoegen (6): [FOUT] Stirwen kan record niet schrijven.")));
@@ -187,7 +187,7 @@ TEST_F(StamboomPersonen, AddingAnExistingNumberOrFailingToAppendLeavesListAndFil
     meldingen.clear();
     EXPECT_EQ(boom->PersoonToevoegen(Persoon(6, 1), true), 0u);
     EXPECT_FALSE(meldingen.contains(QStringLiteral("Stirwen kan record niet schrijven.")));
-    boom->Personen.SetTestFaults({});
+    boom->Personen.ZetTestFaults({});
     EXPECT_EQ(boom->Personen.Count(), 1u);
 
     // Read-only: refused the same way, nothing listed.
@@ -286,10 +286,10 @@ TEST_F(StamboomPersonen, AFailedWriteLeavesListFileAndGroupsAsTheyWere)
         if (alleenLezen)
             Weigeren();
         else
-            boom->Personen.SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
+            boom->Personen.ZetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
         meldingen.clear();
         EXPECT_FALSE(boom->PersoonSchrijven(oud, nieuw, true));
-        boom->Personen.SetTestFaults({});
+        boom->Personen.ZetTestFaults({});
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::StoreThreadId = CurrentThreadId();
         EXPECT_TRUE(meldingen.contains(QStringLiteral("Stirwen kan het record niet schrijven."))) << alleenLezen;
@@ -308,12 +308,12 @@ TEST_F(StamboomPersonen, AWriteOfAnEqualRecordWritesNothing)
     PERSOON_REC zelfde = oud;
     zelfde.Persoon.Gereserveerd22[0] = 9; // a reserved byte: no difference
     // Any write would fail to open the file.
-    boom->Personen.SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
+    boom->Personen.ZetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
     EXPECT_TRUE(boom->PersoonSchrijvenIndienGewijzigd(oud, zelfde));
     PERSOON_REC anders = oud;
     anders.Persoon.Geslacht = 1;
     EXPECT_FALSE(boom->PersoonSchrijvenIndienGewijzigd(oud, anders)) << "a difference is written";
-    boom->Personen.SetTestFaults({});
+    boom->Personen.ZetTestFaults({});
     EXPECT_TRUE(boom->PersoonSchrijvenIndienGewijzigd(oud, anders));
     EXPECT_EQ(Slot(0).Geslacht, 1);
     EXPECT_NE(Slot(0).WijzigDatum, 0u) << "with the stamp";
@@ -583,9 +583,9 @@ protected:
         fouten.failJournal = geweigerd;
         fouten.journalBudget = geweigerd ? 0 : -1;
         fouten.step = [&gesynct](const char* stap) { gesynct += std::string_view(stap) == "record-synced"; };
-        boom->HuwelijkIdx.SetTestFaults(geweigerd ? MemberFaults::Writes(0) : MemberFaults{}, fouten);
+        boom->HuwelijkIdx.ZetTestFaults(geweigerd ? MemberFaults::Writes(0) : MemberFaults{}, fouten);
         EXPECT_EQ(boom->PersoonVerwijderen(Persoon(Piet, 1)), !geweigerd);
-        boom->HuwelijkIdx.SetTestFaults({});
+        boom->HuwelijkIdx.ZetTestFaults({});
         return gesynct;
     }
 
@@ -629,10 +629,10 @@ TEST_F(PersoonVerwijderen, TheJournalsOfTheCascadeAreSyncedTogetherAtItsEnd)
         };
         return fouten;
     };
-    boom->GeboorteIdx.SetTestFaults({}, volg("geboorte"));
-    boom->RelatieIdx.SetTestFaults({}, volg("relatie"));
-    boom->HuwelijkIdx.SetTestFaults({}, volg("huwelijk"));
-    boom->FeitKoppelingen.SetTestFaults({}, volg("feit"));
+    boom->GeboorteIdx.ZetTestFaults({}, volg("geboorte"));
+    boom->RelatieIdx.ZetTestFaults({}, volg("relatie"));
+    boom->HuwelijkIdx.ZetTestFaults({}, volg("huwelijk"));
+    boom->FeitKoppelingen.ZetTestFaults({}, volg("feit"));
     ASSERT_TRUE(boom->PersoonVerwijderen(Persoon(Piet, 1)));
     const std::size_t laatsteGeschreven = [&] {
         std::size_t i = 0;
@@ -653,19 +653,19 @@ TEST_F(PersoonVerwijderen, TheJournalsOfTheCascadeAreSyncedTogetherAtItsEnd)
     ASSERT_TRUE(boom->RelatieToevoegen(Link(Lies, Klaas, RelatieGetuigeHuwelijk, 900), true));
     EXPECT_EQ(stappen, (std::vector<std::pair<std::string, std::string>>{{"relatie", "record-written"},
                                                                          {"relatie", "record-synced"}}));
-    boom->GeboorteIdx.SetTestFaults({});
-    boom->RelatieIdx.SetTestFaults({});
-    boom->HuwelijkIdx.SetTestFaults({});
-    boom->FeitKoppelingen.SetTestFaults({});
+    boom->GeboorteIdx.ZetTestFaults({});
+    boom->RelatieIdx.ZetTestFaults({});
+    boom->HuwelijkIdx.ZetTestFaults({});
+    boom->FeitKoppelingen.ZetTestFaults({});
 }
 
 TEST_F(PersoonVerwijderen, AStepThatFailsStopsTheCascadeThere)
 {
     // The fact links cannot be written: births and deaths went before them,
     // materials, conditions, memberships and relations come after.
-    boom->FeitKoppelingen.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
+    boom->FeitKoppelingen.ZetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     EXPECT_FALSE(boom->PersoonVerwijderen(Persoon(Piet, 1)));
-    boom->FeitKoppelingen.SetTestFaults({});
+    boom->FeitKoppelingen.ZetTestFaults({});
     EXPECT_FALSE(boom->ZoekPersoonRec(Piet));
     EXPECT_FALSE(boom->GeboorteIdx.Contains(GEBOORTE_IDX{Piet, 0}));
     EXPECT_EQ(boom->OverlijdenIdx.Count(), 0u);
@@ -683,9 +683,9 @@ TEST_F(PersoonVerwijderen, ARefusedRelationRemovalEndsTheWalk)
     // Kees has no witness links, so the walk is the first step that changes
     // the relation index.
     ASSERT_TRUE(boom->NaPersoonWijziging(Kees));
-    boom->RelatieIdx.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
+    boom->RelatieIdx.ZetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     EXPECT_FALSE(boom->PersoonVerwijderen(Persoon(Kees, 1)));
-    boom->RelatieIdx.SetTestFaults({});
+    boom->RelatieIdx.ZetTestFaults({});
     EXPECT_FALSE(boom->IsGroepslid(Kees, mannen)) << "the steps before the relations were done";
     EXPECT_EQ(boom->RelatiesVan(Kees).size(), 2u);
 
@@ -716,19 +716,19 @@ TEST_F(PersoonVerwijderen, TheCascadeOpensEachDataFileForWritingOnce)
             return false;
         });
     };
-    boom->Personen.SetTestFaults(tel(stwf::Persoon));
-    boom->Geboortes.SetTestFaults(tel(stwf::Geboorte));
-    boom->Overlijdens.SetTestFaults(tel(stwf::Overlijden));
-    boom->Huwelijken.SetTestFaults(tel(stwf::Huwelijk));
-    boom->Condities.SetTestFaults(tel(stwf::Conditie));
+    boom->Personen.ZetTestFaults(tel(stwf::Persoon));
+    boom->Geboortes.ZetTestFaults(tel(stwf::Geboorte));
+    boom->Overlijdens.ZetTestFaults(tel(stwf::Overlijden));
+    boom->Huwelijken.ZetTestFaults(tel(stwf::Huwelijk));
+    boom->Condities.ZetTestFaults(tel(stwf::Conditie));
     ASSERT_TRUE(boom->PersoonVerwijderen(Persoon(Piet, 1)));
     for (const stwf s : {stwf::Persoon, stwf::Geboorte, stwf::Overlijden, stwf::Huwelijk, stwf::Conditie})
         EXPECT_EQ(schrijven[s], 1) << static_cast<int>(s);
-    boom->Personen.SetTestFaults({});
-    boom->Geboortes.SetTestFaults({});
-    boom->Overlijdens.SetTestFaults({});
-    boom->Huwelijken.SetTestFaults({});
-    boom->Condities.SetTestFaults({});
+    boom->Personen.ZetTestFaults({});
+    boom->Geboortes.ZetTestFaults({});
+    boom->Overlijdens.ZetTestFaults({});
+    boom->Huwelijken.ZetTestFaults({});
+    boom->Condities.ZetTestFaults({});
 }
 
 // ---- small reads

@@ -38,7 +38,7 @@ RELATIE_IDX Link(std::uint32_t persoon, std::uint32_t ander, std::int16_t type, 
 template <class F> void OpDraad(std::optional<bool> entry, F f)
 {
     std::thread([&] {
-        if (entry) nsStirwen::SetPrivacyForCurrentThread(*entry);
+        if (entry) nsStirwen::ZetPrivacyForCurrentThread(*entry);
         f();
     }).join();
 }
@@ -151,7 +151,7 @@ TEST_F(StamboomPrivacy, DecisionsReadTheTreeAsTheRulesSay)
 {
     std::mutex m;
     QStringList regels;
-    const DeveloperLogWriter vorige = SetDeveloperLogWriter([&](const QString& label, const QString& tekst) {
+    const DeveloperLogWriter vorige = ZetDeveloperLogWriter([&](const QString& label, const QString& tekst) {
         std::lock_guard lock(m);
         regels << label + QStringLiteral(": ") + tekst;
     });
@@ -164,7 +164,7 @@ TEST_F(StamboomPrivacy, DecisionsReadTheTreeAsTheRulesSay)
             EXPECT_FALSE(r.Verkleind()) << "without hiding nothing is reduced";
         }
     });
-    SetDeveloperLogWriter(vorige);
+    ZetDeveloperLogWriter(vorige);
     EXPECT_EQ(regels.filter(QStringLiteral("Stamboom::MagPubliceren: persoon 22: [FOUT]")).size(), 1) << regels.join('\n').toStdString();
 }
 
@@ -264,7 +264,7 @@ TEST_F(StamboomPrivacy, TwoThreadsWithOppositeAnswersDecideIndependently)
     std::latch start(2);
     std::atomic<int> fouten{0};
     const auto lezer = [&](bool filter) {
-        nsStirwen::SetPrivacyForCurrentThread(filter);
+        nsStirwen::ZetPrivacyForCurrentThread(filter);
         start.arrive_and_wait();
         for (int k = 0; k < 300; ++k) {
             const PERSOON_REC r = boom->GeefPersoon(Jong);

@@ -71,7 +71,7 @@ protected:
         StamboomDiensten d;
         d.Selectie = ProefSelectieMaker(&selecties);
         vorige = ZetStamboomDiensten(d);
-        vorigeMelding = Stamboom::SetGroepenGewijzigdMelding([this](Stamboom&) { ++groepenGewijzigd; });
+        vorigeMelding = Stamboom::ZetGroepenGewijzigdMelding([this](Stamboom&) { ++groepenGewijzigd; });
 
         const QString container = tmp.path() + QStringLiteral("/Relaties.stwf");
         {
@@ -142,7 +142,7 @@ protected:
     {
         boom.reset();
         ZetStamboomDiensten(vorige);
-        Stamboom::SetGroepenGewijzigdMelding(vorigeMelding);
+        Stamboom::ZetGroepenGewijzigdMelding(vorigeMelding);
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::StoreThreadId = CurrentThreadId();
     }
@@ -543,15 +543,15 @@ TEST_F(StamboomRelaties, ACopyOfTheRelationEventsAnswersAsTheFileUntilSomethingC
     };
     std::vector<HUWELIJK> zonder, metKopie;
     std::thread werker([&] {
-        nsStirwen::SetPrivacyForCurrentThread(true);
+        nsStirwen::ZetPrivacyForCurrentThread(true);
         zonder = leesAlle();
         {
             const HuwelijkenMomentopname::Lezen lezen(&kopie);
             EXPECT_EQ(HuwelijkenMomentopname::Van(*boom), &kopie);
             // The file cannot be read meanwhile: what is read comes from the copy.
-            boom->Huwelijken.SetTestFaults({.readBudget = 0});
+            boom->Huwelijken.ZetTestFaults({.readBudget = 0});
             metKopie = leesAlle();
-            boom->Huwelijken.SetTestFaults({});
+            boom->Huwelijken.ZetTestFaults({});
         }
         EXPECT_EQ(HuwelijkenMomentopname::Van(*boom), nullptr);
         nsStirwen::RemovePrivacyEntry(CurrentThreadId());
@@ -674,7 +674,7 @@ TEST_F(StamboomRelaties, AFailedRewriteOfAPairChangeLeavesIndexAndFileAsTheyWere
     struct Fout
     {
         std::int64_t budget; // of the rewrite
-        IndexFile<RELATIE_IDX>::TestFaults journaal;
+        IndexFile<RELATIE_IDX>::TestFaults journal;
     };
     const auto fouten = [&](std::int64_t eersteRecord) {
         return std::vector<Fout>{{0, {.failJournal = true}},
@@ -685,29 +685,29 @@ TEST_F(StamboomRelaties, AFailedRewriteOfAPairChangeLeavesIndexAndFileAsTheyWere
     ControleerSpiegelsEnBestand(); // no journal yet
     for (const auto& fout : fouten(52)) {
         const std::int64_t budget = fout.budget;
-        boom->RelatieIdx.SetTestFaults(MemberFaults::Writes(budget), fout.journaal);
+        boom->RelatieIdx.ZetTestFaults(MemberFaults::Writes(budget), fout.journal);
         EXPECT_FALSE(boom->RelatieToevoegen(Link(Kees, Alleen, RelatiePartner, 700), false)) << budget;
-        boom->RelatieIdx.SetTestFaults({});
+        boom->RelatieIdx.ZetTestFaults({});
         EXPECT_EQ(Index().size(), voor.size()) << budget;
         ControleerSpiegelsEnBestand();
     }
     for (const auto& fout : fouten(20)) {
         const std::int64_t budget = fout.budget;
-        boom->RelatieIdx.SetTestFaults(MemberFaults::Writes(budget), fout.journaal);
+        boom->RelatieIdx.ZetTestFaults(MemberFaults::Writes(budget), fout.journal);
         EXPECT_FALSE(boom->RelatieVerwijderen(Link(Jan, Anna, RelatiePartner, 101), false)) << budget;
-        boom->RelatieIdx.SetTestFaults({});
+        boom->RelatieIdx.ZetTestFaults({});
         EXPECT_EQ(Index().size(), voor.size());
         ControleerSpiegelsEnBestand();
     }
     // Neither a journal record nor a rewrite can be written.
-    boom->RelatieIdx.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
+    boom->RelatieIdx.ZetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     RELATIE_IDX e = Link(Tom, Anna, RelatieOuder, 101, SubsoortAdoptie);
     EXPECT_FALSE(boom->RelatieWijzigen(e, SubsoortPleeg));
     EXPECT_EQ(e.Subsoort, SubsoortAdoptie);
     e.Zekerheid = 9;
     EXPECT_FALSE(boom->RelatieVlaggenWijzigen(e));
     EXPECT_EQ(boom->RelatieIdx.ZoekExact(e)->Zekerheid, 0u);
-    boom->RelatieIdx.SetTestFaults({});
+    boom->RelatieIdx.ZetTestFaults({});
     EXPECT_EQ(Index().size(), voor.size());
     EXPECT_TRUE(boom->HeeftKind(Anna, Tom, SubsoortAdoptie));
     ControleerSpiegelsEnBestand();
@@ -788,28 +788,28 @@ TEST_F(StamboomRelaties, OneBirthAndDeathRecordPerPersonWrittenAndChangedAlike)
 TEST_F(StamboomRelaties, AFailedIndexInsertTakesTheNewRecordBackAndAFailedAppendAddsNoEntry)
 {
     // Neither a journal record nor a rewrite can be written.
-    boom->GeboorteIdx.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
+    boom->GeboorteIdx.ZetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     GEBOORTE g(Kees);
     g.Gewicht = 3400;
     EXPECT_FALSE(boom->GeboorteSchrijven(g));
-    boom->GeboorteIdx.SetTestFaults({});
+    boom->GeboorteIdx.ZetTestFaults({});
     EXPECT_EQ(boom->GeboorteIdx.Count(), 0u);
     ASSERT_EQ(boom->Geboortes.Count(), 1u);
     GEBOORTE slot;
     EXPECT_EQ(boom->Geboortes.LeesRecordUitDataBestand(slot, 0), objDataFile::LeesVerwijderd);
 
-    boom->Overlijdens.SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
+    boom->Overlijdens.ZetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
     EXPECT_FALSE(boom->OverlijdenSchrijven(OVERLIJDEN(Kees)));
-    boom->Overlijdens.SetTestFaults({});
+    boom->Overlijdens.ZetTestFaults({});
     EXPECT_EQ(boom->OverlijdenIdx.Count(), 0u);
 
     const auto huwelijken = boom->HuwelijkIdx.Count();
     // Neither a journal record nor a rewrite can be written.
-    boom->HuwelijkIdx.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
+    boom->HuwelijkIdx.ZetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     HUWELIJK h(900);
     h.Persoon1 = Kees;
     EXPECT_FALSE(boom->HuwelijkSchrijven(h));
-    boom->HuwelijkIdx.SetTestFaults({});
+    boom->HuwelijkIdx.ZetTestFaults({});
     EXPECT_EQ(boom->HuwelijkIdx.Count(), huwelijken);
     HUWELIJK laatste;
     EXPECT_EQ(boom->Huwelijken.LeesRecordUitDataBestand(laatste, boom->Huwelijken.Count() - 1),
@@ -842,7 +842,7 @@ TEST_F(StamboomRelaties, PrivacyOnTheCallingThreadHidesBirthAndRelationDetails)
         HUWELIJK naam, niets, open;
     } u;
     std::thread werker([&] {
-        nsStirwen::SetPrivacyForCurrentThread(true);
+        nsStirwen::ZetPrivacyForCurrentThread(true);
         GEBOORTE gelezen(0);
         gelezen.Gewicht = -1;
         boom->LeesGeboorte(Kees, gelezen);
@@ -914,18 +914,18 @@ TEST_F(StamboomRelaties, RelationEventsKeptInAScopeReadAsWithoutIt)
         std::vector<HUWELIJK> zonder, eerst, daarna, zonderNaFout;
     } u;
     std::thread werker([&] {
-        nsStirwen::SetPrivacyForCurrentThread(true);
+        nsStirwen::ZetPrivacyForCurrentThread(true);
         u.zonder = leesAlle();
         {
             const HuwelijkenOnthouden scope;
             const HuwelijkenOnthouden binnen; // adds nothing, and its end ends nothing
             u.eerst = leesAlle();
-            boom->Huwelijken.SetTestFaults({.readBudget = 0});
+            boom->Huwelijken.ZetTestFaults({.readBudget = 0});
             u.zonderNaFout = [&] {
                 // Outside the scope's thread-local reach: the same reads fail now.
                 std::vector<HUWELIJK> r;
                 std::thread ander([&] {
-                    nsStirwen::SetPrivacyForCurrentThread(true);
+                    nsStirwen::ZetPrivacyForCurrentThread(true);
                     r = leesAlle();
                     nsStirwen::RemovePrivacyEntry(CurrentThreadId());
                 });
@@ -933,7 +933,7 @@ TEST_F(StamboomRelaties, RelationEventsKeptInAScopeReadAsWithoutIt)
                 return r;
             }();
             u.daarna = leesAlle();
-            boom->Huwelijken.SetTestFaults({});
+            boom->Huwelijken.ZetTestFaults({});
         }
         nsStirwen::RemovePrivacyEntry(CurrentThreadId());
     });
@@ -989,7 +989,7 @@ TEST_F(StamboomRelaties, AnExcludedPersonsBirthDeathAndRelationEventsStayHidden)
         HUWELIJK metLies, metLiesRecord, zonderLies;
     } u;
     std::thread werker([&] {
-        nsStirwen::SetPrivacyForCurrentThread(true);
+        nsStirwen::ZetPrivacyForCurrentThread(true);
         boom->LeesGeboorte(Lies, u.geboorte);
         boom->LeesOverlijden(Lies, u.overlijden);
         boom->LeesGeboorte(Kees, u.geboorteKees);
@@ -1236,7 +1236,7 @@ TEST_F(StamboomRelaties, TheEventReaderOfARunAnswersAsTheTreesOwnReads)
         GebeurtenisLezer hier(*boom);
         vergelijk(hier, waar + " on the main thread");
         std::thread werker([&] {
-            nsStirwen::SetPrivacyForCurrentThread(true);
+            nsStirwen::ZetPrivacyForCurrentThread(true);
             GebeurtenisLezer daar(*boom);
             vergelijk(daar, waar + " on a filtering thread");
             nsStirwen::RemovePrivacyEntry(CurrentThreadId());

@@ -166,7 +166,7 @@ protected:
         ASSERT_TRUE(boom->GroepToevoegen(groep));
         ASSERT_TRUE(boom->GroepKoppelingToevoegen(1, KoppelSoortPersoon, groep.Nummer()));
         MyHeritageMatch m(1, 1);
-        m.SetLinkText(static_cast<std::int32_t>(n));
+        m.ZetLinkText(static_cast<std::int32_t>(n));
         ASSERT_TRUE(boom->MatchToevoegen(m, true));
         AantekeningBoom notities;
         notities.VoegToe(-1, QStringLiteral("Map"), static_cast<std::int32_t>(n), false);
@@ -437,9 +437,9 @@ TEST_F(TekstHoudersBoom, FailedRecordWriteKeepsTheOldTextAndARepeatCompletes)
     TxtFile<char16_t>& plaatsen = *boom->Tekstbestand(stwf::Plaats);
     // The death file refuses every write: the persons, births and relation
     // events are rewritten, the death record keeps the old place.
-    boom->Overlijdens.SetTestFaults(MemberFaults::Writes(0));
+    boom->Overlijdens.ZetTestFaults(MemberFaults::Writes(0));
     const TekstAanpassing half = boom->BestandenAanpassen(5, oud, ander);
-    boom->Overlijdens.SetTestFaults({});
+    boom->Overlijdens.ZetTestFaults({});
     EXPECT_FALSE(half.volledig);
     ASSERT_EQ(half.mislukt.size(), 1u);
     EXPECT_TRUE(half.mislukt[0].startsWith("Overlijdens ")) << half.mislukt[0].toStdString();
@@ -477,10 +477,10 @@ TEST_F(TekstHoudersBoom, OpeningFinishesAMoveACrashInterrupted)
 TEST_F(TekstHoudersBoom, OnlineQueueIsHeldWhileTextsAreCollectedAndReleased)
 {
     std::vector<bool> oproepen;
-    const Stamboom::OnlinePauze vorige = Stamboom::SetOnlinePauze([&](bool p) { oproepen.push_back(p); });
+    const Stamboom::OnlinePauze vorige = Stamboom::ZetOnlinePauze([&](bool p) { oproepen.push_back(p); });
     EXPECT_TRUE(boom->BestandenAanpassen(25, oud, ander).volledig);
     EXPECT_EQ(boom->OverbodigeTekstenVerwijderen(25).size(), 2u);
-    Stamboom::SetOnlinePauze(vorige);
+    Stamboom::ZetOnlinePauze(vorige);
     EXPECT_EQ(oproepen, (std::vector<bool>{true, false, true, false}));
 }
 

@@ -32,7 +32,7 @@ protected:
         nsStirwenSettings::PreferencesMain.FontSize = lettergrootte;
         nsStirwen::OnlineState = online;
         nsStamboomSettings::Settings() = vorigeMappen;
-        Stamboom::SetZoekwachtrijVraag({});
+        Stamboom::ZetZoekwachtrijVraag({});
         KleineBoom::TearDown();
     }
 
@@ -206,7 +206,7 @@ TEST_F(StamboomTeksten, MatchCellByQueueSearchAndMatches)
     nsStirwenSettings::PreferencesScreen = {};
     nsStirwenSettings::PreferencesMain.FontSize = 12;
     nsStirwen::OnlineState = 0;
-    Stamboom::SetZoekwachtrijVraag([](const Stamboom&, std::uint32_t p) { return p == 4; });
+    Stamboom::ZetZoekwachtrijVraag([](const Stamboom&, std::uint32_t p) { return p == 4; });
     for (const Geval& g : gevallen) {
         EXPECT_EQ(boom->PersoonIconen(g.nummer, true), QString::fromLatin1(g.cel)) << g.nummer;
         EXPECT_EQ(boom->PersoonIconen(g.nummer, false), "") << g.nummer;

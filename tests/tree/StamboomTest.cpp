@@ -43,12 +43,12 @@ class VensterOpname
 public:
     VensterOpname()
     {
-        m_vorige = Stamboom::SetSluitVensterMaker([this](const QString& naam) -> std::unique_ptr<BoomVoortgang> {
+        m_vorige = Stamboom::ZetSluitVensterMaker([this](const QString& naam) -> std::unique_ptr<BoomVoortgang> {
             log.namen.append(naam);
             return std::make_unique<OpnameVenster>(log);
         });
     }
-    ~VensterOpname() { Stamboom::SetSluitVensterMaker(std::move(m_vorige)); }
+    ~VensterOpname() { Stamboom::ZetSluitVensterMaker(std::move(m_vorige)); }
     VoortgangLog log;
 
 private:

@@ -29,15 +29,15 @@
 
 namespace {
 
-namespace ov = opgeslagen_volgorde;
-namespace sv = stamboom_volgordes;
+namespace ov = OpgeslagenVolgorde;
+namespace sv = StamboomVolgordes;
 
 const std::vector<TestPersoon> kPersonen = {
     {1, "Zwart", "Anna"},     {2, "Item 10", "Bert"}, {3, "Item 9", "Carla"}, {4, "Aalders", "Zoe"},
     {5, "Bakker", "Dirk"},    {6, "Meijer", "Ewout"}, {7, "Item 100", "Fien"}, {8, "Xander", "Gijs"},
 };
 
-class StamboomVolgordes : public ::testing::Test
+class StamboomVolgordesTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -144,7 +144,7 @@ protected:
 
 } // namespace
 
-TEST_F(StamboomVolgordes, AnOpeningKeepsTheOrdersItMadeAndTheNextTakesThem)
+TEST_F(StamboomVolgordesTest, AnOpeningKeepsTheOrdersItMadeAndTheNextTakesThem)
 {
     const Beeld eerste = Vers();
     EXPECT_TRUE(eerste.verslag.Geschreven);
@@ -171,7 +171,7 @@ TEST_F(StamboomVolgordes, AnOpeningKeepsTheOrdersItMadeAndTheNextTakesThem)
 
 // A writable opening reads the kept orders while it unpacks the tree, a
 // read-only one when it begins: either takes them.
-TEST_F(StamboomVolgordes, KeptOrdersAreTakenWhetherReadDuringTheUnpackOrAtTheStart)
+TEST_F(StamboomVolgordesTest, KeptOrdersAreTakenWhetherReadDuringTheUnpackOrAtTheStart)
 {
     const Beeld vers = Vers();
     ASSERT_EQ(vers.personen.size(), kPersonen.size());
@@ -192,7 +192,7 @@ TEST_F(StamboomVolgordes, KeptOrdersAreTakenWhetherReadDuringTheUnpackOrAtTheSta
 // The orders read during an unpack that failed belong to no opening: a later
 // opening of the same tree that reads the file itself (read-only) finds it gone
 // and sorts anew, instead of taking what the failed one read.
-TEST_F(StamboomVolgordes, AFailedUnpackLeavesNoReadOfTheKeptOrdersBehind)
+TEST_F(StamboomVolgordesTest, AFailedUnpackLeavesNoReadOfTheKeptOrdersBehind)
 {
     const Beeld vers = Vers();
     KeerOm();
@@ -217,7 +217,7 @@ TEST_F(StamboomVolgordes, AFailedUnpackLeavesNoReadOfTheKeptOrdersBehind)
 
 // A tree whose kept orders were made under another collator version or other
 // settings is sorted anew, as an opening without kept orders sorts it.
-TEST_F(StamboomVolgordes, AnotherCollatorOrOtherSettingsSortAnew)
+TEST_F(StamboomVolgordesTest, AnotherCollatorOrOtherSettingsSortAnew)
 {
     struct Geval
     {
@@ -258,7 +258,7 @@ TEST_F(StamboomVolgordes, AnotherCollatorOrOtherSettingsSortAnew)
 
 // A damaged file or a kept order that is not the persons once each: a log line,
 // the orders made anew and written again.
-TEST_F(StamboomVolgordes, DamagedKeptOrdersAreMadeAnewWithALogLine)
+TEST_F(StamboomVolgordesTest, DamagedKeptOrdersAreMadeAnewWithALogLine)
 {
     const Beeld vers = Vers();
     struct Geval
@@ -308,7 +308,7 @@ TEST_F(StamboomVolgordes, DamagedKeptOrdersAreMadeAnewWithALogLine)
 
 // The kept orders are read without following a link: a link in the file's place
 // to orders that would fit (here reversed) is not taken, and the opening sorts anew.
-TEST_F(StamboomVolgordes, ALinkInPlaceOfTheKeptOrdersIsNotFollowed)
+TEST_F(StamboomVolgordesTest, ALinkInPlaceOfTheKeptOrdersIsNotFollowed)
 {
     const Beeld vers = Vers();
     KeerOm();
@@ -325,7 +325,7 @@ TEST_F(StamboomVolgordes, ALinkInPlaceOfTheKeptOrdersIsNotFollowed)
 }
 
 // Saved changes give other bytes: the kept orders no longer belong to them.
-TEST_F(StamboomVolgordes, AChangedTreeIsSortedAnew)
+TEST_F(StamboomVolgordesTest, AChangedTreeIsSortedAnew)
 {
     Vers();
     {
@@ -333,7 +333,7 @@ TEST_F(StamboomVolgordes, AChangedTreeIsSortedAnew)
         ASSERT_TRUE(boom.BoomOpenen(container, true));
         PERSOON nieuw(9);
         nieuw.Achternaam = static_cast<std::int32_t>(
-            boom.Tekstbestand(stwf::Achternaam)->SetTexts({QStringLiteral("Beek")}, true)[0]);
+            boom.Tekstbestand(stwf::Achternaam)->ZetTexts({QStringLiteral("Beek")}, true)[0]);
         ASSERT_TRUE(boom.Personen.Append(nieuw, true));
         ASSERT_TRUE(boom.BoomBewaren());
         boom.BoomSluiten();
@@ -350,7 +350,7 @@ TEST_F(StamboomVolgordes, AChangedTreeIsSortedAnew)
 }
 
 // Small trees, read-only openings and a generation key keep nothing.
-TEST_F(StamboomVolgordes, NothingIsWrittenWhereNoOrderIsKept)
+TEST_F(StamboomVolgordesTest, NothingIsWrittenWhereNoOrderIsKept)
 {
     struct Geval
     {

@@ -26,7 +26,7 @@ void Voorbereid(const QString& map)
 {
     nsStirwen::ReadOnlyMode = false;
     nsStirwen::StoreThreadId = CurrentThreadId();
-    nsStirwen::SetProgramFolder(map);
+    nsStirwen::ZetProgramFolder(map);
 }
 
 // The uses of the old place: two person fields, the birth's and the death's

@@ -152,7 +152,7 @@ Uitkomst Open(const QString& container, Weg weg, const QString& ander = QString(
     Uitkomst u;
     int meldingen = 0;
     std::mutex slot;
-    const DeveloperLogWriter vorig = SetDeveloperLogWriter([&](const QString&, const QString& tekst) {
+    const DeveloperLogWriter vorig = ZetDeveloperLogWriter([&](const QString&, const QString& tekst) {
         std::lock_guard lock(slot);
         if (tekst.contains(QStringLiteral("met een onjuist nummer"))) ++meldingen;
     });
@@ -189,7 +189,7 @@ Uitkomst Open(const QString& container, Weg weg, const QString& ander = QString(
     {
         Stamboom boom(nullptr, true);
         u.geopend = boom.BoomOpenen(container, false);
-        u.aangeboden = teksten_vooruit::AangebodenBijLaatsteUitpak();
+        u.aangeboden = TekstenAanbod::AangebodenBijLaatsteUitpak();
         if (u.geopend) {
             u.teksten = NeemTeksten(boom);
             if (weg != Weg::AlleenLezen) Voeg(u.teksten, boom);
@@ -198,7 +198,7 @@ Uitkomst Open(const QString& container, Weg weg, const QString& ander = QString(
     }
     nsStirwen::ReadOnlyMode = false;
     ZetStamboomDiensten(normaal);
-    SetDeveloperLogWriter(vorig);
+    ZetDeveloperLogWriter(vorig);
     u.teksten.beschadigdMeldingen = meldingen;
     return u;
 }

@@ -49,14 +49,14 @@ TEST(TijdelijkeNamen, EveryMakersNameIsOnTheList)
     StwFileStream uit;
     const QString bestand = map.OpenTijdelijk(uit);
     uit.Close();
-    const tijdelijke_namen::Soort* soort = tijdelijke_namen::Zoek(bestand);
+    const TijdelijkeNamen::Soort* soort = TijdelijkeNamen::Zoek(bestand);
     ASSERT_NE(soort, nullptr) << bestand.toStdString();
     EXPECT_FALSE(soort->map);
     for (const QString& prefix : {StamboomResten::UitpakPrefix(QStringLiteral("Smit")),
                                   StamboomResten::TerugzetPrefix(QStringLiteral("De Vries")),
-                                  import_markering::KopiePrefix()}) {
+                                  ImportMarkering::KopiePrefix()}) {
         const QString naam = QFileInfo(map.MaakTijdelijk(prefix).Pad()).fileName();
-        soort = tijdelijke_namen::Zoek(naam);
+        soort = TijdelijkeNamen::Zoek(naam);
         ASSERT_NE(soort, nullptr) << naam.toStdString();
         EXPECT_TRUE(soort->map) << naam.toStdString();
     }
@@ -67,23 +67,23 @@ TEST(TijdelijkeNamen, EveryMakersNameIsOnTheList)
         for (const QString& naam : QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden))
             if (naam != bestand) gemaakt << naam;
         ASSERT_EQ(gemaakt.size(), 1) << gemaakt.join(u' ').toStdString();
-        EXPECT_TRUE(tijdelijke_namen::IsTijdelijk(gemaakt.front())) << gemaakt.front().toStdString();
+        EXPECT_TRUE(TijdelijkeNamen::IsTijdelijk(gemaakt.front())) << gemaakt.front().toStdString();
     }
     // The stems of the makers that put a random tail on a name of their own.
     for (const QString& naam :
-         {QStringLiteral("Smit.stwf") + QLatin1String(tijdelijke_namen::kContainerStaart) + QStringLiteral("9a0f"),
-          QStringLiteral(".Smit 2024-01-01.qix") + QLatin1String(tijdelijke_namen::kArchiefStaart) +
+         {QStringLiteral("Smit.stwf") + QLatin1String(TijdelijkeNamen::kContainerStaart) + QStringLiteral("9a0f"),
+          QStringLiteral(".Smit 2024-01-01.qix") + QLatin1String(TijdelijkeNamen::kArchiefStaart) +
               QStringLiteral("3e"),
-          QLatin1String(tijdelijke_namen::kNieuw) + QStringLiteral("aB3xZ9"),
-          QLatin1String(tijdelijke_namen::kKopie) + QStringLiteral("aB3xZ9"),
-          QLatin1String(tijdelijke_namen::kAlleenLezen) + QStringLiteral("aB3xZ9"),
-          QLatin1String(tijdelijke_namen::kConversie) + QStringLiteral("Smit.aB3xZ9"),
-          QLatin1String(tijdelijke_namen::kImport) + QStringLiteral("aB3xZ9")})
-        EXPECT_TRUE(tijdelijke_namen::IsTijdelijk(naam)) << naam.toStdString();
+          QLatin1String(TijdelijkeNamen::kNieuw) + QStringLiteral("aB3xZ9"),
+          QLatin1String(TijdelijkeNamen::kKopie) + QStringLiteral("aB3xZ9"),
+          QLatin1String(TijdelijkeNamen::kAlleenLezen) + QStringLiteral("aB3xZ9"),
+          QLatin1String(TijdelijkeNamen::kConversie) + QStringLiteral("Smit.aB3xZ9"),
+          QLatin1String(TijdelijkeNamen::kImport) + QStringLiteral("aB3xZ9")})
+        EXPECT_TRUE(TijdelijkeNamen::IsTijdelijk(naam)) << naam.toStdString();
     // The user's own names are none of ours.
     for (const char* naam : {"Smit.stwf", ".Smit.stwf", "stirwen-import.bezig", ".stirwen-tmp.", ".stirwen-tmp.xyz",
                              "Smit_tmp.txt", ".bashrc", ".stirwen-import.", "notities.tmp"})
-        EXPECT_FALSE(tijdelijke_namen::IsTijdelijk(QString::fromUtf8(naam))) << naam;
+        EXPECT_FALSE(TijdelijkeNamen::IsTijdelijk(QString::fromUtf8(naam))) << naam;
 }
 
 // The sources make no temporary name outside the list: every literal that
@@ -170,7 +170,7 @@ TEST(TijdelijkeNamen, CleanUpTakesOnlyEndedRunsTemporaries)
     const QString werkmap = dir.MakeDir(QStringLiteral("werk"));
     ASSERT_TRUE(QDir().mkpath(werkmap + QStringLiteral("/.stirwen-import.k3x9")));
     WriteFileBytes(werkmap + QStringLiteral("/.stirwen-tmp.1"), "rest");
-    import_markering::Schrijf(werkmap, QStringLiteral(".stirwen-import.k3x9"), {QStringLiteral("Smit_pl.qdt")});
+    ImportMarkering::Schrijf(werkmap, QStringLiteral(".stirwen-import.k3x9"), {QStringLiteral("Smit_pl.qdt")});
     EXPECT_EQ(StamboomResten::RuimMapOp(werkmap, QDateTime::currentDateTime().addSecs(1)),
               QStringList{werkmap + QStringLiteral("/.stirwen-tmp.1")});
     EXPECT_TRUE(QFileInfo::exists(werkmap + QStringLiteral("/.stirwen-import.k3x9")));
@@ -190,14 +190,14 @@ TEST(TijdelijkeNamen, ImportMarkerPutsTheCopiesBack)
     WriteFileBytes(werkmap + QStringLiteral("/Smit_xx.qdt"), "ongemoeid");
     WriteFileBytes(werkmap + u'/' + kopie + QStringLiteral("/Smit_pl.qdt"), "oud pl");
     // One copy already put back by an opening that was itself cut short.
-    import_markering::Schrijf(werkmap, kopie, {QStringLiteral("Smit_pl.qdt"), QStringLiteral("Smit_ri.qix")});
-    EXPECT_EQ(import_markering::Terugzetten(werkmap), import_markering::Terugzet::Teruggezet);
+    ImportMarkering::Schrijf(werkmap, kopie, {QStringLiteral("Smit_pl.qdt"), QStringLiteral("Smit_ri.qix")});
+    EXPECT_EQ(ImportMarkering::Terugzetten(werkmap), ImportMarkering::Terugzet::Teruggezet);
     EXPECT_EQ(ReadFileBytes(werkmap + QStringLiteral("/Smit_pl.qdt")), QByteArray("oud pl"));
     EXPECT_EQ(ReadFileBytes(werkmap + QStringLiteral("/Smit_ri.qix")), QByteArray("nieuw"));
     EXPECT_EQ(ReadFileBytes(werkmap + QStringLiteral("/Smit_xx.qdt")), QByteArray("ongemoeid"));
     EXPECT_FALSE(QFileInfo::exists(werkmap + u'/' + QLatin1String(kImportMarkering)));
     EXPECT_FALSE(QFileInfo::exists(werkmap + u'/' + kopie));
-    EXPECT_EQ(import_markering::Terugzetten(werkmap), import_markering::Terugzet::Geen);
+    EXPECT_EQ(ImportMarkering::Terugzetten(werkmap), ImportMarkering::Terugzet::Geen);
 
     // A marker naming a folder outside, or a file by a path, is refused.
     for (const QByteArray& inhoud : {QByteArrayLiteral("GEDCOM-import\n../elders\n"),
@@ -205,7 +205,7 @@ TEST(TijdelijkeNamen, ImportMarkerPutsTheCopiesBack)
                                      QByteArrayLiteral("iets anders\n")}) {
         ASSERT_TRUE(QDir().mkpath(werkmap + u'/' + kopie));
         WriteFileBytes(werkmap + u'/' + QLatin1String(kImportMarkering), inhoud);
-        EXPECT_EQ(import_markering::Terugzetten(werkmap), import_markering::Terugzet::Mislukt) << inhoud.constData();
+        EXPECT_EQ(ImportMarkering::Terugzetten(werkmap), ImportMarkering::Terugzet::Mislukt) << inhoud.constData();
         EXPECT_EQ(ReadFileBytes(werkmap + QStringLiteral("/Smit_pl.qdt")), QByteArray("oud pl"));
     }
 }

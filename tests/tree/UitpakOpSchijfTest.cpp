@@ -50,7 +50,7 @@ void Voorbereid(const QString& map)
 {
     nsStirwen::ReadOnlyMode = false;
     nsStirwen::StoreThreadId = CurrentThreadId();
-    nsStirwen::SetProgramFolder(map);
+    nsStirwen::ZetProgramFolder(map);
 }
 
 QString Container(const QString& map)

@@ -37,18 +37,18 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        vorigeHook = SetQuestionDialogHook({});
+        vorigeHook = ZetQuestionDialogHook({});
         vorigeHoofd = MainForm();
         hoofd = std::make_unique<QWidget>();
         hoofd->setGeometry(100, 100, 600, 400);
         hoofd->show();
-        SetMainForm(hoofd.get());
+        ZetMainForm(hoofd.get());
     }
     void TearDown() override
     {
-        SetMainForm(vorigeHoofd);
+        ZetMainForm(vorigeHoofd);
         hoofd.reset();
-        SetQuestionDialogHook(vorigeHook);
+        ZetQuestionDialogHook(vorigeHook);
         SettingsFixture::TearDown();
     }
 

@@ -17,14 +17,14 @@ protected:
         SettingsFixture::SetUp();
         // Another test may leave the program read-only; these dialogs are edited here.
         nsStirwen::ReadOnlyMode = false;
-        previousHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
+        previousHook = ZetQuestionDialogHook([this](const QuestionRequest& request) {
             shown << request.text;
             return QuestionAnswer{7, false};
         });
     }
     void TearDown() override
     {
-        SetQuestionDialogHook(previousHook);
+        ZetQuestionDialogHook(previousHook);
         SettingsFixture::TearDown();
     }
     QuestionDialogHook previousHook;

@@ -28,7 +28,7 @@ public:
     explicit DesignedForm(TBorderStyle style, QWidget* owner = nullptr) : StirwenForm(owner)
     {
         BorderStyle = style;
-        SetClientSize(300, 200);
+        ZetClientSize(300, 200);
         edit = new QLineEdit(this);
         edit->setGeometry(25, 7, 100, 21);
         memo = new QPlainTextEdit(this);
@@ -88,8 +88,8 @@ TEST_F(StirwenFormTest, GridRowsHoldALineOfTheirFontAtEachFontSize)
         nsStirwenSettings::PreferencesMain.FontSize = grootte;
         StirwenForm form;
         auto* grid = new TAdvStringGrid(&form);
-        grid->SetRowCount(3);
-        grid->SetColCount(2);
+        grid->ZetRowCount(3);
+        grid->ZetColCount(2);
         grid->setGeometry(5, 5, 200, 100);
         form.StyleForm();
         const int regel = grid->fontMetrics().height();
@@ -185,7 +185,7 @@ TEST_F(StirwenFormTest, DialogIsCentredOnTheMainWindow)
     QWidget main;
     main.setGeometry(100, 100, 800, 600);
     main.show();
-    SetMainForm(&main);
+    ZetMainForm(&main);
     DesignedForm form(StirwenForm::bsDialog);
     form.move(0, 0);
     form.show();
@@ -193,7 +193,7 @@ TEST_F(StirwenFormTest, DialogIsCentredOnTheMainWindow)
     EXPECT_NEAR(centre.x(), main.frameGeometry().center().x(), 1);
     EXPECT_NEAR(centre.y(), main.frameGeometry().center().y(), 1);
     form.hide();
-    SetMainForm(nullptr);
+    ZetMainForm(nullptr);
 }
 
 TEST_F(StirwenFormTest, HintSettingReachesTheControls)

@@ -20,9 +20,9 @@ class StirwenHelpTest : public SettingsFixture
 TEST_F(StirwenHelpTest, HelpContextComesFromTheNearestWindowedControl)
 {
     QWidget form;
-    SetHelpContext(&form, 20000000);
+    ZetHelpContext(&form, 20000000);
     auto* panel = new QWidget(&form);
-    SetHelpContext(panel, 50000000);
+    ZetHelpContext(panel, 50000000);
     auto* edit = new QLineEdit(panel);
     auto* label = new QLabel(panel);
     EXPECT_EQ(StirwenHelp::ContextForControl(edit), 50000000);
@@ -33,10 +33,10 @@ TEST_F(StirwenHelpTest, HelpContextComesFromTheNearestWindowedControl)
 
 TEST_F(StirwenHelpTest, MissingHelpFileIsReported)
 {
-    StirwenHelp::SetHelpFile(m_dir.FilePath(QStringLiteral("Stirwen.chm")));
+    StirwenHelp::ZetHelpFile(m_dir.FilePath(QStringLiteral("Stirwen.chm")));
     ShellOpenRecorder shell;
     QuestionRequest shown;
-    const QuestionDialogHook previous = SetQuestionDialogHook([&](const QuestionRequest& request) {
+    const QuestionDialogHook previous = ZetQuestionDialogHook([&](const QuestionRequest& request) {
         shown = request;
         return QuestionAnswer{7, false};
     });
@@ -48,29 +48,29 @@ TEST_F(StirwenHelpTest, MissingHelpFileIsReported)
     EXPECT_TRUE(shell.Calls().isEmpty());
 
     // Without a file set, the program's own name with ".chm" beside the program.
-    StirwenHelp::SetHelpFile(QString());
+    StirwenHelp::ZetHelpFile(QString());
     const QFileInfo programma(QCoreApplication::applicationFilePath());
     const QString eigen =
         programma.absolutePath() + QLatin1Char('/') + programma.completeBaseName() + QStringLiteral(".chm");
     StirwenHelp::Instance().Show(11515000);
     EXPECT_EQ(shown.text,
               QStringLiteral("Het helpbestand %1 is niet gevonden.").arg(QDir::toNativeSeparators(eigen)));
-    SetQuestionDialogHook(previous);
-    StirwenHelp::SetHelpFile(m_dir.FilePath(QStringLiteral("Stirwen.chm")));
+    ZetQuestionDialogHook(previous);
+    StirwenHelp::ZetHelpFile(m_dir.FilePath(QStringLiteral("Stirwen.chm")));
 
     m_dir.Write(QStringLiteral("Stirwen.chm"), "ITSF");
     StirwenHelp::Instance().Show(11515000);
     EXPECT_EQ(shell.Calls(), QStringList{m_dir.FilePath(QStringLiteral("Stirwen.chm"))});
-    StirwenHelp::SetHelpFile(QString());
+    StirwenHelp::ZetHelpFile(QString());
 }
 
 TEST_F(StirwenHelpTest, AHelpFileWithoutAViewerIsReported)
 {
-    StirwenHelp::SetHelpFile(m_dir.FilePath(QStringLiteral("Stirwen.chm")));
+    StirwenHelp::ZetHelpFile(m_dir.FilePath(QStringLiteral("Stirwen.chm")));
     m_dir.Write(QStringLiteral("Stirwen.chm"), "ITSF");
     ShellOpenRecorder shell(false); // the desktop takes nothing
     QStringList getoond;
-    const QuestionDialogHook previous = SetQuestionDialogHook([&](const QuestionRequest& request) {
+    const QuestionDialogHook previous = ZetQuestionDialogHook([&](const QuestionRequest& request) {
         getoond << request.text;
         return QuestionAnswer{7, false};
     });
@@ -84,8 +84,8 @@ TEST_F(StirwenHelpTest, AHelpFileWithoutAViewerIsReported)
     shell.SetAnswer(true);
     StirwenHelp::Instance().Show(11515000);
     EXPECT_TRUE(getoond.isEmpty());
-    SetQuestionDialogHook(previous);
-    StirwenHelp::SetHelpFile(QString());
+    ZetQuestionDialogHook(previous);
+    StirwenHelp::ZetHelpFile(QString());
 }
 
 } // namespace

@@ -45,7 +45,7 @@ protected:
     QPointer<TBestandsherstel> Maak()
     {
         QPointer<TBestandsherstel> venster;
-        venster = new TBestandsherstel(nullptr, true, 0, *boom, [this, &venster](HerstelAfloop afloop, bool kopie) {
+        venster = new TBestandsherstel(nullptr, true, 0, *boom, [this, &venster](OnderhoudAfloop afloop, bool kopie) {
             afloppen.push_back(afloop);
             metKopie = kopie;
             totaal = venster->total->value();
@@ -59,7 +59,7 @@ protected:
 
     TempDir dir;
     std::unique_ptr<Stamboom> boom;
-    std::vector<HerstelAfloop> afloppen;
+    std::vector<OnderhoudAfloop> afloppen;
     bool metKopie = false;
     int totaal = -1, totaalMax = -1;
     QString knop;
@@ -78,7 +78,7 @@ TEST_F(TBestandsherstelReparatieTest, RunsTheRepairWorkerToItsEnd)
     EXPECT_EQ(venster->windowTitle(), QStringLiteral("Bestandscontrole en -reparatie"));
     venster->Start();
     ASSERT_TRUE(WaitUntil([&] { return !afloppen.empty(); }, 20000));
-    EXPECT_EQ(afloppen, std::vector<HerstelAfloop>{HerstelAfloop::Gelukt});
+    EXPECT_EQ(afloppen, std::vector<OnderhoudAfloop>{OnderhoudAfloop::Gelukt});
     EXPECT_TRUE(metKopie);
     EXPECT_EQ(totaal, 100);
     EXPECT_EQ(totaalMax, 100);
@@ -105,7 +105,7 @@ TEST_F(TBestandsherstelReparatieTest, StopShowsMomentAndEndsAfterTheCurrentStep)
     venster->Start();
     ASSERT_TRUE(WaitUntil([&] { return venster->total->value() >= 2; }, 20000));
     venster->butStop->click();
-    EXPECT_EQ(afloppen, std::vector<HerstelAfloop>{HerstelAfloop::Gestopt});
+    EXPECT_EQ(afloppen, std::vector<OnderhoudAfloop>{OnderhoudAfloop::Gestopt});
     EXPECT_EQ(knop, QStringLiteral("Moment"));
     EXPECT_FALSE(knopAan);
     EXPECT_EQ(totaalMax, Bestandreparatie::kStappen) << "the bars stay where they were";

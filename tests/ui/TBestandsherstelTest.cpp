@@ -50,7 +50,7 @@ protected:
     QPointer<TBestandsherstel> Maak()
     {
         QPointer<TBestandsherstel> venster;
-        venster = new TBestandsherstel(nullptr, true, *boom, [this, &venster](HerstelAfloop afloop, bool kopie) {
+        venster = new TBestandsherstel(nullptr, true, *boom, [this, &venster](OnderhoudAfloop afloop, bool kopie) {
             afloppen.push_back(afloop);
             metKopie = kopie;
             totaal = venster->total->value();
@@ -65,7 +65,7 @@ protected:
 
     TempDir dir;
     std::unique_ptr<Stamboom> boom;
-    std::vector<HerstelAfloop> afloppen;
+    std::vector<OnderhoudAfloop> afloppen;
     bool metKopie = false;
     int totaal = -1, totaalMax = -1;
     QString knop, bestand;
@@ -82,7 +82,7 @@ TEST_F(TBestandsherstelTest, EndOfRunGivesTheOutcomeWithFullBarsAndFreesTheWindo
     EXPECT_EQ(venster->windowTitle(), QStringLiteral("Bestand opschonen"));
     venster->Start();
     ASSERT_TRUE(WaitUntil([&] { return !afloppen.empty(); }, 20000));
-    EXPECT_EQ(afloppen, std::vector<HerstelAfloop>{HerstelAfloop::Gelukt});
+    EXPECT_EQ(afloppen, std::vector<OnderhoudAfloop>{OnderhoudAfloop::Gelukt});
     EXPECT_TRUE(metKopie);
     EXPECT_EQ(totaal, 100);
     EXPECT_EQ(totaalMax, 100);
@@ -111,7 +111,7 @@ TEST_F(TBestandsherstelTest, StopShowsMomentAndEndsAfterTheCurrentStep)
     venster->Start();
     ASSERT_TRUE(WaitUntil([&] { return venster->Werker()->Stand().totaalPositie.load() >= 6; }, 20000));
     venster->butStop->click();
-    EXPECT_EQ(afloppen, std::vector<HerstelAfloop>{HerstelAfloop::Gestopt});
+    EXPECT_EQ(afloppen, std::vector<OnderhoudAfloop>{OnderhoudAfloop::Gestopt});
     EXPECT_EQ(knop, QStringLiteral("Moment"));
     EXPECT_FALSE(knopAan);
     EXPECT_EQ(totaalMax, 42) << "the bars stay where they were";
@@ -124,7 +124,7 @@ TEST_F(TBestandsherstelTest, IdleWorkWaitsForTheEndOfTheRun)
 {
     int eigenaar = 0;
     std::atomic<int> aanroepen{0};
-    SetIdleHandler([&](bool&) { ++aanroepen; }, &eigenaar);
+    ZetIdleHandler([&](bool&) { ++aanroepen; }, &eigenaar);
     std::atomic<bool> laat{false};
     std::atomic<bool> inStap{false};
     Bestandherstel::ZetKoppelingenStap([&](Bestandherstel& w) {

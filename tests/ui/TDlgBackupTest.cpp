@@ -29,14 +29,14 @@ protected:
     void SetUp() override
     {
         BackupBoom::SetUp();
-        vorigeHook = SetQuestionDialogHook([this](const QuestionRequest& r) {
+        vorigeHook = ZetQuestionDialogHook([this](const QuestionRequest& r) {
             berichten << r.text;
             return QuestionAnswer{7, false};
         });
     }
     void TearDown() override
     {
-        SetQuestionDialogHook(vorigeHook);
+        ZetQuestionDialogHook(vorigeHook);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         BackupBoom::TearDown();
     }
@@ -135,7 +135,7 @@ TEST_F(TDlgBackupTest, DuringASlowBackupOnClosingStopTakesAMouseClick)
     QWidget hoofd;
     hoofd.show();
     QWidget* vorige = MainForm();
-    SetMainForm(&hoofd);
+    ZetMainForm(&hoofd);
     hoofd.setEnabled(false);
 
     QPointer<TDlgBackup> venster;
@@ -162,7 +162,7 @@ TEST_F(TDlgBackupTest, DuringASlowBackupOnClosingStopTakesAMouseClick)
     EXPECT_TRUE(ingeschakeld);
     EXPECT_EQ(afloppen, std::vector<BackupAfloop>{BackupAfloop::Gestopt});
     EXPECT_EQ(ReadFileBytes(archief), QByteArray("een oudere kopie"));
-    SetMainForm(vorige);
+    ZetMainForm(vorige);
 }
 
 TEST_F(TDlgBackupTest, TheLackOfRoomIsShownAsInformation)

@@ -34,7 +34,7 @@ TEST(TDlgCloseTest, TheWindowShowsTheTreeAndCountsSevenSteps)
 // tree's close steps run and gone after them.
 TEST(TDlgCloseTest, ClosingATreeShowsTheWindowDuringItsSteps)
 {
-    InstallWindowLayer();
+    InstalleerWindowLayer();
     auto dialogs = [] {
         int n = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -42,9 +42,9 @@ TEST(TDlgCloseTest, ClosingATreeShowsTheWindowDuringItsSteps)
         return n;
     };
     int duringSteps = -1;
-    Stamboom::SluitVensterMaker installed = Stamboom::SetSluitVensterMaker(nullptr);
+    Stamboom::SluitVensterMaker installed = Stamboom::ZetSluitVensterMaker(nullptr);
     ASSERT_TRUE(installed);
-    Stamboom::SetSluitVensterMaker([&](const QString& naam) {
+    Stamboom::ZetSluitVensterMaker([&](const QString& naam) {
         auto venster = installed(naam);
         duringSteps = dialogs();
         return venster;
@@ -53,7 +53,7 @@ TEST(TDlgCloseTest, ClosingATreeShowsTheWindowDuringItsSteps)
         Stamboom boom(nullptr, true);
         boom.BoomSluiten();
     }
-    Stamboom::SetSluitVensterMaker(installed);
+    Stamboom::ZetSluitVensterMaker(installed);
     QApplication::processEvents();
     EXPECT_EQ(duringSteps, 1);
     EXPECT_EQ(dialogs(), 0);

@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         if (hadEntry)
-            nsStirwen::SetPrivacyForCurrentThread(previous);
+            nsStirwen::ZetPrivacyForCurrentThread(previous);
         else
             nsStirwen::RemovePrivacyEntry(thread);
         SmallDialogsTest::TearDown();
@@ -78,7 +78,7 @@ TEST_F(PrivacyfilterTest, TheAnswerSetsTheCallingThreadsEntry)
     TDlgPrivacyfilter dialoog;
     for (const AntwoordGeval& g : gevallen) {
         SCOPED_TRACE(std::string(g.knop) + (g.entryBefore ? " from on" : " from off"));
-        nsStirwen::SetPrivacyForCurrentThread(g.entryBefore);
+        nsStirwen::ZetPrivacyForCurrentThread(g.entryBefore);
         QString getoond;
         WhenModal<TDlgPrivacyfilter>([&](TDlgPrivacyfilter& d) {
             getoond = d.Memo->toPlainText();
@@ -93,7 +93,7 @@ TEST_F(PrivacyfilterTest, TheAnswerSetsTheCallingThreadsEntry)
 
 TEST_F(PrivacyfilterTest, ClosingTheQuestionCountsAsCancel)
 {
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     TDlgPrivacyfilter dialoog;
     WhenModal<TDlgPrivacyfilter>([](TDlgPrivacyfilter& d) { PressKey(&d, Qt::Key_Escape); });
     EXPECT_EQ(dialoog.VraagBijActiefFilter(kVraag), 1);
@@ -105,7 +105,7 @@ TEST_F(PrivacyfilterTest, WithTheFilterOffNothingIsAskedAndTheTableIsUntouched)
     nsStirwenSettings::PreferencesPrivacy.Active = false;
     TDlgPrivacyfilter dialoog;
     for (const bool before : {false, true}) {
-        nsStirwen::SetPrivacyForCurrentThread(before);
+        nsStirwen::ZetPrivacyForCurrentThread(before);
         // A dialog that came up would stay up: the next event round rejects it and tells.
         bool opgekomen = false;
         QTimer::singleShot(0, [&] {
@@ -248,7 +248,7 @@ TEST_F(PrivacyfilterTest, SwitchingTheFilterOffThroughTheSettingsAnswersNo)
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
         nsStirwenSettings::PreferencesPrivacy.Active = true;
-        nsStirwen::SetPrivacyForCurrentThread(true);
+        nsStirwen::ZetPrivacyForCurrentThread(true);
         TDlgPrivacyfilter dialoog;
         int pagina = -1;
         bool nogGetoond = false;

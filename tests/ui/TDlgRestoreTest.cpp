@@ -36,7 +36,7 @@ protected:
     // Answers every question with Ja.
     void JaOpAlles()
     {
-        SetQuestionDialogHook([this](const QuestionRequest& request) {
+        ZetQuestionDialogHook([this](const QuestionRequest& request) {
             shown << request.text;
             return QuestionAnswer{6, false};
         });

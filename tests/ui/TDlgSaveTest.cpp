@@ -21,7 +21,7 @@ class DlgSaveTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previousHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
+        previousHook = ZetQuestionDialogHook([this](const QuestionRequest& request) {
             shown.append(request);
             return QuestionAnswer{1, false};
         });
@@ -30,7 +30,7 @@ protected:
         members = MakeTreeFolder(werkmap, QStringLiteral("Smit"), SmallContent);
         container = dir.FilePath(QStringLiteral("Smit.stwf"));
     }
-    void TearDown() override { SetQuestionDialogHook(previousHook); }
+    void TearDown() override { ZetQuestionDialogHook(previousHook); }
 
     TempDir dir;
     StamboomEigenschappen record{};

@@ -20,7 +20,7 @@ protected:
     void TearDown() override
     {
         nsStirwenSettings::PreferencesMain.FontSize = m_grootte;
-        SetIdleHandler({});
+        ZetIdleHandler({});
     }
     int m_grootte = 0;
 };
@@ -69,7 +69,7 @@ TEST_F(FrmHint, ActivationGivesTheRememberedIdleHandlerBackWhileItsWindowLives)
     TFrmHint hint;
     auto eigenaar = std::make_unique<QObject>();
     hint.ToonHint(0, 0, ZweefIdle{[](bool&) {}, eigenaar.get()}, QStringLiteral("tekst"));
-    SetIdleHandler({});
+    ZetIdleHandler({});
     hint.FormActivate();
     EXPECT_EQ(IdleHandlerOwner(), eigenaar.get());
 
@@ -77,11 +77,11 @@ TEST_F(FrmHint, ActivationGivesTheRememberedIdleHandlerBackWhileItsWindowLives)
     const ZweefIdle vanWeg{[](bool&) {}, eigenaar.get()};
     eigenaar.reset();
     hint.ToonHint(0, 0, vanWeg, QStringLiteral("tekst"));
-    SetIdleHandler([](bool&) {}, &hint);
+    ZetIdleHandler([](bool&) {}, &hint);
     hint.FormActivate();
     EXPECT_FALSE(HasIdleHandler());
     // Shown with no handler, activation leaves the application without one.
-    SetIdleHandler([](bool&) {}, &hint);
+    ZetIdleHandler([](bool&) {}, &hint);
     hint.ToonHint(0, 0, ZweefIdle{}, QStringLiteral("tekst"));
     hint.FormActivate();
     EXPECT_FALSE(HasIdleHandler());

@@ -55,7 +55,7 @@ protected:
         SettingsFixture::SetUp();
         list = new TFrmVensters;
         menu = new QMenu;
-        list->SetVensterMenu(menu);
+        list->ZetVensterMenu(menu);
         main.setWindowTitle(QStringLiteral("Stirwen"));
         list->AddWindow(&main, 1);
     }
@@ -63,7 +63,7 @@ protected:
     {
         delete list;
         delete menu;
-        TFrmVensters::SetOpenTreeFiles({});
+        TFrmVensters::ZetOpenTreeFiles({});
         Translate::Instance().Clear();
         SettingsFixture::TearDown();
     }
@@ -139,7 +139,7 @@ TEST_F(TFrmVenstersTest, IconsByTypeAndNoneForAFile)
     QList<QIcon> icons;
     for (int i = 0; i < 19; ++i)
         icons << QIcon(red);
-    list->SetImageList(icons);
+    list->ZetImageList(icons);
     Window preview(-1, QStringLiteral("Voorbeeld"));
     Window persons(2, QStringLiteral("Personen"));
     preview.show();
@@ -172,7 +172,7 @@ TEST_F(TFrmVenstersTest, LanguageChangeTurnsWindowsAndTreeFileAliasesOver)
     const QString dutchToGerman =
         tables.Write(QStringLiteral("deutsch.qtr"), "\"Naam\" \"Vorname\"\r\n\"Persoon\" \"Person-de\"\r\n");
     AliasFile persons(QStringLiteral("Persoon"));
-    TFrmVensters::SetOpenTreeFiles([&] { return std::vector<abcFile*>{&persons}; });
+    TFrmVensters::ZetOpenTreeFiles([&] { return std::vector<abcFile*>{&persons}; });
 
     Window notes(10, QStringLiteral("Aantekening"));
     notes.show();
@@ -193,7 +193,7 @@ TEST_F(TFrmVenstersTest, TestModeShowsWhyATableWasRefused)
     TempDir tables;
     const QString table = tables.Write(QStringLiteral("nl.qtr"), "\"a\" \"b\" \"\r\n");
     QStringList shown;
-    const QuestionDialogHook previous = SetQuestionDialogHook([&shown](const QuestionRequest& request) {
+    const QuestionDialogHook previous = ZetQuestionDialogHook([&shown](const QuestionRequest& request) {
         shown << request.text;
         return QuestionAnswer{mrOk, false};
     });
@@ -206,7 +206,7 @@ TEST_F(TFrmVenstersTest, TestModeShowsWhyATableWasRefused)
                                   : QStringList{});
     }
     nsStirwen::TestMode = false;
-    SetQuestionDialogHook(previous);
+    ZetQuestionDialogHook(previous);
 }
 
 TEST_F(TFrmVenstersTest, LanguageChangeWithoutTreeTouchesNoFile)
@@ -214,7 +214,7 @@ TEST_F(TFrmVenstersTest, LanguageChangeWithoutTreeTouchesNoFile)
     TempDir tables;
     const QString table = tables.Write(QStringLiteral("english.qtr"), "\"Persoon\" \"Person\"\r\n");
     AliasFile persons(QStringLiteral("Persoon"));
-    TFrmVensters::SetOpenTreeFiles([] { return std::vector<abcFile*>{}; });
+    TFrmVensters::ZetOpenTreeFiles([] { return std::vector<abcFile*>{}; });
     list->TranslateAll(table, QString());
     EXPECT_EQ(persons.changes, 0);
 }

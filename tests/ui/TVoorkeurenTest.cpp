@@ -55,7 +55,7 @@ protected:
         nsStirwen::ReadOnlyMode = false;
         Nsprogrammasettings::ProgramSettings.Profile.Ini = QStringLiteral("Stirwen.ini");
         ReadUserSettings(ProfilePath()); // the defaults
-        previousHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
+        previousHook = ZetQuestionDialogHook([this](const QuestionRequest& request) {
             shown << request.text;
             return QuestionAnswer{answer, false};
         });
@@ -63,7 +63,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        SetQuestionDialogHook(previousHook);
+        ZetQuestionDialogHook(previousHook);
         SettingsFixture::TearDown();
     }
 

@@ -215,11 +215,11 @@ TEST_F(MessageFunctionsTest, FixedAnswerIsStoredOnlyWhenItWasGiven)
 
     // Through the seam, a "Nee" with the box ticked, which the dialog itself no
     // longer lets the user give: nothing is stored.
-    const QuestionDialogHook previous = SetQuestionDialogHook([](const QuestionRequest&) {
+    const QuestionDialogHook previous = ZetQuestionDialogHook([](const QuestionRequest&) {
         return QuestionAnswer{mrNo, true};
     });
     EXPECT_EQ(AskQuestionRememberedDefault(12, mrYes, QStringLiteral("Bestand ontkoppelen?")), 0);
-    SetQuestionDialogHook(previous);
+    ZetQuestionDialogHook(previous);
     EXPECT_EQ(Stored(12), -1);
 }
 
@@ -236,11 +236,11 @@ TEST_F(MessageFunctionsTest, AskQuestionGivesSixZeroOrTwo)
 
 TEST_F(MessageFunctionsTest, CancelIsNeverRemembered)
 {
-    const QuestionDialogHook previous = SetQuestionDialogHook([](const QuestionRequest&) {
+    const QuestionDialogHook previous = ZetQuestionDialogHook([](const QuestionRequest&) {
         return QuestionAnswer{mrCancel, true};
     });
     EXPECT_EQ(ShowQuestionDialog(8, 0, QStringLiteral("Vraag?"), QStringLiteral("Vraag"), true, 0), 2);
-    SetQuestionDialogHook(previous);
+    ZetQuestionDialogHook(previous);
     EXPECT_EQ(Stored(8), -1);
 }
 
@@ -252,14 +252,14 @@ TEST_F(MessageFunctionsTest, ForcedAnswerSkipsDialogAndSettings)
         file.UpdateFile();
     }
     std::atomic<int> shown{0};
-    const QuestionDialogHook previous = SetQuestionDialogHook([&](const QuestionRequest&) {
+    const QuestionDialogHook previous = ZetQuestionDialogHook([&](const QuestionRequest&) {
         ++shown;
         return QuestionAnswer{mrYes, false};
     });
     EXPECT_EQ(AskQuestionRemembered(2, QStringLiteral("Veiligheidskopie maken?"), 1), 0);
     EXPECT_EQ(AskQuestion(QStringLiteral("Vraag?"), false, 7), 6);
     EXPECT_EQ(AskYesNo(QStringLiteral("Vraag?"), 2), 1);
-    SetQuestionDialogHook(previous);
+    ZetQuestionDialogHook(previous);
     EXPECT_EQ(shown.load(), 0);
 }
 
@@ -292,25 +292,25 @@ TEST_F(MessageFunctionsTest, ErrorsAndInformationShowOneOkButton)
 TEST_F(MessageFunctionsTest, SilentErrorShowsNothing)
 {
     std::atomic<int> shown{0};
-    const QuestionDialogHook previous = SetQuestionDialogHook([&](const QuestionRequest&) {
+    const QuestionDialogHook previous = ZetQuestionDialogHook([&](const QuestionRequest&) {
         ++shown;
         return QuestionAnswer{mrNo, false};
     });
     ShowError(QStringLiteral("Stil"), true);
     ShowError(QStringLiteral("Hard"), false);
-    SetQuestionDialogHook(previous);
+    ZetQuestionDialogHook(previous);
     EXPECT_EQ(shown.load(), 1);
 }
 
 TEST_F(MessageFunctionsTest, YesNoHasTheFocusOnNoAndCountsOnlyYes)
 {
     QuestionRequest seen;
-    const QuestionDialogHook previous = SetQuestionDialogHook([&](const QuestionRequest& r) {
+    const QuestionDialogHook previous = ZetQuestionDialogHook([&](const QuestionRequest& r) {
         seen = r;
         return QuestionAnswer{mrCancel, false};
     });
     EXPECT_EQ(AskYesNo(QStringLiteral("Doorgaan?")), 0);
-    SetQuestionDialogHook(previous);
+    ZetQuestionDialogHook(previous);
     EXPECT_TRUE(seen.focusNo);
     EXPECT_EQ(seen.caption, QStringLiteral("Vraag"));
     EXPECT_EQ(seen.text, QStringLiteral("Doorgaan?"));
@@ -319,7 +319,7 @@ TEST_F(MessageFunctionsTest, YesNoHasTheFocusOnNoAndCountsOnlyYes)
 TEST_F(MessageFunctionsTest, WorkerQuestionIsShownByTheMainThread)
 {
     std::atomic<bool> shownOnMain{false};
-    const QuestionDialogHook previous = SetQuestionDialogHook([&](const QuestionRequest&) {
+    const QuestionDialogHook previous = ZetQuestionDialogHook([&](const QuestionRequest&) {
         shownOnMain = IsMainThread();
         return QuestionAnswer{mrYes, false};
     });
@@ -330,7 +330,7 @@ TEST_F(MessageFunctionsTest, WorkerQuestionIsShownByTheMainThread)
     } worker;
     worker.Start();
     worker.WaitFor();
-    SetQuestionDialogHook(previous);
+    ZetQuestionDialogHook(previous);
     EXPECT_TRUE(shownOnMain.load());
     EXPECT_EQ(worker.result.load(), 6);
 }

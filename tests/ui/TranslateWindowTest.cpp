@@ -62,7 +62,7 @@ protected:
         combo->setCurrentIndex(1);
         memo = new QPlainTextEdit(QStringLiteral("Regel"), &window);
         logMemo = new QPlainTextEdit(QStringLiteral("Regel"), &window);
-        SetTag(logMemo, 1);
+        ZetTag(logMemo, 1);
         tree = new QTreeWidget(&window);
         auto* parent = new QTreeWidgetItem(tree, {QStringLiteral("Vader")});
         new QTreeWidgetItem(parent, {QStringLiteral("Kind")});

@@ -40,7 +40,7 @@ TEST(VclColors, MarkersGiveNoColourAndNoColourGivesNone)
 
 TEST(VclColors, SystemColoursFollowTheApplicationPalette)
 {
-    InstallWindowLayer();
+    InstalleerWindowLayer();
     const QPalette saved = QGuiApplication::palette();
     QPalette palette = saved;
     palette.setColor(QPalette::Active, QPalette::Window, QColor(1, 2, 3));
@@ -70,7 +70,7 @@ TEST(VclColors, SystemColoursFollowTheApplicationPalette)
 
 TEST(VclColors, InstalledSourcesAnswerForTheLibrariesBelow)
 {
-    InstallWindowLayer();
+    InstalleerWindowLayer();
     // Nothing is pressed in a test run.
     EXPECT_EQ(CurrentShiftState(), 0);
     EXPECT_FALSE(IsKeyDown(VK_SHIFT));

@@ -44,7 +44,7 @@
 #include "ui/personenlijst/TFrmSamenvatting.h"
 #include "ui/personenlijst/TFrmZoekresultaat.h"
 #include "ui/personenlijst/TFrmkalender.h"
-#include "ui/rapport/TFrmWizzard.h"
+#include "ui/rapporten/TFrmWizzard.h"
 #include "ui/relatie/TDlgRelatie.h"
 #include "ui/verwantschap/TfrmVerwantschap.h"
 #include "checks/ControleRegel.h"
@@ -61,7 +61,7 @@
 #include "ui/groepen/TDlgSelectie.h"
 #include "ui/groepen/TDlgSelectiePersoonBewaar.h"
 #include "ui/groepen/TDlgWijzigGroepnaam.h"
-#include "ui/rapport/TRapport.h"
+#include "ui/rapporten/TRapport.h"
 #include "plugins/thrPlugin.h"
 #include "reports/TemplateSets.h"
 #include "ui/ModaleVoortgang.h"
@@ -70,9 +70,9 @@
 #include "ui/plugins/TDlgAutoUpdate.h"
 #include "ui/plugins/TDlgPluginNieuw.h"
 #include "ui/plugins/TDlgWaitForPlugin.h"
-#include "ui/rapport/TSjabDialogForm.h"
-#include "ui/reports/TFrmRapporten.h"
-#include "ui/reports/TFrmPreview.h"
+#include "ui/rapporten/TSjabDialogForm.h"
+#include "ui/rapporten/TFrmRapporten.h"
+#include "ui/rapporten/TFrmPreview.h"
 #include "ui/bronnen/TDlgBronKoppelen.h"
 
 #include <QApplication>
@@ -213,7 +213,7 @@ const std::vector<Vorm>& Vormen()
          }},
         {"TBestandsherstel",
          [](Stamboom& boom) {
-             auto d = std::make_unique<TBestandsherstel>(nullptr, false, boom, [](HerstelAfloop, bool) {});
+             auto d = std::make_unique<TBestandsherstel>(nullptr, false, boom, [](OnderhoudAfloop, bool) {});
              // The window holds the tree read-only for a run; none starts here.
              nsStirwen::ReadOnlyMode = false;
              return std::unique_ptr<QWidget>(std::move(d));
@@ -308,7 +308,7 @@ const std::vector<Vorm>& Vormen()
                               "</body></html>");
              pagina.close();
              auto v = std::make_unique<TFrmPreview>(nullptr);
-             v->SetWindowKind(-1);
+             v->ZetWindowKind(-1);
              v->OpenBestand(pagina.fileName(), QStringLiteral("html"), false, false, false);
              return std::unique_ptr<QWidget>(std::move(v));
          }},
@@ -356,11 +356,11 @@ protected:
         SettingsFixture::SetUp();
         nsStirwenSettings::ReadUserSettings(Program(QStringLiteral("Stirwen.ini"))); // the defaults
         nsStirwen::ReadOnlyMode = false;
-        vorigeHaak = SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
+        vorigeHaak = ZetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
     }
     void TearDown() override
     {
-        SetQuestionDialogHook(vorigeHaak);
+        ZetQuestionDialogHook(vorigeHaak);
         SettingsFixture::TearDown();
     }
     QuestionDialogHook vorigeHaak;

@@ -70,13 +70,13 @@ TDlgFeit::TDlgFeit(QWidget* owner) : StirwenForm(owner)
     setObjectName(QStringLiteral("DlgFeit"));
     setWindowTitle(QStringLiteral("Feit"));
     BorderStyle = bsDialog;
-    SetHelpContext(this, 11415000);
+    ZetHelpContext(this, 11415000);
     MaakControls();
     // Creation: position 0 and the address page.
     VulSoorten();
     CmbSoort->setCurrentIndex(0);
     PageControl1->setCurrentWidget(TabAdres);
-    SetClientSize(430, 420);
+    ZetClientSize(430, 420);
     StyleForm();
 }
 
@@ -104,7 +104,7 @@ void TDlgFeit::MaakControls()
     const auto pagina = [this](QWidget*& uit, const char* naam) {
         uit = new QWidget(PageControl1);
         uit->setObjectName(QString::fromLatin1(naam));
-        SetVclClassName(uit, QStringLiteral("TTabSheet"));
+        ZetVclClassName(uit, QStringLiteral("TTabSheet"));
         PageControl1->addWidget(uit);
         return new QFormLayout(uit);
     };
@@ -163,12 +163,12 @@ void TDlgFeit::MaakControls()
     ButOK->setDefault(true);
     layout->addLayout(knoppen);
 
-    SetTag(EdtPlaats, kTagPlaats);
-    SetTag(EdtLand, kTagLand);
-    SetTag(EdtReligie, kTagSoort);
-    SetTag(EdtStraat, kTagStraat);
-    SetTag(EdtBron, kTagBron);
-    SetTag(CmbCategorie, kTagCategorie);
+    ZetTag(EdtPlaats, kTagPlaats);
+    ZetTag(EdtLand, kTagLand);
+    ZetTag(EdtReligie, kTagSoort);
+    ZetTag(EdtStraat, kTagStraat);
+    ZetTag(EdtBron, kTagBron);
+    ZetTag(CmbCategorie, kTagCategorie);
     for (QWidget* veld :
          {static_cast<QWidget*>(EdtPlaats), static_cast<QWidget*>(EdtLand), static_cast<QWidget*>(EdtReligie),
           static_cast<QWidget*>(EdtStraat), static_cast<QWidget*>(EdtBron)})

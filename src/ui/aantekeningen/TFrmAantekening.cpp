@@ -16,7 +16,7 @@
 #include "ui/aantekeningen/MemoRegels.h"
 #include "ui/aantekeningen/Rubrieken.h"
 #include "ui/aantekeningen/TdlgDateTime.h"
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -174,19 +174,19 @@ TFrmAantekening::TFrmAantekening(QWidget* owner) : StirwenForm(owner)
     setWindowFlags(Qt::Window);
     BorderStyle = bsSizeable;
     WindowType = 10;
-    SetHelpContext(this, 70000000);
+    ZetHelpContext(this, 70000000);
     MaakControls();
     // Creation: the categories, read once.
     m_categorieen = Rubrieken::Lees();
-    m_vorigVenster = Stamboom::SetAantekeningVenster(this);
-    SetClientSize(600, 400);
+    m_vorigVenster = Stamboom::ZetAantekeningVenster(this);
+    ZetClientSize(600, 400);
     StyleForm();
 }
 
 TFrmAantekening::~TFrmAantekening()
 {
-    Stamboom::AantekeningVenster* huidig = Stamboom::SetAantekeningVenster(m_vorigVenster);
-    if (huidig != this) Stamboom::SetAantekeningVenster(huidig);
+    Stamboom::AantekeningVenster* huidig = Stamboom::ZetAantekeningVenster(m_vorigVenster);
+    if (huidig != this) Stamboom::ZetAantekeningVenster(huidig);
 }
 
 void TFrmAantekening::MaakControls()
@@ -201,7 +201,7 @@ void TFrmAantekening::MaakControls()
         uit->setObjectName(QString::fromLatin1(naam));
         uit->setText(QString::fromUtf8(tekst));
         uit->setToolTip(QString::fromUtf8(hint));
-        SetVclClassName(uit, QStringLiteral("TToolButton"));
+        ZetVclClassName(uit, QStringLiteral("TToolButton"));
         balk->addWidget(uit);
     };
     knop(ButPrint, "ButPrint", "Overzicht...", "Overzicht");
@@ -226,7 +226,7 @@ void TFrmAantekening::MaakControls()
     tlList->setSortingEnabled(true);
     tlList->sortByColumn(0, Qt::AscendingOrder);
     tlList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    SetHelpContext(tlList, 70000000);
+    ZetHelpContext(tlList, 70000000);
     // A selected node in the caption colours, also while the tree has no focus.
     QPalette palet = tlList->palette();
     for (const QPalette::ColorGroup groep : {QPalette::Active, QPalette::Inactive}) {
@@ -237,7 +237,7 @@ void TFrmAantekening::MaakControls()
     Memo1 = new QPlainTextEdit(Splitter1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     // The memo keeps its text when the window is translated.
-    SetTag(Memo1, 1);
+    ZetTag(Memo1, 1);
     Splitter1->addWidget(tlList);
     Splitter1->addWidget(Memo1);
     Splitter1->setStretchFactor(1, 1);

@@ -21,6 +21,6 @@ TFrmFeiten::TFrmFeiten(QWidget* owner, Stamboom* boom) : StirwenForm(owner), m_b
     m_kader = new TCmpFeiten(this, boom);
     layout->addWidget(m_kader);
     m_kader->show();
-    SetClientSize(635, 299);
+    ZetClientSize(635, 299);
     StyleForm();
 }

@@ -42,7 +42,7 @@ bool Aangevinkt(const QObject* veld)
 
 TCmpBronEdit::TCmpBronEdit(QWidget* owner, Melder melder) : QWidget(owner), m_melder(std::move(melder))
 {
-    SetVclClassName(this, QStringLiteral("TFrame"));
+    ZetVclClassName(this, QStringLiteral("TFrame"));
     setObjectName(QStringLiteral("TCmpBronEdit"));
     auto* rooster = new QGridLayout(this);
     rooster->setContentsMargins(4, 4, 4, 4);

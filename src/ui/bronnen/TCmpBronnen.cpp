@@ -63,7 +63,7 @@ TCmpBronnen::TCmpBronnen(QWidget* owner, int modus)
     setObjectName(QStringLiteral("TCmpBronnen"));
     Grid->setObjectName(QStringLiteral("GrdBronnen"));
     // One row at a time; a search box completes from the note store.
-    Grid->SetRangeSelect(false);
+    Grid->ZetRangeSelect(false);
 
     ToolBar = new QWidget(PnlTop);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -111,9 +111,9 @@ TCmpBronnen::TCmpBronnen(QWidget* owner, int modus)
     objStyle::ApplyFont(owner ? static_cast<QObject*>(owner) : this);
     objStyle::ScaleControls(ToolBar, 10);
     objStyle::ScaleControls(Statusbar, 10);
-    Grid->SetColCount(Kolommen);
+    Grid->ZetColCount(Kolommen);
     ZetKolomBreedtes();
-    Grid->SetRowCount(1);
+    Grid->ZetRowCount(1);
 }
 
 QString TCmpBronnen::Kop(int soort)
@@ -133,7 +133,7 @@ void TCmpBronnen::ZetStamboom(Stamboom* stamboom)
     if (!stamboom) {
         Grid->BeginUpdate();
         Grid->ClearCells();
-        Grid->SetRowCount(1);
+        Grid->ZetRowCount(1);
         Grid->EndUpdate();
         StatusPaneel->clear();
     }
@@ -142,7 +142,7 @@ void TCmpBronnen::ZetStamboom(Stamboom* stamboom)
 void TCmpBronnen::ZetKolomBreedtes()
 {
     for (int i = 0; i < Kolommen; ++i)
-        Grid->SetColWidth(i, std::max(0, KolomBreedte[Soort(KolomVolgorde, i)]));
+        Grid->ZetColWidth(i, std::max(0, KolomBreedte[Soort(KolomVolgorde, i)]));
 }
 
 void TCmpBronnen::VulGrid()
@@ -155,8 +155,8 @@ void TCmpBronnen::VulGrid()
     // 2.
     const std::uint32_t aantal = HuidigeStamboom->AantalBronnen();
     Grid->ClearCells();
-    Grid->SetRowCount(int(std::min<std::uint32_t>(aantal, INT32_MAX - 1)) + 1);
-    Grid->SetColCount(Kolommen);
+    Grid->ZetRowCount(int(std::min<std::uint32_t>(aantal, INT32_MAX - 1)) + 1);
+    Grid->ZetColCount(Kolommen);
     ZetKolomBreedtes();
     // 3. The search boxes belong to the standalone frame.
     if (!KiesModus()) MaakZoekvelden(true);

@@ -218,7 +218,7 @@ void TDlgBronKoppelen::showEvent(QShowEvent* event)
     VeldenInschakelen(true);
     BronEdit->EdtArchief->setFocus();
     // 5.
-    SetIdleHandler(
+    ZetIdleHandler(
         [this](bool&) {
             if (m_boom) m_boom->VerwerkZoekwachtrij();
         },

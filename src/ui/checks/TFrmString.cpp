@@ -289,7 +289,7 @@ TFrmString::TFrmString(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m
     BorderStyle = bsSizeable;
     WindowType = 5;
     setWindowFlags(Qt::Window);
-    SetClientSize(600, 800);
+    ZetClientSize(600, 800);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);
@@ -305,7 +305,7 @@ TFrmString::TFrmString(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m
         b->setObjectName(QString::fromLatin1(naam));
         b->setText(QString::fromUtf8(tekst));
         b->setToolTip(QString::fromUtf8(tekst));
-        SetVclClassName(b, QStringLiteral("TToolButton"));
+        ZetVclClassName(b, QStringLiteral("TToolButton"));
         return b;
     };
     ToolButton1 = knop(ToolBar1, "ToolButton1", "Totaaloverzicht...");
@@ -360,9 +360,9 @@ TFrmString::TFrmString(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m
 
     GrdLijst = new TAdvStringGrid(links);
     GrdLijst->setObjectName(QStringLiteral("GrdLijst"));
-    GrdLijst->SetColCount(2);
-    GrdLijst->SetRowCount(2);
-    GrdLijst->SetDefaultRowHeight(18);
+    GrdLijst->ZetColCount(2);
+    GrdLijst->ZetRowCount(2);
+    GrdLijst->ZetDefaultRowHeight(18);
     GrdLijst->setContextMenuPolicy(Qt::CustomContextMenu);
     linksLaag->addWidget(GrdLijst, 1);
 
@@ -372,9 +372,9 @@ TFrmString::TFrmString(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m
     rechtsLaag->setContentsMargins(0, 0, 0, 0);
     grdResultaat = new TAdvStringGrid(pnlTree);
     grdResultaat->setObjectName(QStringLiteral("grdResultaat"));
-    grdResultaat->SetColCount(2);
-    grdResultaat->SetRowCount(2);
-    grdResultaat->SetDefaultRowHeight(18);
+    grdResultaat->ZetColCount(2);
+    grdResultaat->ZetRowCount(2);
+    grdResultaat->ZetDefaultRowHeight(18);
     rechtsLaag->addWidget(grdResultaat);
     Splitter1->addWidget(links);
     Splitter1->addWidget(pnlTree);
@@ -401,10 +401,10 @@ TFrmString::TFrmString(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m
     VerbindGebeurtenissen();
 
     GrdLijst->setToolTip(QString());
-    GrdLijst->SetColWidth(0, Nsprogrammasettings::ProgramSettings.Maintenance.ColumnWidthList > 0
+    GrdLijst->ZetColWidth(0, Nsprogrammasettings::ProgramSettings.Maintenance.ColumnWidthList > 0
                                  ? Nsprogrammasettings::ProgramSettings.Maintenance.ColumnWidthList
                                  : 200);
-    TFrmVensters::InstallListKey(this);
+    TFrmVensters::InstalleerListKey(this);
     m_zweef = std::make_unique<SamenvattingZweef>(
         this, [this] { return m_boom; }, ZweefIdle{[this](bool& done) { IdleHandler(done); }, this}, false);
     setWindowTitle(Vertaal(QStringLiteral("Onderhoud")) + u' ');
@@ -479,7 +479,7 @@ void TFrmString::VerbindGebeurtenissen()
     GrdLijst->OnClickCell = [this](int, int) { GrdLijst->viewport()->update(); };
     // In test mode the hint gives the number of the selected text.
     GrdLijst->OnSelectionChanged = [this] {
-        if (nsStirwen::TestMode.load()) GrdLijst->SetHint(QString::number(NummerOpRij(GrdLijst->Row())));
+        if (nsStirwen::TestMode.load()) GrdLijst->ZetHint(QString::number(NummerOpRij(GrdLijst->Row())));
     };
     GrdLijst->OnDblClick = [this] {
         const QPoint p = GrdLijst->viewport()->mapFromGlobal(QCursor::pos());
@@ -557,10 +557,10 @@ void TFrmString::KiesBestand()
     if (!tabel.sorteerAls) {
         butSort->setEnabled(false);
         mitSorteren->setEnabled(false);
-        GrdLijst->SetColCount(1);
+        GrdLijst->ZetColCount(1);
         GrdLijst->horizontalHeader()->hide();
     } else {
-        GrdLijst->SetColCount(2);
+        GrdLijst->ZetColCount(2);
         GrdLijst->horizontalHeader()->show();
     }
     if (!tabel.wijzigen) {
@@ -575,7 +575,7 @@ void TFrmString::KiesBestand()
 
     m_gevonden.Clear();
     m_gezocht = 0;
-    grdResultaat->SetRowCount(2);
+    grdResultaat->ZetRowCount(2);
     grdResultaat->viewport()->update();
     ToonAantal();
     AlleVenstersHertekenen();
@@ -584,7 +584,7 @@ void TFrmString::KiesBestand()
 void TFrmString::ZetRijen()
 {
     const int aantal = m_store ? static_cast<int>(m_store->Count()) : 0;
-    GrdLijst->SetRowCount(1 + std::max(aantal, 1));
+    GrdLijst->ZetRowCount(1 + std::max(aantal, 1));
     GrdLijst->viewport()->update();
 }
 
@@ -634,7 +634,7 @@ QString TFrmString::LijstCel(int col, int row)
         // Multi-line texts (notes) show whole: one default row height per line.
         const int regels = static_cast<int>(tekst.count(u'\n')) + 1;
         const int hoogte = GrdLijst->DefaultRowHeight() * regels;
-        if (GrdLijst->RowHeights(row) != hoogte) GrdLijst->SetRowHeight(row, hoogte);
+        if (GrdLijst->RowHeights(row) != hoogte) GrdLijst->ZetRowHeight(row, hoogte);
         return QStringLiteral("<FONT>") + MetVet(tekst, zoek) + QStringLiteral("</FONT>");
     }
     const QString sorteer = alias != 0 ? m_store->Tekst(alias) : QString();
@@ -644,8 +644,8 @@ QString TFrmString::LijstCel(int col, int row)
 void TFrmString::KiesRij(int row)
 {
     if (row < 1 || row >= GrdLijst->RowCount()) row = 1;
-    GrdLijst->SetRow(row);
-    if (GrdLijst->VisibleRowCount() < GrdLijst->RowCount() - 1) GrdLijst->SetTopRow(row);
+    GrdLijst->ZetRow(row);
+    if (GrdLijst->VisibleRowCount() < GrdLijst->RowCount() - 1) GrdLijst->ZetTopRow(row);
     GrdLijst->viewport()->update();
 }
 
@@ -695,7 +695,7 @@ void TFrmString::actZoekenExecute()
 void TFrmString::GrdLijstDblClickCell(int row, int col)
 {
     if (Positie(row) < 0) return;
-    GrdLijst->SetRow(row);
+    GrdLijst->ZetRow(row);
     if (col == 0)
         EditTekst();
     else if (col == 1)
@@ -730,8 +730,8 @@ void TFrmString::butZoekClick()
     m_gezocht = NummerOpRij(GrdLijst->Row());
     ZoekGebruik(m_gevonden, m_gezocht);
     ToonAantal();
-    grdResultaat->SetRowCount(1 + std::max<int>(static_cast<int>(m_gevonden.Count()), 1));
-    grdResultaat->SetRow(1);
+    grdResultaat->ZetRowCount(1 + std::max<int>(static_cast<int>(m_gevonden.Count()), 1));
+    grdResultaat->ZetRow(1);
     grdResultaat->viewport()->update();
     butRapport->setEnabled(!m_gevonden.empty());
     pbStatus->hide();
@@ -775,7 +775,7 @@ void TFrmString::ToonPersoon(bool voorgrond)
     const PersoonRegel& r = m_gevonden[static_cast<std::size_t>(index)];
     if (r.Persoon() == 0) {
         ShowError(QStringLiteral("Onbekend persoon"));
-        if (isActiveWindow()) SetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
+        if (isActiveWindow()) ZetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
         return;
     }
     if (g_diensten.gaNaar) g_diensten.gaNaar(static_cast<std::uint32_t>(r.Persoon()), r.Veldcode(), voorgrond);
@@ -997,7 +997,7 @@ void TFrmString::ButOnderhoudClick()
     // One batch: the collection and the release run without an event loop.
     const std::vector<std::uint32_t> vrij = m_boom->OverbodigeTekstenVerwijderen(soort);
     pbStatus->setValue(pbStatus->maximum());
-    if (!vrij.empty()) GrdLijst->SetRowCount(std::max(2, GrdLijst->RowCount() - static_cast<int>(vrij.size())));
+    if (!vrij.empty()) GrdLijst->ZetRowCount(std::max(2, GrdLijst->RowCount() - static_cast<int>(vrij.size())));
     ZetRijen();
     KiesRij(row < GrdLijst->RowCount() ? row : 1);
     QApplication::restoreOverrideCursor();
@@ -1072,13 +1072,13 @@ void TFrmString::PnlClientResize()
     const auto verdeel = [](TAdvStringGrid* grid) {
         const int breedte = grid->viewport()->width();
         if (grid->ColCount() == 1) {
-            grid->SetColWidth(0, breedte);
+            grid->ZetColWidth(0, breedte);
             return;
         }
         int eerste = grid->ColWidths(0);
         if (breedte - eerste < 75) eerste = std::max(0, breedte - 75);
-        grid->SetColWidth(0, eerste);
-        grid->SetColWidth(1, std::max(0, breedte - eerste));
+        grid->ZetColWidth(0, eerste);
+        grid->ZetColWidth(1, std::max(0, breedte - eerste));
     };
     verdeel(GrdLijst);
     verdeel(grdResultaat);
@@ -1096,12 +1096,12 @@ void TFrmString::showEvent(QShowEvent* event)
            std::max(150, m.ScreenHeight > 0 ? m.ScreenHeight : 800));
     const int rechts = m.ListWidth > 0 ? m.ListWidth : 400;
     Splitter1->setSizes({std::max(1, width() - rechts), rechts});
-    if (m.ColumnWidthResult > 0) grdResultaat->SetColWidth(0, m.ColumnWidthResult);
+    if (m.ColumnWidthResult > 0) grdResultaat->ZetColWidth(0, m.ColumnWidthResult);
     StirwenForm::showEvent(event);
     const auto& scherm = nsStirwenSettings::PreferencesScreen;
     for (TAdvStringGrid* g : {GrdLijst, grdResultaat}) {
         g->SelectionColor = TColorToQColor(scherm.ColorSelection);
-        g->SetGridLineColor(TColorToQColor(scherm.ColorFrame));
+        g->ZetGridLineColor(TColorToQColor(scherm.ColorFrame));
     }
     KiesBestand();
     if (!EdtZoek->text().isEmpty()) EdtZoekChange();
@@ -1126,7 +1126,7 @@ void TFrmString::changeEvent(QEvent* event)
     StirwenForm::changeEvent(event);
     if (event->type() != QEvent::ActivationChange) return;
     if (isActiveWindow()) {
-        SetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
+        ZetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
         actZoeken->setEnabled(!EdtZoek->text().isEmpty() && m_store && m_store->Count() > 0);
     } else {
         ClearIdleHandler(this);

@@ -56,7 +56,7 @@ TdlgWizControle::TdlgWizControle(QWidget* owner, Stamboom& boom) : StirwenForm(o
     WindowType = 9;
     setWindowTitle(QStringLiteral("Controleren gegevens"));
     setModal(true);
-    SetClientSize(424, 372);
+    ZetClientSize(424, 372);
 
     PageControl = new QStackedWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -70,9 +70,9 @@ TdlgWizControle::TdlgWizControle(QWidget* owner, Stamboom& boom) : StirwenForm(o
     PageControl->addWidget(TabStap1);
     PageControl->addWidget(TabStap2);
     PageControl->addWidget(TabStap4);
-    SetHelpContext(TabStap1, kHelpKeuze);
-    SetHelpContext(TabStap2, kHelpActie);
-    SetHelpContext(TabStap4, kHelpKeuze);
+    ZetHelpContext(TabStap1, kHelpKeuze);
+    ZetHelpContext(TabStap2, kHelpActie);
+    ZetHelpContext(TabStap4, kHelpKeuze);
 
     // The choice of checks, all boxes on one panel.
     Panel1 = new QWidget(TabStap1);
@@ -307,7 +307,7 @@ void TdlgWizControle::ChkGRMouseUp(QCheckBox* box, bool shift)
 void TdlgWizControle::ToonPagina(int pagina)
 {
     PageControl->setCurrentIndex(pagina);
-    SetHelpContext(this, HelpContext(PageControl->currentWidget()));
+    ZetHelpContext(this, HelpContext(PageControl->currentWidget()));
     if (pagina == kPaginaRun && !m_gestart) {
         // Showing the run page starts the run, once the page is painted.
         QTimer::singleShot(0, this, [this] { StartRun(); });
@@ -413,9 +413,9 @@ void TdlgWizControle::StartRun()
     BewaarOpties();
     const ControleOpties opties = ControleOpties::UitInstellingen();
     m_draad = std::make_unique<ControleDraad>(m_boom, opties, nsStirwen::TestMode.load());
-    m_draad->SetFreeOnTerminate(false);
+    m_draad->ZetFreeOnTerminate(false);
     m_draad->Run().FaseHaak = FaseHaak;
-    nsStirwen::SetPrivacyPerThread(m_draad->ThreadID(), false);
+    nsStirwen::ZetPrivacyPerThread(m_draad->ThreadID(), false);
     m_draad->OnTerminate = [this] { RunKlaar(); };
     PB->setRange(0, 1000);
     PB->setValue(0);

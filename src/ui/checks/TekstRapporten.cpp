@@ -13,7 +13,7 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/checks/LabelVoorraad.h"
 #include "ui/checks/TFrmString.h"
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 
 #include <QWidget>
 

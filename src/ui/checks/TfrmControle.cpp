@@ -21,7 +21,7 @@
 #include "ui/checks/LabelVoorraad.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/personenlijst/TFrmSamenvatting.h"
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,8 +79,8 @@ TfrmControle::TfrmControle(QWidget* owner, Stamboom& boom, std::vector<CONTROLE_
     WindowType = 8;
     setWindowFlags(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
-    SetHelpContext(this, 11513200);
-    SetClientSize(600, 800);
+    ZetHelpContext(this, 11513200);
+    ZetClientSize(600, 800);
     setWindowTitle(QStringLiteral("Controle"));
 
     auto* laag = new QVBoxLayout(this);
@@ -93,17 +93,17 @@ TfrmControle::TfrmControle(QWidget* owner, Stamboom& boom, std::vector<CONTROLE_
     ButInstelling->setObjectName(QStringLiteral("ButInstelling"));
     ButInstelling->setText(QStringLiteral("Overzicht..."));
     ButInstelling->setToolTip(QStringLiteral("Overzicht..."));
-    SetVclClassName(ButInstelling, QStringLiteral("TToolButton"));
+    ZetVclClassName(ButInstelling, QStringLiteral("TToolButton"));
     ToolBar1->addWidget(ButInstelling);
     laag->addWidget(ToolBar1);
 
     List = new TAdvStringGrid(this);
     List->setObjectName(QStringLiteral("List"));
-    List->SetColCount(1);
-    List->SetDefaultRowHeight(kRijHoogte);
-    List->SetRowCount(1 + std::max<int>(1, static_cast<int>(m_rijen.size())));
+    List->ZetColCount(1);
+    List->ZetDefaultRowHeight(kRijHoogte);
+    List->ZetRowCount(1 + std::max<int>(1, static_cast<int>(m_rijen.size())));
     List->horizontalHeader()->hide();
-    List->SetRangeSelect(true);
+    List->ZetRangeSelect(true);
     List->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     List->setContextMenuPolicy(Qt::CustomContextMenu);
     laag->addWidget(List, 1);
@@ -136,7 +136,7 @@ TfrmControle::TfrmControle(QWidget* owner, Stamboom& boom, std::vector<CONTROLE_
     List->OnDblClick = [this] { ListDblClick(); };
     List->OnKeyUp = [this](int& key, TShiftState) { ListKeyUp(key); };
 
-    TFrmVensters::InstallListKey(this);
+    TFrmVensters::InstalleerListKey(this);
     m_zweef = std::make_unique<SamenvattingZweef>(
         this, [this] { return m_boom; }, ZweefIdle{[this](bool& done) { IdleHint(done); }, this}, false);
     StyleForm();
@@ -162,7 +162,7 @@ QString TfrmControle::ListGetDisplText(int row)
     const CONTROLE_REGEL& r = m_rijen[static_cast<std::size_t>(index)];
     const QStringList regels = Regels(r.Tekst);
     const int hoogte = (static_cast<int>(regels.size()) + 1) * List->DefaultRowHeight();
-    if (List->RowHeights(row) != hoogte) List->SetRowHeight(row, hoogte);
+    if (List->RowHeights(row) != hoogte) List->ZetRowHeight(row, hoogte);
     QString tekst;
     qsizetype i = 0;
     if (r.Persoon1 != 0 && i < regels.size())
@@ -372,7 +372,7 @@ void TfrmControle::ButInstellingClick()
 
 void TfrmControle::InstalleerIdle()
 {
-    SetIdleHandler([this](bool& done) { IdleHint(done); }, this);
+    ZetIdleHandler([this](bool& done) { IdleHint(done); }, this);
 }
 
 void TfrmControle::IdleHint(bool&)
@@ -408,10 +408,10 @@ void TfrmControle::showEvent(QShowEvent* event)
     resize(c.ScreenWidth > 0 ? c.ScreenWidth : 600, c.ScreenHeight > 0 ? c.ScreenHeight : 800);
     KeepFormOnScreen(this);
     StirwenForm::showEvent(event);
-    List->SetColWidth(0, List->viewport()->width());
+    List->ZetColWidth(0, List->viewport()->width());
     const auto& scherm = nsStirwenSettings::PreferencesScreen;
     List->SelectionColor = TColorToQColor(scherm.ColorSelection);
-    List->SetGridLineColor(TColorToQColor(scherm.ColorFrame));
+    List->ZetGridLineColor(TColorToQColor(scherm.ColorFrame));
     InstalleerIdle();
     ToonAantal();
 }
@@ -440,7 +440,7 @@ void TfrmControle::changeEvent(QEvent* event)
 void TfrmControle::resizeEvent(QResizeEvent* event)
 {
     StirwenForm::resizeEvent(event);
-    List->SetColWidth(0, List->viewport()->width());
+    List->ZetColWidth(0, List->viewport()->width());
     List->viewport()->update();
     ToonAantal();
 }

@@ -37,6 +37,6 @@ TBestandNietInVoorkeur::TBestandNietInVoorkeur(QWidget* owner) : StirwenForm(own
     ButAnnuleer = knop("ButAnnuleer", "Annuleer", 248, mrCancel);
     ButKopie->setDefault(true);
 
-    SetClientSize(346, 94);
+    ZetClientSize(346, 94);
     StyleForm();
 }

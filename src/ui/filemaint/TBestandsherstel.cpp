@@ -22,7 +22,7 @@ TBestandsherstel::TBestandsherstel(QWidget* owner, bool metVeiligheidskopie, std
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Bestandsherstel"));
-    SetClientSize(344, 152);
+    ZetClientSize(344, 152);
 
     Bevel = new QFrame(this);
     Bevel->setObjectName(QStringLiteral("Bevel1"));
@@ -55,14 +55,14 @@ TBestandsherstel::TBestandsherstel(QWidget* owner, bool metVeiligheidskopie, std
     // The idle work of the main window (the online step, the monitor, the
     // first persons) reads the tree: held back until the worker has ended.
     m_idleEigenaar = IdleHandlerOwner();
-    m_idleVoor = SetIdleHandler([](bool&) {}, this);
+    m_idleVoor = ZetIdleHandler([](bool&) {}, this);
     if (m_modus == 1)
         m_werker = std::make_unique<Bestandherstel>(boom);
     else
         m_reparatie = std::make_unique<Bestandreparatie>(boom);
     // The worker reads every record as it is stored: existence is never judged
     // through the privacy filter.
-    nsStirwen::SetPrivacyPerThread(Draad()->ThreadID(), false);
+    nsStirwen::ZetPrivacyPerThread(Draad()->ThreadID(), false);
     Draad()->OnTerminate = [this] { WerkerKlaar(); };
 
     m_klok = new QTimer(this);
@@ -91,7 +91,7 @@ void TBestandsherstel::IdleTerug()
 {
     // Given back only while the window's own stand-in is in place: a handler
     // installed since then (a window activated after the run) stays.
-    if (IdleHandlerOwner() == this) SetIdleHandler(std::move(m_idleVoor), m_idleEigenaar);
+    if (IdleHandlerOwner() == this) ZetIdleHandler(std::move(m_idleVoor), m_idleEigenaar);
     m_idleVoor = nullptr;
 }
 
@@ -115,11 +115,11 @@ QString TBestandsherstel::Opschrift() const
     return QString();
 }
 
-HerstelAfloop TBestandsherstel::Afloop() const
+OnderhoudAfloop TBestandsherstel::Afloop() const
 {
     if (m_werker) return m_werker->Afloop();
     if (m_reparatie) return m_reparatie->Afloop();
-    return HerstelAfloop::Bezig;
+    return OnderhoudAfloop::Bezig;
 }
 
 void TBestandsherstel::StopWerker()
@@ -189,8 +189,8 @@ void TBestandsherstel::Bijwerken()
 void TBestandsherstel::WerkerKlaar()
 {
     m_klok->stop();
-    const HerstelAfloop afloop = Afloop();
-    if (afloop != HerstelAfloop::Gestopt) {
+    const OnderhoudAfloop afloop = Afloop();
+    if (afloop != OnderhoudAfloop::Gestopt) {
         // The final values, exactly as the worker left them.
         Bijwerken();
         lblBestand->clear();

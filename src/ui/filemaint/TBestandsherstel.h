@@ -35,7 +35,7 @@ class TBestandsherstel : public StirwenForm
     Q_OBJECT
 
 public:
-    using EindeAanroep = std::function<void(HerstelAfloop afloop, bool metVeiligheidskopie)>;
+    using EindeAanroep = std::function<void(OnderhoudAfloop afloop, bool metVeiligheidskopie)>;
 
     // Makes the worker of the mode (1 the clean-up, 0 the check and repair),
     // suspended and registered. metVeiligheidskopie is handed back to the end
@@ -85,7 +85,7 @@ private:
     StwThread* Draad() const;
     const Bestandherstel::Voortgang* Stand() const;
     QString Opschrift() const;
-    HerstelAfloop Afloop() const;
+    OnderhoudAfloop Afloop() const;
     void StopWerker();
 
     std::uint8_t m_modus;

@@ -22,7 +22,7 @@ TDlgBackup::TDlgBackup(QWidget* owner, bool wachten, Stamboom& boom, const QStri
     BorderStyle = bsDialog;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("Veiligheidskopie"));
-    SetClientSize(304, 104);
+    ZetClientSize(304, 104);
 
     Bevel = new QFrame(this);
     Bevel->setObjectName(QStringLiteral("Bevel1"));

@@ -36,7 +36,7 @@ TDlgConversie::TDlgConversie(QWidget* owner) : StirwenForm(owner)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Conversie"));
-    SetClientSize(268, 177);
+    ZetClientSize(268, 177);
     QFont lettertype(QStringLiteral("Tahoma"));
     lettertype.setPointSize(8);
     setFont(lettertype);
@@ -63,7 +63,7 @@ TDlgConversie::TDlgConversie(QWidget* owner) : StirwenForm(owner)
     ProgressTotaal->setObjectName(QStringLiteral("ProgressTotaal"));
     ProgressTotaal->setTextVisible(false);
     ProgressTotaal->setStyleSheet(QString::fromLatin1(kBalkStijl));
-    ProgressTotaal->setRange(0, oude_boom::kConversieTotaal);
+    ProgressTotaal->setRange(0, OudeBoom::kConversieTotaal);
     ProgressTotaal->setGeometry(16, 90, 236, 18);
 
     LblLog = new QLabel(QString(), this);
@@ -107,7 +107,7 @@ bool TDlgConversie::Execute(const QString& pad)
     m_bezig = true;
     ProgressTotaal->setValue(0);
     Bijwerken();
-    oude_boom::BoomConversie run(this);
+    OudeBoom::BoomConversie run(this);
     const bool ok = run.Voer(pad);
     m_bezig = false;
     return ok;

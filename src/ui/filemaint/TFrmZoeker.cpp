@@ -74,7 +74,7 @@ TFrmZoeker::TFrmZoeker(QWidget* owner, std::vector<Schijf> schijven) : StirwenFo
     setWindowTitle(QStringLiteral("Stamboomzoeker"));
     setAttribute(Qt::WA_DeleteOnClose);
     WindowType = 12;
-    SetHelpContext(this, 11117000);
+    ZetHelpContext(this, 11117000);
 
     auto* hoofd = new QVBoxLayout(this);
     auto* boven = new QHBoxLayout;
@@ -152,7 +152,7 @@ TFrmZoeker::TFrmZoeker(QWidget* owner, std::vector<Schijf> schijven) : StirwenFo
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     // Translating the window turns the column captions, never the found rows.
-    SetVclClassName(ListView1, QStringLiteral("TListView"));
+    ZetVclClassName(ListView1, QStringLiteral("TListView"));
     ListView1->setRootIsDecorated(false);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);

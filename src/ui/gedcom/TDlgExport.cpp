@@ -51,8 +51,8 @@ TDlgExport::TDlgExport(QWidget* owner) : StirwenForm(owner)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("GEDCOM-export"));
-    SetHelpContext(this, kHelpContext);
-    SetClientSize(433, 150);
+    ZetHelpContext(this, kHelpContext);
+    ZetClientSize(433, 150);
 
     Label1 = new QLabel(QStringLiteral("GEDCOM-bestand"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -172,7 +172,7 @@ void TDlgExport::ButInstellingenClick()
     if (!uitkomst.accepted) return;
     InstellingenHaken::PasVoorkeurenToe(uitkomst);
     const bool filterIsAan = nsStirwenSettings::PreferencesPrivacy.Active;
-    if (filterIsAan != filterWasAan) nsStirwen::SetPrivacyForCurrentThread(filterIsAan);
+    if (filterIsAan != filterWasAan) nsStirwen::ZetPrivacyForCurrentThread(filterIsAan);
 }
 
 void TDlgExport::imgIniFilesClick()

@@ -98,8 +98,8 @@ TDlgGedcom::TDlgGedcom(QWidget* owner) : StirwenForm(owner), m_run(m_reader)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("GEDCOM-import"));
-    SetHelpContext(this, kHelpContext);
-    SetClientSize(441, 281);
+    ZetHelpContext(this, kHelpContext);
+    ZetClientSize(441, 281);
 
     const auto tekst = [](const char* t) { return QString::fromUtf8(t); };
     PnlDialog = Control<QWidget>(this, "PnlDialog", QRect(0, 0, 441, 240));

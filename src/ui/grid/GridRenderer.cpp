@@ -40,7 +40,7 @@ QFont StyledFont(const QFont& font, const GridMarkup::Style& style, bool anchor)
     return styled;
 }
 
-void FontCache::SetFont(const QFont& font)
+void FontCache::ZetFont(const QFont& font)
 {
     if (font == m_font && font.resolveMask() == m_font.resolveMask()) return;
     m_font = font;

@@ -24,7 +24,7 @@ public:
     explicit FontCache(const QFont& font = QFont()) : m_font(font) {}
     const QFont& Font() const { return m_font; }
     // Starts again when the cell font changed.
-    void SetFont(const QFont& font);
+    void ZetFont(const QFont& font);
     struct Entry
     {
         QFont font;

@@ -58,7 +58,7 @@ public:
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
     }
 
-    void SetRows(int rows)
+    void ZetRows(int rows)
     {
         if (rows > m_rows) {
             beginInsertRows(QModelIndex(), m_rows, rows - 1);
@@ -70,7 +70,7 @@ public:
             endRemoveRows();
         }
     }
-    void SetCols(int cols)
+    void ZetCols(int cols)
     {
         if (cols > m_cols) {
             beginInsertColumns(QModelIndex(), m_cols, cols - 1);
@@ -202,12 +202,12 @@ TAdvStringGrid::TAdvStringGrid(QWidget* parent) : QTableView(parent)
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (OnSelectionChanged) OnSelectionChanged();
     });
-    SetRowCount(2);
+    ZetRowCount(2);
 }
 
 TAdvStringGrid::~TAdvStringGrid() = default;
 
-void TAdvStringGrid::SetColCount(int count)
+void TAdvStringGrid::ZetColCount(int count)
 {
     count = std::max(0, count);
     if (count < m_colCount) {
@@ -216,10 +216,10 @@ void TAdvStringGrid::SetColCount(int count)
         if (m_colAlignment.size() > count) m_colAlignment.resize(count);
     }
     m_colCount = count;
-    m_model->SetCols(count);
+    m_model->ZetCols(count);
 }
 
-void TAdvStringGrid::SetRowCount(int count)
+void TAdvStringGrid::ZetRowCount(int count)
 {
     count = std::max(1, count);
     if (count < m_rowCount) {
@@ -227,7 +227,7 @@ void TAdvStringGrid::SetRowCount(int count)
         m_ints.removeIf([count](auto it) { return int(quint32(it.key())) >= count; });
     }
     m_rowCount = count;
-    m_model->SetRows(count - 1);
+    m_model->ZetRows(count - 1);
 }
 
 // Read from the view, which the window kit's font styling also sets.
@@ -242,7 +242,7 @@ int TAdvStringGrid::FontRowHeight() const
     return fontMetrics().height() + 2;
 }
 
-void TAdvStringGrid::SetDefaultRowHeight(int height)
+void TAdvStringGrid::ZetDefaultRowHeight(int height)
 {
     m_gevraagdeRij = m_gevraagdeKop = std::max(1, height);
     PasRijHoogtesAan();
@@ -268,7 +268,7 @@ int TAdvStringGrid::RowHeights(int row) const
     return verticalHeader()->sectionSize(row - 1);
 }
 
-void TAdvStringGrid::SetRowHeight(int row, int height)
+void TAdvStringGrid::ZetRowHeight(int row, int height)
 {
     if (row == 0) {
         m_gevraagdeKop = std::max(0, height);
@@ -285,7 +285,7 @@ int TAdvStringGrid::ColWidths(int col) const
     return m_header->sectionSize(col);
 }
 
-void TAdvStringGrid::SetColWidth(int col, int width)
+void TAdvStringGrid::ZetColWidth(int col, int width)
 {
     if (col < 0 || col >= m_colCount) return;
     m_header->resizeSection(col, std::max(0, width));
@@ -298,7 +298,7 @@ Qt::Alignment TAdvStringGrid::ColAlignment(int col) const
     return alignment;
 }
 
-void TAdvStringGrid::SetColAlignment(int col, Qt::Alignment alignment)
+void TAdvStringGrid::ZetColAlignment(int col, Qt::Alignment alignment)
 {
     if (col < 0 || col >= m_colCount) return;
     alignment &= Qt::AlignHorizontal_Mask;
@@ -324,7 +324,7 @@ QString TAdvStringGrid::Cells(int col, int row) const
     return m_cells.value(Key(col, row));
 }
 
-void TAdvStringGrid::SetCells(int col, int row, const QString& text)
+void TAdvStringGrid::ZetCells(int col, int row, const QString& text)
 {
     if (col < 0 || col >= m_colCount || row < 0 || row >= m_rowCount) return;
     if (text.isEmpty())
@@ -340,7 +340,7 @@ int TAdvStringGrid::Ints(int col, int row) const
     return m_ints.value(Key(col, row), 0);
 }
 
-void TAdvStringGrid::SetInts(int col, int row, int value)
+void TAdvStringGrid::ZetInts(int col, int row, int value)
 {
     if (col < 0 || col >= m_colCount || row < 0 || row >= m_rowCount) return;
     if (value == 0)
@@ -371,7 +371,7 @@ int TAdvStringGrid::TopRow() const
     return verticalScrollBar()->value() + 1;
 }
 
-void TAdvStringGrid::SetTopRow(int row)
+void TAdvStringGrid::ZetTopRow(int row)
 {
     // The scroll range follows a new row count only when the view next lays out.
     updateGeometries();
@@ -383,7 +383,7 @@ int TAdvStringGrid::LeftCol() const
     return horizontalScrollBar()->value();
 }
 
-void TAdvStringGrid::SetLeftCol(int col)
+void TAdvStringGrid::ZetLeftCol(int col)
 {
     updateGeometries();
     horizontalScrollBar()->setValue(std::max(0, col));
@@ -414,7 +414,7 @@ int TAdvStringGrid::Col() const
     return current.isValid() ? current.column() : 0;
 }
 
-void TAdvStringGrid::SetRow(int row)
+void TAdvStringGrid::ZetRow(int row)
 {
     if (row < 1 || row >= m_rowCount || m_colCount == 0) return;
     const QModelIndex index = m_model->index(row - 1, std::clamp(Col(), 0, m_colCount - 1));
@@ -427,7 +427,7 @@ bool TAdvStringGrid::RangeSelect() const
     return selectionMode() == QAbstractItemView::ExtendedSelection;
 }
 
-void TAdvStringGrid::SetRangeSelect(bool on)
+void TAdvStringGrid::ZetRangeSelect(bool on)
 {
     setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
@@ -477,20 +477,20 @@ int TAdvStringGrid::SelectedRowCount() const
     return count;
 }
 
-void TAdvStringGrid::SetGridImages(const QList<QPixmap>& images)
+void TAdvStringGrid::ZetGridImages(const QList<QPixmap>& images)
 {
     m_images = images;
     viewport()->update();
 }
 
-void TAdvStringGrid::SetGridLineColor(const QColor& colour)
+void TAdvStringGrid::ZetGridLineColor(const QColor& colour)
 {
     m_gridLineColor = colour;
     viewport()->update();
     m_header->viewport()->update();
 }
 
-void TAdvStringGrid::SetHint(const QString& hint)
+void TAdvStringGrid::ZetHint(const QString& hint)
 {
     m_hint = hint;
     setToolTip(GetShortHint(hint));
@@ -560,12 +560,12 @@ QString TAdvStringGrid::AnchorAt(QPoint viewportPos, int* col, int* row) const
 GridRenderer::FontCache& TAdvStringGrid::Fonts(bool bold) const
 {
     if (!bold) {
-        m_fonts.SetFont(font());
+        m_fonts.ZetFont(font());
         return m_fonts;
     }
     QFont boldFont = font();
     boldFont.setBold(true);
-    m_boldFonts.SetFont(boldFont);
+    m_boldFonts.ZetFont(boldFont);
     return m_boldFonts;
 }
 
@@ -629,7 +629,7 @@ void TAdvStringGrid::HeaderSectionMoved(int, int oldVisual, int newVisual)
         widths.append(ColWidths(col));
     widths.move(oldVisual, newVisual);
     for (int col = 0; col < m_colCount; ++col)
-        SetColWidth(col, widths[col]);
+        ZetColWidth(col, widths[col]);
     if (m_colAlignment.size() < m_colCount) m_colAlignment.resize(m_colCount, Qt::AlignLeft);
     m_colAlignment.move(oldVisual, newVisual);
 
@@ -684,7 +684,7 @@ void TAdvStringGrid::keyPressEvent(QKeyEvent* event)
     }
     if (event->modifiers() == Qt::NoModifier &&
         (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
-        if (m_rowCount > 1) SetRow(event->key() == Qt::Key_Home ? 1 : m_rowCount - 1);
+        if (m_rowCount > 1) ZetRow(event->key() == Qt::Key_Home ? 1 : m_rowCount - 1);
         event->accept();
         return;
     }
@@ -698,7 +698,7 @@ void TAdvStringGrid::keyReleaseEvent(QKeyEvent* event)
     QTableView::keyReleaseEvent(event);
 }
 
-void TAdvStringGrid::SetHover(int row, int col, int anchor, const QString& href)
+void TAdvStringGrid::ZetHover(int row, int col, int anchor, const QString& href)
 {
     const int oldRow = m_hoverRow;
     if (m_hoverAnchor >= 0 && (row != m_hoverRow || col != m_hoverCol || href != m_hoverHref)) {
@@ -726,7 +726,7 @@ void TAdvStringGrid::mouseMoveEvent(QMouseEvent* event)
     QTableView::mouseMoveEvent(event);
     int col = -1, row = -1;
     const QString href = AnchorAt(event->position().toPoint(), &col, &row);
-    SetHover(row, col, href.isEmpty() ? -1 : 0, href);
+    ZetHover(row, col, href.isEmpty() ? -1 : 0, href);
 }
 
 void TAdvStringGrid::mousePressEvent(QMouseEvent* event)
@@ -807,7 +807,7 @@ void TAdvStringGrid::wheelEvent(QWheelEvent* event)
 void TAdvStringGrid::leaveEvent(QEvent* event)
 {
     QTableView::leaveEvent(event);
-    SetHover(-1, -1, -1, QString());
+    ZetHover(-1, -1, -1, QString());
 }
 
 bool TAdvStringGrid::viewportEvent(QEvent* event)

@@ -38,51 +38,51 @@ public:
 
     // ---- size
     int ColCount() const { return m_colCount; }
-    void SetColCount(int count);
+    void ZetColCount(int count);
     // With the header row: a grid with one empty data row has RowCount 2.
     int RowCount() const { return m_rowCount; }
-    void SetRowCount(int count);
+    void ZetRowCount(int count);
     int FixedRows() const { return 1; }
 
     int DefaultRowHeight() const;
     // Never lower than FontRowHeight.
-    void SetDefaultRowHeight(int height);
+    void ZetDefaultRowHeight(int height);
     // The lowest row that shows a line of the grid's font whole.
     int FontRowHeight() const;
     int RowHeights(int row) const;
-    void SetRowHeight(int row, int height);
+    void ZetRowHeight(int row, int height);
     int ColWidths(int col) const;
-    void SetColWidth(int col, int width);
+    void ZetColWidth(int col, int width);
     // The horizontal place of the text in a display position's data cells
     // (Qt::AlignLeft, Qt::AlignHCenter or Qt::AlignRight; left unless set). The
     // header row keeps its text at the left. A moved column takes its alignment
     // along, as it takes its width.
     Qt::Alignment ColAlignment(int col) const;
-    void SetColAlignment(int col, Qt::Alignment alignment);
+    void ZetColAlignment(int col, Qt::Alignment alignment);
 
     // ---- texts: stored cells (sparse) and the display-text event
     QString Cells(int col, int row) const;
-    void SetCells(int col, int row, const QString& text);
+    void ZetCells(int col, int row, const QString& text);
     int Ints(int col, int row) const;
-    void SetInts(int col, int row, int value);
+    void ZetInts(int col, int row, int value);
     void ClearCells();
     // The text drawn in a cell: the stored text, passed through OnGetDisplText.
     QString DisplayText(int col, int row) const;
 
     // ---- scrolling and the current row
     int TopRow() const;
-    void SetTopRow(int row);
+    void ZetTopRow(int row);
     int LeftCol() const;
-    void SetLeftCol(int col);
+    void ZetLeftCol(int col);
     int VisibleRowCount() const;
     int Row() const;
     int Col() const;
     // Makes row the current row and, with row selection, the only selected row.
-    void SetRow(int row);
+    void ZetRow(int row);
 
     // ---- selection
     bool RangeSelect() const;
-    void SetRangeSelect(bool on);
+    void ZetRangeSelect(bool on);
     bool RowSelect(int row) const;
     void SelectRows(int row, int count);
     void ClearRowSelect();
@@ -91,14 +91,14 @@ public:
     QList<std::pair<int, int>> SelectedRowRanges() const;
 
     // ---- look
-    void SetGridImages(const QList<QPixmap>& images);
+    void ZetGridImages(const QList<QPixmap>& images);
     const QList<QPixmap>& GridImages() const { return m_images; }
     QColor SelectionColor = QColor(0xE8, 0xE8, 0xE8);
     QColor SelectionTextColor = Qt::black;
     QColor ActiveRowColor = QColor(0xC0, 0xDC, 0xC0); // money green
     QColor HoverRowColor = QColor(0xF2, 0xF2, 0xF2);
     QColor HoverSelectedRowColor = QColor(0xD8, 0xD8, 0xD8);
-    void SetGridLineColor(const QColor& colour);
+    void ZetGridLineColor(const QColor& colour);
     QColor GridLineColor() const { return m_gridLineColor; }
     // Shows an anchor's target as its hint while the mouse rests on it.
     bool AnchorHint = true;
@@ -106,7 +106,7 @@ public:
     // The hint "text|N": the short hint is the grid's tool tip, the long hint its
     // status tip (the status bar shows picture N for a number).
     QString Hint() const { return m_hint; }
-    void SetHint(const QString& hint);
+    void ZetHint(const QString& hint);
 
     // ---- updates
     void BeginUpdate();
@@ -170,7 +170,7 @@ private:
     void HeaderSectionMoved(int logical, int oldVisual, int newVisual);
     void HeaderResized(int col);
     void HeaderReleased();
-    void SetHover(int row, int col, int anchor, const QString& href);
+    void ZetHover(int row, int col, int anchor, const QString& href);
     void PaintCell(QPainter& painter, const QRect& rect, int col, int row, bool selected, bool current,
                    bool hovered) const;
     static quint64 Key(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }

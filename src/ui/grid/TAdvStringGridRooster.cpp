@@ -18,31 +18,31 @@ int TAdvStringGridRooster::RowCount() const
     return m_grid.RowCount() - 1;
 }
 
-void TAdvStringGridRooster::SetRowCount(int rijen)
+void TAdvStringGridRooster::ZetRowCount(int rijen)
 {
-    m_grid.SetRowCount(std::max(0, rijen) + 1);
+    m_grid.ZetRowCount(std::max(0, rijen) + 1);
 }
 
-void TAdvStringGridRooster::SetCells(int kolom, int rij, const QString& tekst)
+void TAdvStringGridRooster::ZetCells(int kolom, int rij, const QString& tekst)
 {
     if (rij < 0) return;
-    m_grid.SetCells(kolom, rij + 1, tekst);
+    m_grid.ZetCells(kolom, rij + 1, tekst);
 }
 
-void TAdvStringGridRooster::SetInts(int kolom, int rij, int waarde)
+void TAdvStringGridRooster::ZetInts(int kolom, int rij, int waarde)
 {
     if (rij < 0) return;
-    m_grid.SetInts(kolom, rij + 1, waarde);
+    m_grid.ZetInts(kolom, rij + 1, waarde);
 }
 
-void TAdvStringGridRooster::SetKop(int kolom, const QString& tekst)
+void TAdvStringGridRooster::ZetKop(int kolom, const QString& tekst)
 {
-    m_grid.SetCells(kolom, 0, tekst);
+    m_grid.ZetCells(kolom, 0, tekst);
 }
 
-void TAdvStringGridRooster::SetRow(int rij)
+void TAdvStringGridRooster::ZetRow(int rij)
 {
-    m_grid.SetRow(rij + 1);
+    m_grid.ZetRow(rij + 1);
 }
 
 void TAdvStringGridRooster::RijNaarInhoud(int rij, int maximum)
@@ -56,7 +56,7 @@ void TAdvStringGridRooster::RijNaarInhoud(int rij, int maximum)
     }
     // A little room above and below the text, as the default row has.
     hoogte += 4;
-    m_grid.SetRowHeight(gridRij, std::clamp(hoogte, m_grid.DefaultRowHeight(), std::max(maximum, 1)));
+    m_grid.ZetRowHeight(gridRij, std::clamp(hoogte, m_grid.DefaultRowHeight(), std::max(maximum, 1)));
 }
 
 void TAdvStringGridRooster::SelectieMelden(bool aan)

@@ -15,11 +15,11 @@ public:
     TAdvStringGridRooster(TAdvStringGrid& grid, bool metKop);
 
     int RowCount() const override;
-    void SetRowCount(int rijen) override;
-    void SetCells(int kolom, int rij, const QString& tekst) override;
-    void SetInts(int kolom, int rij, int waarde) override;
-    void SetKop(int kolom, const QString& tekst) override;
-    void SetRow(int rij) override;
+    void ZetRowCount(int rijen) override;
+    void ZetCells(int kolom, int rij, const QString& tekst) override;
+    void ZetInts(int kolom, int rij, int waarde) override;
+    void ZetKop(int kolom, const QString& tekst) override;
+    void ZetRow(int rij) override;
     void RijNaarInhoud(int rij, int maximum) override;
     // Detaches the grid's OnSelectionChanged; nested calls attach it again only
     // at the outermost end.

@@ -39,7 +39,7 @@ TFrmGenericStringGrid::TFrmGenericStringGrid(QWidget* host, EnterHandler bijEnte
       KolomBreedte(kolomBreedte), OnthoudenBreedte(onthoudenBreedte), SorteerSleutels(sorteerSleutels),
       NietSorteerbaar(nietSorteerbaar), NietSorteerbaarAantal(aantalKolommen), EnkeleKeuze(enkeleKeuze), BijEnter(std::move(bijEnter))
 {
-    SetVclClassName(this, QStringLiteral("TFrame"));
+    ZetVclClassName(this, QStringLiteral("TFrame"));
     resize(605, 488);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -63,7 +63,7 @@ TFrmGenericStringGrid::TFrmGenericStringGrid(QWidget* host, EnterHandler bijEnte
 
     Grid = new TAdvStringGrid(PnlCenter);
     Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->SetDefaultRowHeight(18);
+    Grid->ZetDefaultRowHeight(18);
     Grid->ActiveRowColor = TColorToQColor(clMoneyGreen);
     centerLayout->addWidget(Grid);
     Grid->OnColumnMoved = [this](int from, int to) { GridColumnMoved(from, to); };
@@ -91,7 +91,7 @@ void TFrmGenericStringGrid::Init()
     objStyle::ScaleControls(this, ToegepastFormaat);
     PnlTop->setFixedHeight(int(std::ceil(60.0 * objStyle::FontSize() / ToegepastFormaat)));
     ToegepastFormaat = objStyle::FontSize();
-    Grid->SetRangeSelect(!EnkeleKeuze);
+    Grid->ZetRangeSelect(!EnkeleKeuze);
 }
 
 bool TFrmGenericStringGrid::IsSorteerbaar(int kolom) const
@@ -192,7 +192,7 @@ void TFrmGenericStringGrid::MaakZoekvelden(bool herbouwen)
             Zoekvelden.append(box);
         }
         box->setGeometry(place);
-        SetTag(box, k);
+        ZetTag(box, k);
         box->setEnabled(number == 0);
         box->setVisible(number == 0);
         AttachChange(box);
@@ -222,9 +222,9 @@ void TFrmGenericStringGrid::HerstelZoekvelden()
     const int topRow = Grid->TopRow();
     const int visible = std::max(1, Grid->VisibleRowCount());
     if (row < topRow)
-        Grid->SetTopRow(row);
+        Grid->ZetTopRow(row);
     else if (row >= topRow + visible)
-        Grid->SetTopRow(row - visible + 1);
+        Grid->ZetTopRow(row - visible + 1);
 }
 
 void TFrmGenericStringGrid::WriteWidths()
@@ -244,7 +244,7 @@ void TFrmGenericStringGrid::BewaarKolommen()
 
 void TFrmGenericStringGrid::Activeer()
 {
-    SetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
+    ZetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
     MaakZoekvelden(false);
     if (!Zoekvelden.isEmpty()) Zoekvelden.first()->setFocus();
 }
@@ -260,7 +260,7 @@ void TFrmGenericStringGrid::ZetKleuren()
 {
     Grid->SelectionColor = TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSelection);
     Grid->SelectionTextColor = Qt::black;
-    Grid->SetGridLineColor(TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorFrame));
+    Grid->ZetGridLineColor(TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorFrame));
     Grid->viewport()->update();
     Grid->RepaintHeader();
 }
@@ -383,8 +383,8 @@ void TFrmGenericStringGrid::TimerTimer()
     const int positie = ZoekPositie(Zoekvelden);
     Grid->BeginUpdate();
     if (positie >= 0) {
-        Grid->SetRow(positie + 1);
-        Grid->SetTopRow(positie + 1);
+        Grid->ZetRow(positie + 1);
+        Grid->ZetTopRow(positie + 1);
     }
     Grid->EndUpdate();
     ToonZoekresultaat(positie, Zoekvelden);

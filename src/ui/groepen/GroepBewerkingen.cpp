@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace groep_bewerkingen {
+namespace GroepBewerkingen {
 
 std::vector<std::uint32_t> Vereniging(std::size_t groepen, const LedenBron& leden)
 {
@@ -105,4 +105,4 @@ std::vector<std::uint32_t> GetoondePersonen(const Stamboom& boom)
     return boom.Personenlijst().BewaarWeergave().nummers;
 }
 
-} // namespace groep_bewerkingen
+} // namespace GroepBewerkingen

@@ -13,7 +13,7 @@
 
 class Stamboom;
 
-namespace groep_bewerkingen {
+namespace GroepBewerkingen {
 
 enum class Bewerking
 {
@@ -40,4 +40,4 @@ std::vector<std::uint32_t> GroepLeden(Stamboom& boom, std::uint32_t groep);
 // The person numbers of the tree's shown person list, in display order.
 std::vector<std::uint32_t> GetoondePersonen(const Stamboom& boom);
 
-} // namespace groep_bewerkingen
+} // namespace GroepBewerkingen

@@ -7,7 +7,7 @@
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
 
-namespace groep_rapport {
+namespace GroepRapport {
 
 namespace {
 
@@ -108,4 +108,4 @@ QString PersonenOverzicht(Stamboom& boom, const PersonenKeuze& keuze, const std:
     return html;
 }
 
-} // namespace groep_rapport
+} // namespace GroepRapport

@@ -15,7 +15,7 @@
 
 class Stamboom;
 
-namespace groep_rapport {
+namespace GroepRapport {
 
 // The definition block of a group: its conditions in stored order, a kinship
 // selection with its reference person's label (first names first) and, when
@@ -48,4 +48,4 @@ struct PersonenKeuze
 // privacy decision; one it hides is left out. stap: called once per person listed.
 QString PersonenOverzicht(Stamboom& boom, const PersonenKeuze& keuze, const std::function<void()>& stap = {});
 
-} // namespace groep_rapport
+} // namespace GroepRapport

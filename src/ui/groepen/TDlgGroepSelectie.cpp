@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace vk = verwanten_keuze;
+namespace vk = VerwantenKeuzeDelen;
 using Keuzes = Nsprogrammasettings::TGroupSelection;
 
 // The main choices: the bit, its radio button and its remembered value.
@@ -86,7 +86,7 @@ TDlgGroepSelectie::TDlgGroepSelectie(QWidget* owner, const QString& groepnaam, b
 {
     Bouw();
     EdtGroepnaam->setText(groepnaam);
-    SetHelpContext(this, nieuweGroep ? kHelpNieuweGroep : kHelpBestaandeGroep);
+    ZetHelpContext(this, nieuweGroep ? kHelpNieuweGroep : kHelpBestaandeGroep);
     ZetOpties(VerwantenKeuze());
     StyleForm();
 }
@@ -224,7 +224,7 @@ void TDlgGroepSelectie::Bouw()
     PnlBottomLeft->setVisible(m_hoofdkeuzes);
     const int hoogte = m_nieuweGroep ? kOntwerpHoogte : kOntwerpHoogte * 430 / 470;
     const int breedte = m_hoofdkeuzes ? kOntwerpBreedte : kOntwerpBreedte * 300 / 480;
-    SetClientSize(breedte, hoogte);
+    ZetClientSize(breedte, hoogte);
 }
 
 void TDlgGroepSelectie::ZetOpties(const VerwantenKeuze& opties)

@@ -25,7 +25,7 @@ TDlgSelectie::TDlgSelectie(QWidget* owner, const ConditieRegel& regel, Stamboom*
     BorderStyle = bsDialog;
     setWindowTitle(QStringLiteral("Selectieregel"));
     setModal(true);
-    SetHelpContext(this, 11512000);
+    ZetHelpContext(this, 11512000);
 
     LblTitel = new QLabel(QStringLiteral("Selecteer de personen waarvoor geldt dat:"), this);
     LblTitel->setObjectName(QStringLiteral("Label1"));

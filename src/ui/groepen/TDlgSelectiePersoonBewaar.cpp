@@ -59,7 +59,7 @@ TDlgSelectiePersoonBewaar::TDlgSelectiePersoonBewaar(QWidget* owner, std::uint32
     setWindowTitle(QStringLiteral("Selectie samenstellen"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
-    SetClientSize(300, 128);
+    ZetClientSize(300, 128);
 
     lblBestand = new QLabel(QStringLiteral("Selectie"), this);
     lblBestand->setObjectName(QStringLiteral("lblBestand"));

@@ -53,7 +53,7 @@ TDlgWijzigGroepnaam::TDlgWijzigGroepnaam(QWidget* owner, std::vector<Conditie<ch
     BorderStyle = bsDialog;
     setWindowTitle(QStringLiteral("Groepeigenschappen"));
     setModal(true);
-    SetHelpContext(this, kHelpContext);
+    ZetHelpContext(this, kHelpContext);
 
     LblGroep = new QLabel(QStringLiteral("Groepnaam"), this);
     LblGroep->setObjectName(QStringLiteral("LblGroep"));
@@ -63,8 +63,8 @@ TDlgWijzigGroepnaam::TDlgWijzigGroepnaam(QWidget* owner, std::vector<Conditie<ch
     Label1->setObjectName(QStringLiteral("Label1"));
     GrdConditie = new TAdvStringGrid(this);
     GrdConditie->setObjectName(QStringLiteral("GrdConditie"));
-    GrdConditie->SetColCount(1);
-    GrdConditie->SetRowCount(2);
+    GrdConditie->ZetColCount(1);
+    GrdConditie->ZetRowCount(2);
     GrdConditie->horizontalHeader()->hide();
     GrdConditie->OnGetDisplText = [this](int col, int row, QString& tekst) {
         if (col == 0) tekst = CelTekst(row);
@@ -102,7 +102,7 @@ TDlgWijzigGroepnaam::TDlgWijzigGroepnaam(QWidget* owner, std::vector<Conditie<ch
     knoppen->addWidget(ButOK);
     knoppen->addWidget(ButAnnuleer);
     laag->addLayout(knoppen, 2, 0, 1, 3);
-    SetClientSize(520, 260);
+    ZetClientSize(520, 260);
 
     connect(ButOK, &QPushButton::clicked, this, [this] { ButOKClick(); });
     connect(ButAnnuleer, &QPushButton::clicked, this, [this] { done(mrCancel); });
@@ -150,9 +150,9 @@ QString TDlgWijzigGroepnaam::CelTekst(int row) const
 void TDlgWijzigGroepnaam::showEvent(QShowEvent* event)
 {
     StirwenForm::showEvent(event);
-    GrdConditie->SetColWidth(0, std::max(20, GrdConditie->width() - 5));
+    GrdConditie->ZetColWidth(0, std::max(20, GrdConditie->width() - 5));
     GrdConditie->SelectionColor = TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSelection);
-    GrdConditie->SetGridLineColor(TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorFrame));
+    GrdConditie->ZetGridLineColor(TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorFrame));
     if (m_bestaand) {
         if (EdtNaam->text().isEmpty() && m_boom) {
             EdtNaam->setText(m_boom->TekstVan(stwf::GroepTekst, m_bestaand->Naam()));
@@ -179,7 +179,7 @@ void TDlgWijzigGroepnaam::VulCondities()
     for (std::size_t i = 0; i < gesorteerd.size(); ++i)
         (*m_condities)[i] = gesorteerd[i].second;
     // 2.
-    GrdConditie->SetRowCount(1 + std::max<int>(int(m_condities->size()), 1));
+    GrdConditie->ZetRowCount(1 + std::max<int>(int(m_condities->size()), 1));
     GrdConditie->viewport()->update();
     // 3.
     ButOK->setEnabled(!m_condities->empty());
@@ -258,7 +258,7 @@ void TDlgWijzigGroepnaam::ButOKClick()
     const auto geweigerd = [] { ShowError(Vertaal(QStringLiteral("De groep kan niet worden opgeslagen."))); };
     m_groep.SetNaam(naam);
     if (m_bestaand) {
-        m_groep.SetNummer(m_bestaand->Nummer());
+        m_groep.ZetNummer(m_bestaand->Nummer());
         // The conditions first and whole: a refused write leaves the group's
         // former definition, never a part of either.
         if (m_gewijzigd && !ConditiesVervangen(*m_boom, m_groep.Nummer(), *m_condities)) return geweigerd();
@@ -292,9 +292,9 @@ void TDlgWijzigGroepnaam::changeEvent(QEvent* event)
     if (event->type() != QEvent::ActivationChange) return;
     // Deactivated, the dialog leaves the application without an idle handler.
     if (isActiveWindow())
-        SetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
+        ZetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
     else
-        SetIdleHandler({});
+        ZetIdleHandler({});
 }
 
 void TDlgWijzigGroepnaam::IdleHandler(bool&)

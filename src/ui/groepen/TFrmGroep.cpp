@@ -28,7 +28,7 @@
 #include "ui/groepen/GroepRapport.h"
 #include "ui/groepen/TDlgWijzigGroepnaam.h"
 #include "ui/personenlijst/TFrmSamenvatting.h"
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -259,8 +259,8 @@ TFrmGroep::TFrmGroep(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m_b
     WindowType = kVensterSoort;
     setWindowFlags(Qt::Window);
     setWindowTitle(QStringLiteral("Groepen"));
-    SetHelpContext(this, kHelpContext);
-    SetClientSize(600, 800);
+    ZetHelpContext(this, kHelpContext);
+    ZetClientSize(600, 800);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);
@@ -290,7 +290,7 @@ TFrmGroep::TFrmGroep(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m_b
         b->setText(QString::fromUtf8(hint));
         b->setToolTip(QString::fromUtf8(hint));
         ZetPlaatje(b, plaatje);
-        SetVclClassName(b, QStringLiteral("TToolButton"));
+        ZetVclClassName(b, QStringLiteral("TToolButton"));
         in->addWidget(b);
         connect(b, &QToolButton::clicked, this, std::move(klik));
         return b;
@@ -335,11 +335,11 @@ TFrmGroep::TFrmGroep(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m_b
     links->setContentsMargins(0, 0, 0, 0);
     GrdGroep = new TAdvStringGrid(PnlLeft);
     GrdGroep->setObjectName(QStringLiteral("GrdGroep"));
-    GrdGroep->SetColCount(2);
-    GrdGroep->SetRowCount(2);
-    GrdGroep->SetDefaultRowHeight(18);
-    GrdGroep->SetRangeSelect(true);
-    GrdGroep->SetGridImages(GroepPlaatjes());
+    GrdGroep->ZetColCount(2);
+    GrdGroep->ZetRowCount(2);
+    GrdGroep->ZetDefaultRowHeight(18);
+    GrdGroep->ZetRangeSelect(true);
+    GrdGroep->ZetGridImages(GroepPlaatjes());
     GrdGroep->OnGetDisplText = [this](int col, int row, QString& tekst) { tekst = GroepCel(col, row); };
     GrdGroep->OnClickCell = [this](int row, int col) {
         if (col == 0 && row >= 1 && GroepOpRij(row))
@@ -358,11 +358,11 @@ TFrmGroep::TFrmGroep(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m_b
     rechts->setContentsMargins(0, 0, 0, 0);
     GrdPersonen = new TAdvStringGrid(PnlRight);
     GrdPersonen->setObjectName(QStringLiteral("GrdPersonen"));
-    GrdPersonen->SetColCount(1);
-    GrdPersonen->SetRowCount(2);
-    GrdPersonen->SetDefaultRowHeight(18);
-    GrdPersonen->SetRangeSelect(true);
-    GrdPersonen->SetGridImages(SymboolPlaatjes::Roosterplaatjes());
+    GrdPersonen->ZetColCount(1);
+    GrdPersonen->ZetRowCount(2);
+    GrdPersonen->ZetDefaultRowHeight(18);
+    GrdPersonen->ZetRangeSelect(true);
+    GrdPersonen->ZetGridImages(SymboolPlaatjes::Roosterplaatjes());
     GrdPersonen->OnGetDisplText = [this](int, int row, QString& tekst) {
         tekst = row == 0 ? PersonenKop() : PersoonCel(row);
     };
@@ -417,7 +417,7 @@ TFrmGroep::TFrmGroep(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m_b
     MitEigenschappen = item("MitEigenschappen", "Eigenschappen...", [this] { ButWijzigClick(); });
     connect(GrdGroep, &QWidget::customContextMenuRequested, this, [this](QPoint plek) {
         const auto [col, row] = GrdGroep->CellAt(plek);
-        if (col >= 0 && row >= 1 && !GrdGroep->RowSelect(row)) GrdGroep->SetRow(row);
+        if (col >= 0 && row >= 1 && !GrdGroep->RowSelect(row)) GrdGroep->ZetRow(row);
         PopGroep->popup(GrdGroep->viewport()->mapToGlobal(plek));
     });
 
@@ -483,7 +483,7 @@ void TFrmGroep::LeesGroepen(std::int32_t groep)
             geordend.push_back(m_groepen[s.index]);
         m_groepen.swap(geordend);
     }
-    GrdGroep->SetRowCount(m_groepen.empty() ? 2 : static_cast<int>(m_groepen.size()) + 1);
+    GrdGroep->ZetRowCount(m_groepen.empty() ? 2 : static_cast<int>(m_groepen.size()) + 1);
     // Rows that already had a box keep its state.
     m_vinkjes.resize(m_groepen.size(), 0);
     GrdGroep->viewport()->update();
@@ -505,7 +505,7 @@ void TFrmGroep::SelecteerGroep(std::int32_t groep)
     if (m_groepen.empty()) {
         m_werker.Stop(false);
         m_resultaat.clear();
-        GrdPersonen->SetRowCount(2);
+        GrdPersonen->ZetRowCount(2);
         GrdPersonen->viewport()->update();
         ZetStatus();
         ZetKnoppen();
@@ -514,7 +514,7 @@ void TFrmGroep::SelecteerGroep(std::int32_t groep)
     if (groep == 0) groep = static_cast<std::int32_t>(m_groepen.front().Nummer());
     for (std::size_t i = 0; i < m_groepen.size(); ++i) {
         if (m_groepen[i].Nummer() != static_cast<std::uint32_t>(groep)) continue;
-        GrdGroep->SetRow(static_cast<int>(i) + 1);
+        GrdGroep->ZetRow(static_cast<int>(i) + 1);
         m_selectieVolgen = true;
         BerekenPersonen();
         return;
@@ -556,16 +556,16 @@ std::vector<int> TFrmGroep::GekozenRijen() const
 
 std::vector<std::uint32_t> TFrmGroep::BerekenNummers() const
 {
-    using groep_bewerkingen::Bewerking;
+    using GroepBewerkingen::Bewerking;
     Bewerking bewerking = Bewerking::Vereniging;
     if (ButComplement->isChecked()) bewerking = Bewerking::Complement;
     else if (ButDoorsnede->isChecked()) bewerking = Bewerking::Doorsnede;
     else if (ButSymmetrischVerschil->isChecked()) bewerking = Bewerking::PreciesEen;
     const std::vector<int> rijen = GekozenRijen();
-    return groep_bewerkingen::Bereken(
+    return GroepBewerkingen::Bereken(
         bewerking, rijen.size(),
-        [&](std::size_t i) { return groep_bewerkingen::GroepLeden(*m_boom, GroepOpRij(rijen[i])->Nummer()); },
-        [&] { return groep_bewerkingen::GetoondePersonen(*m_boom); });
+        [&](std::size_t i) { return GroepBewerkingen::GroepLeden(*m_boom, GroepOpRij(rijen[i])->Nummer()); },
+        [&] { return GroepBewerkingen::GetoondePersonen(*m_boom); });
 }
 
 void TFrmGroep::BerekenPersonen()
@@ -573,7 +573,7 @@ void TFrmGroep::BerekenPersonen()
     m_werker.Stop(false);
     GrdPersonen->ClearRowSelect();
     m_resultaat.clear();
-    GrdPersonen->SetRowCount(2);
+    GrdPersonen->ZetRowCount(2);
     GrdPersonen->viewport()->update();
     if (!m_boom || !m_boom->IsOpen()) {
         ZetKnoppen();
@@ -593,7 +593,7 @@ void TFrmGroep::PersonenGesorteerd(std::vector<std::uint32_t>&& lijst)
 {
     m_resultaat = std::move(lijst);
     ++m_keerGesorteerd;
-    GrdPersonen->SetRowCount(m_resultaat.empty() ? 2 : static_cast<int>(m_resultaat.size()) + 1);
+    GrdPersonen->ZetRowCount(m_resultaat.empty() ? 2 : static_cast<int>(m_resultaat.size()) + 1);
     GrdPersonen->viewport()->update();
     ZetStatus();
     ZetKnoppen();
@@ -781,9 +781,9 @@ void TFrmGroep::ZetKolommen()
         grid->setPalette(p);
     }
     if (AantalAangevinkt() > 0) GrdGroep->SelectionColor = QApplication::palette().color(QPalette::Button);
-    GrdGroep->SetColWidth(0, 20);
-    GrdGroep->SetColWidth(1, std::max(PnlLeft->width() - 25, 20));
-    GrdPersonen->SetColWidth(0, std::max(PnlRight->width() - 5, 20));
+    GrdGroep->ZetColWidth(0, 20);
+    GrdGroep->ZetColWidth(1, std::max(PnlLeft->width() - 25, 20));
+    GrdPersonen->ZetColWidth(0, std::max(PnlRight->width() - 5, 20));
     StatusPaneel0->setMinimumWidth(PnlLeft->width() + 1);
     StatusPaneel0->setMaximumWidth(PnlLeft->width() + 1);
     ZetStatus();
@@ -817,7 +817,7 @@ void TFrmGroep::FormShow()
     const int breedte = std::max(g.ScreenWidth > 0 ? g.ScreenWidth : 600, 150);
     const int hoogte = std::max(g.ScreenHeight > 0 ? g.ScreenHeight : 800, 150);
     move(std::max(g.ScreenLeft, 0), std::max(g.ScreenTop, 0));
-    SetClientSize(breedte, hoogte);
+    ZetClientSize(breedte, hoogte);
     const int links = g.PanleLeftWidth > 0 ? g.PanleLeftWidth : 300;
     Splitter->setSizes({links, std::max(breedte - links, 100)});
     LeesGroepen(0);
@@ -849,7 +849,7 @@ void TFrmGroep::resizeEvent(QResizeEvent* event)
 
 void TFrmGroep::FormActivate()
 {
-    SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
+    ZetIdleHandler([this](bool& done) { AppIdle(done); }, this);
 }
 
 void TFrmGroep::FormDeactivate()
@@ -992,7 +992,7 @@ void TFrmGroep::ButKopieerClick()
         // copy takes the source's members.
         if (bron.Soort() == GroepSoortHandmatig) {
             std::vector<GROEP_KOPPELING> links;
-            for (const std::uint32_t p : groep_bewerkingen::GroepLeden(*m_boom, bron.Nummer()))
+            for (const std::uint32_t p : GroepBewerkingen::GroepLeden(*m_boom, bron.Nummer()))
                 links.push_back(GROEP_KOPPELING{p, 1, kopie.Nummer(), 6});
             if (!links.empty() && !m_boom->GroepKoppelingenToevoegen(links))
                 ShowError(Vertaal(QStringLiteral("Groepselectie niet bewaard")));
@@ -1175,7 +1175,7 @@ void TFrmGroep::ButLijstGroepClick()
 {
     if (!m_boom || !m_boom->IsOpen() || m_groepen.empty()) return;
     RapportIntern pagina(Vertaal(QStringLiteral("Groepen")), RapportIntern::kVensterSoort);
-    pagina.AppendHtml(groep_rapport::GroepenOverzicht(*m_boom, m_groepen));
+    pagina.AppendHtml(GroepRapport::GroepenOverzicht(*m_boom, m_groepen));
     pagina.Finish(this);
 }
 
@@ -1187,14 +1187,14 @@ void TFrmGroep::ButLijstPersonenClick()
     // the command ends.
     nsStirwen::PrivacyScope privacy(false);
     if (VraagPrivacyBijActiefFilter(QString::fromUtf8(kRapportPrivacyVraag)) == 1) return;
-    groep_rapport::PersonenKeuze keuze;
+    GroepRapport::PersonenKeuze keuze;
     for (const int row : GekozenRijen())
         keuze.gekozen.push_back(*GroepOpRij(row));
     const int geselecteerd = GrdGroep->SelectedRowCount();
     const int aangevinkt = AantalAangevinkt();
     keuze.eenGroep = geselecteerd == 1 && aangevinkt < 2;
     keuze.meerdere = geselecteerd > 1 || aangevinkt > 1;
-    using groep_rapport::Knop;
+    using GroepRapport::Knop;
     if (keuze.meerdere) {
         keuze.knop = ButVereniging->isChecked()            ? Knop::Vereniging
                      : ButSymmetrischVerschil->isChecked() ? Knop::PreciesEen
@@ -1211,7 +1211,7 @@ void TFrmGroep::ButLijstPersonenClick()
     {
         ProgressBalk voortgang(Vertaal(QStringLiteral("Overzicht groepen")), Vertaal(QStringLiteral("Overzicht groepen")));
         voortgang.ZetMaximum(static_cast<int>(m_resultaat.size()));
-        pagina.AppendHtml(groep_rapport::PersonenOverzicht(*m_boom, keuze, [&voortgang] { voortgang.Stap(); }));
+        pagina.AppendHtml(GroepRapport::PersonenOverzicht(*m_boom, keuze, [&voortgang] { voortgang.Stap(); }));
     }
     pagina.Finish(this);
 }

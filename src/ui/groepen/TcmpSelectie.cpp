@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace lijst = selectie_lijst;
+namespace lijst = SelectieLijst;
 
 bool In(std::int32_t code, std::initializer_list<std::int32_t> codes)
 {

@@ -7,7 +7,7 @@
 #include "ui/ModaleVoortgang.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/materiaal/TFrmMateriaal.h"
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 
 #include <QLocale>
 

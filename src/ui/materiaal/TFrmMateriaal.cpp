@@ -108,8 +108,8 @@ MateriaalRooster::MateriaalRooster(QWidget* host, TFrmMateriaal& venster)
 {
     setObjectName(QStringLiteral("PnlLinks"));
     Grid->setObjectName(QStringLiteral("GridMateriaal"));
-    Grid->SetRangeSelect(true);
-    Grid->SetDefaultRowHeight(18);
+    Grid->ZetRangeSelect(true);
+    Grid->ZetDefaultRowHeight(18);
 
     ToolBar = new QWidget(PnlTop);
     ToolBar->setObjectName(QStringLiteral("ControlBar"));
@@ -130,8 +130,8 @@ MateriaalRooster::MateriaalRooster(QWidget* host, TFrmMateriaal& venster)
     balk->addWidget(ButLock);
     balk->addStretch();
 
-    Grid->SetColCount(AantalMateriaalKolommen);
-    Grid->SetRowCount(1);
+    Grid->ZetColCount(AantalMateriaalKolommen);
+    Grid->ZetRowCount(1);
     Grid->OnGetDisplText = [this](int col, int row, QString& text) { GetDisplText(col, row, text); };
 }
 
@@ -221,7 +221,7 @@ void MateriaalRooster::ToonZoekresultaat(int positie, const QList<QLineEdit*>& z
     const int k = Tag(zoekvelden.first());
     if (k < 0 || k >= AantalMateriaalKolommen) return;
     const std::int32_t kolom = SorteerSleutels[k] - 1;
-    const std::uint32_t aantal = media::AantalMetZelfdeWaarde(*HuidigeStamboom, positie, kolom);
+    const std::uint32_t aantal = Media::AantalMetZelfdeWaarde(*HuidigeStamboom, positie, kolom);
     if (aantal == 0) return;
     QString tekst;
     switch (kolom) {
@@ -242,7 +242,7 @@ void MateriaalRooster::ToonZoekresultaat(int positie, const QList<QLineEdit*>& z
 int MateriaalRooster::ZoekPositie(const QList<QLineEdit*>& zoekvelden)
 {
     if (!HuidigeStamboom) return -1;
-    std::vector<media::ZoekVeld> velden;
+    std::vector<Media::ZoekVeld> velden;
     for (const QLineEdit* box : zoekvelden) {
         const int k = Tag(box);
         if (k < 0 || k >= AantalMateriaalKolommen || SorteerSleutels[k] < 1 ||
@@ -250,9 +250,9 @@ int MateriaalRooster::ZoekPositie(const QList<QLineEdit*>& zoekvelden)
             continue;
         velden.push_back({SorteerSleutels[k] - 1, box->text()});
     }
-    const media::MateriaalZoekopdracht zoek = media::MateriaalZoekRecord(*HuidigeStamboom, velden);
+    const Media::MateriaalZoekopdracht zoek = Media::MateriaalZoekRecord(*HuidigeStamboom, velden);
     if (!zoek.fout.isEmpty()) ShowError(zoek.fout);
-    return media::MateriaalZoekPositie(*HuidigeStamboom, zoek.record);
+    return Media::MateriaalZoekPositie(*HuidigeStamboom, zoek.record);
 }
 
 void MateriaalRooster::AutoAanvullen(QLineEdit* zoekveld, int kolom)
@@ -271,7 +271,7 @@ TFrmMateriaal::TFrmMateriaal(QWidget* owner, Stamboom* boom) : StirwenForm(owner
     setWindowFlags(Qt::Window);
     BorderStyle = bsSizeable;
     WindowType = 19;
-    SetHelpContext(this, kHelpContext);
+    ZetHelpContext(this, kHelpContext);
     m_zweven = std::make_unique<Zweven>();
 
     auto* rand = new QVBoxLayout(this);
@@ -353,15 +353,15 @@ TFrmMateriaal::TFrmMateriaal(QWidget* owner, Stamboom* boom) : StirwenForm(owner
 
     GridPersonen = new TAdvStringGrid(SplitRechts_BovenOnder);
     GridPersonen->setObjectName(QStringLiteral("GridPersonen"));
-    GridPersonen->SetColCount(2);
-    GridPersonen->SetRowCount(2);
-    GridPersonen->SetDefaultRowHeight(18);
-    GridPersonen->SetRangeSelect(false);
-    GridPersonen->SetColWidth(0, 20);
+    GridPersonen->ZetColCount(2);
+    GridPersonen->ZetRowCount(2);
+    GridPersonen->ZetDefaultRowHeight(18);
+    GridPersonen->ZetRangeSelect(false);
+    GridPersonen->ZetColWidth(0, 20);
     m_personenVlak = GridPersonen->viewport();
     m_personenVlak->installEventFilter(this);
     GridPersonen->setMinimumHeight(1);
-    GridPersonen->SetGridImages(SymboolPlaatjes::Roosterplaatjes());
+    GridPersonen->ZetGridImages(SymboolPlaatjes::Roosterplaatjes());
     GridPersonen->OnGetDisplText = [this](int col, int row, QString& text) { GridPersonenGetDisplText(col, row, text); };
     GridPersonen->OnClickCell = [this](int row, int) { GridPersonenSelectCell(row); };
     GridPersonen->OnDblClick = [this] { GridPersonenDblClick(); };
@@ -391,7 +391,7 @@ TFrmMateriaal::TFrmMateriaal(QWidget* owner, Stamboom* boom) : StirwenForm(owner
 
     m_zweef = std::make_unique<SamenvattingZweef>(
         this, [this] { return m_boom; }, ZweefIdle{[this](bool& done) { IdleHandler(done); }, this}, false);
-    SetClientSize(600, 800);
+    ZetClientSize(600, 800);
     StyleForm();
 }
 
@@ -413,8 +413,8 @@ void TFrmMateriaal::ZetStamboom(Stamboom* boom)
     if (!boom) {
         m_huidig = ARCHIVE(0);
         m_personen.clear();
-        GridMateriaal->SetRowCount(1);
-        GridPersonen->SetRowCount(2);
+        GridMateriaal->ZetRowCount(1);
+        GridPersonen->ZetRowCount(2);
         WisPaneel();
         return;
     }
@@ -473,8 +473,8 @@ void TFrmMateriaal::LegBeeldUit()
 void TFrmMateriaal::PasPersonenAan()
 {
     if (!GridPersonen) return;
-    GridPersonen->SetColWidth(0, 20);
-    GridPersonen->SetColWidth(1, std::max(0, GridPersonen->viewport()->width() - 20));
+    GridPersonen->ZetColWidth(0, 20);
+    GridPersonen->ZetColWidth(1, std::max(0, GridPersonen->viewport()->width() - 20));
 }
 
 void TFrmMateriaal::SplitLinksRechtsMoved()
@@ -547,7 +547,7 @@ void TFrmMateriaal::FormShow()
     int row = RijVan(materiaal);
     if (row == 0) {
         // Without a current material: where an empty record sorts.
-        const std::int32_t positie = media::MateriaalZoekPositie(*m_boom, ARCHIVE(0));
+        const std::int32_t positie = Media::MateriaalZoekPositie(*m_boom, ARCHIVE(0));
         row = positie + 1;
     }
     if (row > 0) {
@@ -584,7 +584,7 @@ void TFrmMateriaal::changeEvent(QEvent* event)
     StirwenForm::changeEvent(event);
     if (event->type() != QEvent::ActivationChange) return;
     if (isActiveWindow()) {
-        SetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
+        ZetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
         if (!Rooster->Zoekvelden.isEmpty()) Rooster->Zoekvelden.first()->setFocus();
     } else {
         if (m_getoond) BewaarPlaats();
@@ -627,10 +627,10 @@ void TFrmMateriaal::ZetKolomBreedtes()
 {
     for (int i = 0; i < AantalMateriaalKolommen; ++i) {
         const int kolom = KolomOp(i);
-        GridMateriaal->SetColWidth(i, std::max(0, Tabel().ColumnVWidth[kolom]));
+        GridMateriaal->ZetColWidth(i, std::max(0, Tabel().ColumnVWidth[kolom]));
         // The short marks and counts stand in the middle of their columns.
         const bool midden = kolom == KolomPubliek || kolom == KolomBestaand || kolom == KolomKoppelingen;
-        GridMateriaal->SetColAlignment(i, midden ? Qt::AlignHCenter : Qt::AlignLeft);
+        GridMateriaal->ZetColAlignment(i, midden ? Qt::AlignHCenter : Qt::AlignLeft);
     }
 }
 
@@ -652,8 +652,8 @@ void TFrmMateriaal::VulGrid()
     const std::uint32_t aantal = m_boom->AantalMateriaal();
     {
         const QScopedValueRollback<bool> bezig(m_bezig, true);
-        GridMateriaal->SetRowCount(int(std::min<std::uint32_t>(aantal, INT32_MAX - 1)) + 1);
-        GridMateriaal->SetColCount(AantalMateriaalKolommen);
+        GridMateriaal->ZetRowCount(int(std::min<std::uint32_t>(aantal, INT32_MAX - 1)) + 1);
+        GridMateriaal->ZetColCount(AantalMateriaalKolommen);
     }
     Ververs(std::uint32_t(m_huidig.Nummer));
     GridMateriaal->BeginUpdate();
@@ -675,15 +675,15 @@ int TFrmMateriaal::RijVan(std::uint32_t materiaal) const
     if (!m_boom || materiaal == 0) return 0;
     const std::optional<ARCHIVE> record = m_boom->ZoekMateriaal(materiaal);
     if (!record) return 0;
-    return int(m_boom->MateriaalPositie(materiaal, media::MateriaalZoekPositie(*m_boom, *record))) + 1;
+    return int(m_boom->MateriaalPositie(materiaal, Media::MateriaalZoekPositie(*m_boom, *record))) + 1;
 }
 
 void TFrmMateriaal::KiesRij(int row)
 {
     if (row < 1 || row >= GridMateriaal->RowCount()) return;
     const QScopedValueRollback<bool> bezig(m_bezig, true);
-    GridMateriaal->SetRow(row);
-    GridMateriaal->SetTopRow(std::max(1, row - 4));
+    GridMateriaal->ZetRow(row);
+    GridMateriaal->ZetTopRow(std::max(1, row - 4));
 }
 
 void TFrmMateriaal::GridMateriaalSelectCell(int row)
@@ -811,7 +811,7 @@ QString TFrmMateriaal::VolledigPad() const
 {
     if (!m_boom || m_huidig.Pad == 0) return {};
     const QString naam = m_boom->TekstVan(stwf::MateriaalTekst, m_huidig.Pad);
-    return media::VolledigeNaam(Materiaalmap(), naam);
+    return Media::VolledigeNaam(Materiaalmap(), naam);
 }
 
 void TFrmMateriaal::Ververs(std::uint32_t materiaal)
@@ -819,7 +819,7 @@ void TFrmMateriaal::Ververs(std::uint32_t materiaal)
     const int row = RijVan(materiaal);
     if (row > 0) {
         const QScopedValueRollback<bool> bezig(m_bezig, true);
-        GridMateriaal->SetRow(row);
+        GridMateriaal->ZetRow(row);
     }
     ToonMateriaal(materiaal);
 }
@@ -850,8 +850,8 @@ void TFrmMateriaal::UpdateArchive(std::uint32_t materiaal)
     };
     const QString naam = tekst(m_huidig.Pad);
     LblFotonaam->setText(naam.isEmpty() ? QStringLiteral(" ") : naam);
-    const QString volledig = naam.isEmpty() ? QString() : media::VolledigeNaam(Materiaalmap(), naam);
-    const QString getoond = naam.isEmpty() ? QString() : media::WeergaveNaam(Materiaalmap(), naam);
+    const QString volledig = naam.isEmpty() ? QString() : Media::VolledigeNaam(Materiaalmap(), naam);
+    const QString getoond = naam.isEmpty() ? QString() : Media::WeergaveNaam(Materiaalmap(), naam);
     bool beeld = false;
     if (!volledig.isEmpty() && QFileInfo(volledig).isFile() && IsImageFile(volledig)) {
         QString reden;
@@ -895,7 +895,7 @@ void TFrmMateriaal::MatPrivClick()
     // Greyed or clear: a click publishes; set: it withholds.
     const bool aan = m_publiekstatus != 1;
     const auto materiaal = std::uint32_t(m_huidig.Nummer);
-    if (!media::PubliceerVoorAlleKoppelingen(*m_boom, materiaal, aan))
+    if (!Media::PubliceerVoorAlleKoppelingen(*m_boom, materiaal, aan))
         DeveloperLogLine(QStringLiteral("TFrmMateriaal::_MATPRIVClick"),
                          QStringLiteral("materiaal %1 niet gewijzigd").arg(materiaal));
     VulGrid();
@@ -909,7 +909,7 @@ void TFrmMateriaal::OmschrijvingExit()
     if (tekst == m_getoondeOmschrijving) return;
     const auto materiaal = std::uint32_t(m_huidig.Nummer);
     m_getoondeOmschrijving = tekst;
-    const int uitkomst = media::ZetMateriaalOmschrijving(*m_boom, materiaal, tekst);
+    const int uitkomst = Media::ZetMateriaalOmschrijving(*m_boom, materiaal, tekst);
     if (uitkomst == 2)
         if (const std::optional<ARCHIVE> a = m_boom->ZoekMateriaal(materiaal)) m_huidig = *a;
     VulPersonen();
@@ -945,9 +945,9 @@ void TFrmMateriaal::VulPersonen()
 {
     m_personen.clear();
     if (m_boom && m_huidig.Nummer != 0)
-        for (auto& [persoon, link] : media::MateriaalKoppelingenVan(*m_boom, std::uint32_t(m_huidig.Nummer)))
+        for (auto& [persoon, link] : Media::MateriaalKoppelingenVan(*m_boom, std::uint32_t(m_huidig.Nummer)))
             m_personen.push_back({persoon, link});
-    GridPersonen->SetRowCount(std::max<int>(2, int(m_personen.size()) + 1));
+    GridPersonen->ZetRowCount(std::max<int>(2, int(m_personen.size()) + 1));
     GridPersonen->ClearRowSelect();
     PasPersonenAan();
     if (!m_personen.empty()) {
@@ -958,7 +958,7 @@ void TFrmMateriaal::VulPersonen()
                 row = int(i) + 1;
                 break;
             }
-        GridPersonen->SetRow(row);
+        GridPersonen->ZetRow(row);
     }
     GridPersonen->viewport()->update();
     GridPersonen->RepaintHeader();
@@ -997,7 +997,7 @@ void TFrmMateriaal::GridPersonenSelectCell(int row)
         const QSignalBlocker stil(Omschrijving);
         Omschrijving->setPlainText(m_getoondeOmschrijving);
     }
-    GridPersonen->SetRow(row);
+    GridPersonen->ZetRow(row);
     GridPersonen->viewport()->update();
 }
 
@@ -1014,11 +1014,11 @@ void TFrmMateriaal::FotoClick(Qt::KeyboardModifiers toetsen)
     if (!m_boom || m_boom->AantalMateriaal() == 0 || m_huidig.Nummer == 0) return;
     const QString naam = m_huidig.Pad ? m_boom->TekstVan(stwf::MateriaalTekst, m_huidig.Pad) : QString();
     if (toetsen & Qt::ShiftModifier) {
-        ShowInformation(QDir::toNativeSeparators(media::WeergaveNaam(Materiaalmap(), naam)));
+        ShowInformation(QDir::toNativeSeparators(Media::WeergaveNaam(Materiaalmap(), naam)));
         return;
     }
     if (!(toetsen & Qt::ControlModifier)) return;
-    const QString echt = media::TeOpenen(Materiaalmap(), VolledigPad());
+    const QString echt = Media::TeOpenen(Materiaalmap(), VolledigPad());
     if (echt.isEmpty()) {
         ShowError(QStringLiteral("Het bestand kan niet geopend worden."));
         return;
@@ -1034,7 +1034,7 @@ void TFrmMateriaal::FotoDblClick(Qt::KeyboardModifiers toetsen)
     if (volledig.isEmpty()) {
         // A stored name that leads out of the folder: refused, not missing.
         const QString naam = m_huidig.Pad ? m_boom->TekstVan(stwf::MateriaalTekst, m_huidig.Pad) : QString();
-        if (!naam.isEmpty() && QFileInfo::exists(media::WeergaveNaam(Materiaalmap(), naam).replace(u'\\', u'/')))
+        if (!naam.isEmpty() && QFileInfo::exists(Media::WeergaveNaam(Materiaalmap(), naam).replace(u'\\', u'/')))
             ShowError(QStringLiteral("Het bestand kan niet geopend worden."));
         return;
     }
@@ -1047,7 +1047,7 @@ void TFrmMateriaal::FotoDblClick(Qt::KeyboardModifiers toetsen)
             viewer->show();
             return;
         }
-        const QString echt = media::TeOpenen(Materiaalmap(), volledig);
+        const QString echt = Media::TeOpenen(Materiaalmap(), volledig);
         if (echt.isEmpty()) {
             ShowError(QStringLiteral("Het bestand kan niet geopend worden."));
             return;

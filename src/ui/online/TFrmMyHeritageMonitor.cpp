@@ -29,7 +29,7 @@ TFrmMyHeritageMonitor::TFrmMyHeritageMonitor(QWidget* owner) : StirwenForm(owner
     setWindowTitle(QStringLiteral("MyHeritage Monitor"));
     WindowType = Venstersoort;
     setModal(false);
-    SetClientSize(726, 461);
+    ZetClientSize(726, 461);
 
     auto* rand = new QVBoxLayout(this);
     rand->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +106,7 @@ TFrmMyHeritageMonitor::TFrmMyHeritageMonitor(QWidget* owner) : StirwenForm(owner
     MemoLog = new QPlainTextEdit(onder);
     MemoLog->setObjectName(QStringLiteral("MemoLog"));
     // Tag 1: the lines are never translated.
-    SetTag(MemoLog, 1);
+    ZetTag(MemoLog, 1);
     MemoLog->setFrameShape(QFrame::NoFrame);
     MemoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     MemoLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -212,7 +212,7 @@ void TFrmMyHeritageMonitor::changeEvent(QEvent* event)
 void TFrmMyHeritageMonitor::FormActivate()
 {
     if (!m_boom) return;
-    SetIdleHandler([this](bool&) { IdleStap(); }, this);
+    ZetIdleHandler([this](bool&) { IdleStap(); }, this);
 }
 
 void TFrmMyHeritageMonitor::FormDeactivate()

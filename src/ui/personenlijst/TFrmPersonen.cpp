@@ -34,18 +34,18 @@ TFrmPersonen::TFrmPersonen(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr
 {
     setObjectName(QStringLiteral("FrmPersonen"));
     setWindowTitle(QStringLiteral("Personenlijst"));
-    SetHelpContext(this, 20000000);
+    ZetHelpContext(this, 20000000);
     BorderStyle = bsSizeable;
     WindowType = 2;
     setWindowFlags(Qt::Window);
     setMinimumSize(100, 100);
-    SetClientSize(656, 494);
+    ZetClientSize(656, 494);
     auto* laag = new QVBoxLayout(this);
     laag->setContentsMargins(0, 0, 0, 0);
     m_lijst = new TcmpPersonenlijst(this, false, m_boom);
     m_lijst->ZetVolledigMenu(true);
     laag->addWidget(m_lijst);
-    TFrmVensters::InstallListKey(this);
+    TFrmVensters::InstalleerListKey(this);
     StyleForm();
     // Owned by the main window, not styled with it: styling walks a form's parent.
     if (owner) setParent(owner, windowFlags());

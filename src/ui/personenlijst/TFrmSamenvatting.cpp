@@ -10,7 +10,7 @@
 #include "ui/TFrmHint.h"
 #include "ui/TFrmVensters.h"
 #include "ui/relatie/TDlgRelatie.h"
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 
 #include <QAction>
 #include <QApplication>
@@ -119,7 +119,7 @@ void TFrmSamenvatting::Maak()
     ButLijst->setObjectName(QStringLiteral("ButLijst"));
     ButLijst->setText(QStringLiteral("Overzicht..."));
     ButLijst->setToolTip(QStringLiteral("Overzicht..."));
-    SetVclClassName(ButLijst, QStringLiteral("TToolButton"));
+    ZetVclClassName(ButLijst, QStringLiteral("TToolButton"));
     Controlbar->addWidget(ButLijst);
     connect(ButLijst, &QToolButton::clicked, this, [this] { ButLijstClick(); });
     laag->addWidget(Controlbar);
@@ -139,7 +139,7 @@ void TFrmSamenvatting::Maak()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(Action1);
-    TFrmVensters::InstallListKey(this);
+    TFrmVensters::InstalleerListKey(this);
 }
 
 TFrmSamenvatting* TFrmSamenvatting::Gedeeld()
@@ -207,7 +207,7 @@ void TFrmSamenvatting::BouwSamenvatting(int left, int top, std::uint32_t persoon
                                         const ZweefIdle& idle, Stamboom& boom)
 {
     if (m_boom != &boom || !m_lezer.Actief())
-        m_lezer = boom_lezers::Inschrijving(boom, boom_lezers::Soort::Venster, [this] { LaatBoomLos(); });
+        m_lezer = BoomLezers::Inschrijving(boom, BoomLezers::Soort::Venster, [this] { LaatBoomLos(); });
     m_boom = &boom;
     m_regels.clear();
     m_idle = idle;
@@ -348,7 +348,7 @@ void TFrmSamenvatting::changeEvent(QEvent* event)
     StirwenForm::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
     if (m_toolWindow)
-        SetIdleHandler({});
+        ZetIdleHandler({});
     else
         m_idle.Installeer();
 }

@@ -98,7 +98,7 @@ private:
     void LaatBoomLos();
 
     Stamboom* m_boom = nullptr;
-    boom_lezers::Inschrijving m_lezer;
+    BoomLezers::Inschrijving m_lezer;
     std::vector<Regel> m_regels;
     int m_breedste = 0;
     int m_left = 0;

@@ -16,7 +16,7 @@
 #include "ui/grid/AnkerNummer.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/personenlijst/TFrmSamenvatting.h"
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -56,7 +56,7 @@ TFrmZoekresultaat::TFrmZoekresultaat(QWidget* owner, const QString& caption, Sta
     // Closed, the window goes: it holds the tree, which a closing tree must
     // not leave behind in a hidden window.
     setAttribute(Qt::WA_DeleteOnClose);
-    SetClientSize(473, 602);
+    ZetClientSize(473, 602);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);
@@ -71,7 +71,7 @@ TFrmZoekresultaat::TFrmZoekresultaat(QWidget* owner, const QString& caption, Sta
         b->setObjectName(QString::fromLatin1(naam));
         b->setText(QString::fromUtf8(hint));
         b->setToolTip(QString::fromUtf8(hint));
-        SetVclClassName(b, QStringLiteral("TToolButton"));
+        ZetVclClassName(b, QStringLiteral("TToolButton"));
         ToolBar1->addWidget(b);
         connect(b, &QToolButton::clicked, this, std::move(klik));
         return b;
@@ -83,11 +83,11 @@ TFrmZoekresultaat::TFrmZoekresultaat(QWidget* owner, const QString& caption, Sta
 
     GrdPersonen = new TAdvStringGrid(this);
     GrdPersonen->setObjectName(QStringLiteral("GrdPersonen"));
-    GrdPersonen->SetColCount(1);
-    GrdPersonen->SetRowCount(2);
+    GrdPersonen->ZetColCount(1);
+    GrdPersonen->ZetRowCount(2);
     GrdPersonen->horizontalHeader()->hide();
-    GrdPersonen->SetDefaultRowHeight(18);
-    GrdPersonen->SetGridImages(SymboolPlaatjes::Roosterplaatjes());
+    GrdPersonen->ZetDefaultRowHeight(18);
+    GrdPersonen->ZetGridImages(SymboolPlaatjes::Roosterplaatjes());
     GrdPersonen->OnGetDisplText = [this](int col, int row, QString& tekst) {
         if (col == 0 && !m_gevonden.empty()) tekst += CelTekst(row);
     };
@@ -114,7 +114,7 @@ TFrmZoekresultaat::TFrmZoekresultaat(QWidget* owner, const QString& caption, Sta
     StatusBar->addWidget(StatusPaneel, 1);
     laag->addWidget(StatusBar);
 
-    TFrmVensters::InstallListKey(this);
+    TFrmVensters::InstalleerListKey(this);
     m_zweef = std::make_unique<SamenvattingZweef>(
         this, [this] { return m_boom; }, ZweefIdle{[this](bool& done) { IdleHandler(done); }, this}, false);
     setWindowTitle(caption);
@@ -136,7 +136,7 @@ void TFrmZoekresultaat::ZetZoekRegel(const ConditieRegel& regel)
 void TFrmZoekresultaat::ZetPersonen(std::vector<std::uint32_t> personen)
 {
     m_gevonden = std::move(personen);
-    GrdPersonen->SetRowCount(1 + static_cast<int>(std::max<std::size_t>(m_gevonden.size(), 1)));
+    GrdPersonen->ZetRowCount(1 + static_cast<int>(std::max<std::size_t>(m_gevonden.size(), 1)));
     GrdPersonen->viewport()->update();
 }
 
@@ -182,7 +182,7 @@ void TFrmZoekresultaat::changeEvent(QEvent* event)
     StirwenForm::changeEvent(event);
     if (event->type() != QEvent::ActivationChange) return;
     if (isActiveWindow())
-        SetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
+        ZetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
     else
         ClearIdleHandler(this);
 }

@@ -21,7 +21,7 @@ TFrmkalender::TFrmkalender(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr
     laag->setContentsMargins(0, 0, 0, 0);
     m_kader = new TcmpKalender(this, m_boom);
     laag->addWidget(m_kader);
-    TFrmVensters::InstallListKey(this);
+    TFrmVensters::InstalleerListKey(this);
     StyleForm();
     // Owned, not styled with the owner: styling walks a form's parent.
     if (owner) setParent(owner, windowFlags());

@@ -13,7 +13,7 @@
 #include "ui/VclColors.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/personenlijst/TFrmSamenvatting.h"
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -57,7 +57,7 @@ void TcmpKalender::ZetDiensten(Diensten diensten)
 TcmpKalender::TcmpKalender(QWidget* owner, Stamboom* boom) : QWidget(owner), m_boom(boom)
 {
     setObjectName(QStringLiteral("cmpKalender"));
-    SetVclClassName(this, QStringLiteral("TFrame"));
+    ZetVclClassName(this, QStringLiteral("TFrame"));
     auto* laag = new QVBoxLayout(this);
     laag->setContentsMargins(0, 0, 0, 0);
     laag->setSpacing(0);
@@ -68,19 +68,19 @@ TcmpKalender::TcmpKalender(QWidget* owner, Stamboom* boom) : QWidget(owner), m_b
     butUitvoer->setObjectName(QStringLiteral("butUitvoer"));
     butUitvoer->setText(QStringLiteral("Overzicht..."));
     butUitvoer->setToolTip(QStringLiteral("Overzicht..."));
-    SetVclClassName(butUitvoer, QStringLiteral("TToolButton"));
+    ZetVclClassName(butUitvoer, QStringLiteral("TToolButton"));
     ToolBar1->addWidget(butUitvoer);
     connect(butUitvoer, &QToolButton::clicked, this, [this] { butUitvoerClick(); });
     laag->addWidget(ToolBar1);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    SetVclClassName(PageControl1, QStringLiteral("TPageControl"));
+    ZetVclClassName(PageControl1, QStringLiteral("TPageControl"));
     const auto tab = [this](const char* naam, const char* titel, TAdvStringGrid*& grid,
                             const char* gridNaam) {
         auto* blad = new QWidget(PageControl1);
         blad->setObjectName(QString::fromLatin1(naam));
-        SetVclClassName(blad, QStringLiteral("TTabSheet"));
+        ZetVclClassName(blad, QStringLiteral("TTabSheet"));
         auto* bladLaag = new QVBoxLayout(blad);
         bladLaag->setContentsMargins(0, 0, 0, 0);
         grid = new TAdvStringGrid(blad);
@@ -93,14 +93,14 @@ TcmpKalender::TcmpKalender(QWidget* owner, Stamboom* boom) : QWidget(owner), m_b
     TabFeestdagen = tab("TabFeestdagen", "Feestdagen", GrdFeestdagen, "GrdFeestdagen");
     laag->addWidget(PageControl1, 1);
 
-    GrdKalender->SetColCount(3);
-    GrdKalender->SetRowCount(2);
-    GrdKalender->SetColWidth(0, 72);
-    GrdKalender->SetColWidth(1, 146);
-    GrdKalender->SetColWidth(2, 243);
-    GrdKalender->SetDefaultRowHeight(18);
+    GrdKalender->ZetColCount(3);
+    GrdKalender->ZetRowCount(2);
+    GrdKalender->ZetColWidth(0, 72);
+    GrdKalender->ZetColWidth(1, 146);
+    GrdKalender->ZetColWidth(2, 243);
+    GrdKalender->ZetDefaultRowHeight(18);
     GrdKalender->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    GrdKalender->SetGridImages(SymboolPlaatjes::Roosterplaatjes());
+    GrdKalender->ZetGridImages(SymboolPlaatjes::Roosterplaatjes());
     GrdKalender->OnGetDisplText = [this](int col, int row, QString& tekst) {
         tekst += KalenderCel(col, row);
     };
@@ -110,11 +110,11 @@ TcmpKalender::TcmpKalender(QWidget* owner, Stamboom* boom) : QWidget(owner), m_b
     GrdKalender->OnEndColumnSize = [this](int) { VulDerdeKolom(); };
     GrdKalender->installEventFilter(this);
 
-    GrdFeestdagen->SetColCount(Feestdagen::kKolommen);
-    GrdFeestdagen->SetRowCount(Feestdagen::kRijen);
+    GrdFeestdagen->ZetColCount(Feestdagen::kKolommen);
+    GrdFeestdagen->ZetRowCount(Feestdagen::kRijen);
     for (int c = 0; c < Feestdagen::kKolommen; ++c)
-        GrdFeestdagen->SetColWidth(c, 75);
-    GrdFeestdagen->SetDefaultRowHeight(18);
+        GrdFeestdagen->ZetColWidth(c, 75);
+    GrdFeestdagen->ZetDefaultRowHeight(18);
     GrdFeestdagen->OnGetDisplText = [this](int col, int row, QString& tekst) {
         tekst += FeestdagCel(col, row);
     };
@@ -170,19 +170,19 @@ void TcmpKalender::Vul()
         m_lijst.Wis();
     }
     const int aantal = static_cast<int>(m_lijst.Aantal());
-    GrdKalender->SetRowCount(aantal + 1 < 2 ? 2 : aantal + 1);
+    GrdKalender->ZetRowCount(aantal + 1 < 2 ? 2 : aantal + 1);
     int rij =
         m_gekozenRij < 0 ? m_lijst.EersteRijVanaf(vandaag) : std::min(m_gekozenRij, std::max(aantal, 1));
     rij = std::max(rij, 1);
-    GrdKalender->SetRow(rij);
-    if (aantal > GrdKalender->VisibleRowCount()) GrdKalender->SetTopRow(rij);
+    GrdKalender->ZetRow(rij);
+    if (aantal > GrdKalender->VisibleRowCount()) GrdKalender->ZetTopRow(rij);
 
     PageControl1->setCurrentWidget(TabPersonen);
     const QColor keuze = TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSelection);
     const QColor lijn = TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorFrame);
     for (TAdvStringGrid* grid : {GrdKalender, GrdFeestdagen}) {
         grid->SelectionColor = keuze;
-        grid->SetGridLineColor(lijn);
+        grid->ZetGridLineColor(lijn);
     }
     VulDerdeKolom();
     GrdKalender->viewport()->update();
@@ -204,7 +204,7 @@ void TcmpKalender::VolgPersoon(std::uint32_t)
 void TcmpKalender::VulDerdeKolom()
 {
     const int rest = GrdKalender->viewport()->width() - GrdKalender->ColWidths(0) - GrdKalender->ColWidths(1);
-    GrdKalender->SetColWidth(2, std::max(rest, 20));
+    GrdKalender->ZetColWidth(2, std::max(rest, 20));
 }
 
 bool TcmpKalender::eventFilter(QObject* watched, QEvent* event)
@@ -275,8 +275,8 @@ void TcmpKalender::GrdKalenderClick()
     const int jaar = static_cast<int>(datum.Year()) * (datum.IsBC() ? -1 : 1);
     const int rij = Feestdagen::RijVanJaar(jaar);
     if (rij == 0) return;
-    GrdFeestdagen->SetRow(rij);
-    GrdFeestdagen->SetTopRow(rij);
+    GrdFeestdagen->ZetRow(rij);
+    GrdFeestdagen->ZetTopRow(rij);
 }
 
 void TcmpKalender::ToonRij(bool voorgrond)
@@ -300,7 +300,7 @@ void TcmpKalender::GrdKalenderKeyUp(int key)
         return;
     if (!m_boom || !m_boom->IsOpen() || m_lijst.Leeg()) return;
     ToonRij(false);
-    SetIdleHandler([this](bool& done) { IdleHint(done); }, this);
+    ZetIdleHandler([this](bool& done) { IdleHint(done); }, this);
 }
 
 void TcmpKalender::IdleHint(bool&)

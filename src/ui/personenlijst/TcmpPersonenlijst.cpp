@@ -234,7 +234,7 @@ TcmpPersonenlijst::TcmpPersonenlijst(QWidget* host, bool kiesModus, Stamboom* st
     Grid->OnAnchorClick = [this](int, int, const QString& anker) { GridAnchorClick(anker); };
     Grid->OnAnchorEnter = [this](int, int, const QString& anker) { GridAnchorEnter(anker, QCursor::pos()); };
     Grid->OnAnchorExit = [this](int, int, const QString&) { GridAnchorExit(); };
-    Grid->SetGridImages(SymboolPlaatjes::Personenlijstplaatjes());
+    Grid->ZetGridImages(SymboolPlaatjes::Personenlijstplaatjes());
     Grid->viewport()->installEventFilter(this);
 
     // 3: fonts and scaling from the designed size.
@@ -301,7 +301,7 @@ void TcmpPersonenlijst::ZetStamboom(Stamboom* stamboom)
 {
     HuidigeStamboom = stamboom;
     if (!stamboom) {
-        Grid->SetRowCount(2);
+        Grid->ZetRowCount(2);
         Grid->viewport()->update();
     }
 }
@@ -322,9 +322,9 @@ void TcmpPersonenlijst::Vernieuw(const PERSOON_REC* persoon)
     Grid->BeginUpdate();
     // 1, 2.
     PnlTop->setFixedHeight(int(std::lround((WerkbalkZichtbaar() ? 52 : 22) * s)));
-    Grid->SetColCount(Kolommen);
+    Grid->ZetColCount(Kolommen);
     for (int i = 0; i < Kolommen; ++i)
-        Grid->SetColWidth(i, KolomBreedte[std::clamp(KolomVolgorde[i], 0, Kolommen - 1)]);
+        Grid->ZetColWidth(i, KolomBreedte[std::clamp(KolomVolgorde[i], 0, Kolommen - 1)]);
     // 3.
     const bool vast = ProgramSettings.PersonsList.LockSort;
     ButLock->setChecked(vast);
@@ -333,14 +333,14 @@ void TcmpPersonenlijst::Vernieuw(const PERSOON_REC* persoon)
     ButLock->setToolTip(Vertaal(vast ? QStringLiteral("Sortering vrijgeven") : QStringLiteral("Sortering vastzetten")));
     // 4.
     const std::uint32_t aantal = lijst.SortedCount();
-    Grid->SetRowCount(aantal == 0 ? 2 : int(std::min<std::uint32_t>(aantal, INT32_MAX - 1)) + 1);
+    Grid->ZetRowCount(aantal == 0 ? 2 : int(std::min<std::uint32_t>(aantal, INT32_MAX - 1)) + 1);
     // 5.
     if (aantal > 0) {
         if (persoon) {
             const std::int32_t positie = lijst.Pos(*persoon);
             if (positie >= 0) {
-                Grid->SetRow(positie + 1);
-                Grid->SetTopRow(positie + 1);
+                Grid->ZetRow(positie + 1);
+                Grid->ZetTopRow(positie + 1);
             }
         }
         HerstelZoekvelden();
@@ -372,14 +372,14 @@ void TcmpPersonenlijst::PasKolommenAan(TcmpPersonenlijst* behalve)
     const std::vector<TcmpPersonenlijst*> lijsten(Register().begin(), Register().end());
     for (TcmpPersonenlijst* lijst : lijsten) {
         if (lijst == behalve) continue;
-        lijst->Grid->SetColCount(Kolommen);
+        lijst->Grid->ZetColCount(Kolommen);
         for (int i = 0; i < Kolommen; ++i)
-            lijst->Grid->SetColWidth(i, lijst->KolomBreedte[std::clamp(lijst->KolomVolgorde[i], 0, Kolommen - 1)]);
+            lijst->Grid->ZetColWidth(i, lijst->KolomBreedte[std::clamp(lijst->KolomVolgorde[i], 0, Kolommen - 1)]);
         // The rows follow the tree's display order, which a sort or a delete in
         // another list changed.
         if (lijst->HuidigeStamboom) {
             const std::uint32_t aantal = lijst->HuidigeStamboom->Personenlijst().SortedCount();
-            lijst->Grid->SetRowCount(aantal == 0 ? 2 : int(aantal) + 1);
+            lijst->Grid->ZetRowCount(aantal == 0 ? 2 : int(aantal) + 1);
         }
         lijst->MaakZoekvelden(true);
         lijst->ZetKleuren();
@@ -419,7 +419,7 @@ void TcmpPersonenlijst::CelTekst(int col, int row, QString& text)
     const PERSOON_REC& p = *kopie;
     const int id = KolomVolgorde[col];
     if (KolomBreedte[KolRelatie] == 0 && Grid->RowHeights(row) != Grid->DefaultRowHeight())
-        Grid->SetRowHeight(row, Grid->DefaultRowHeight());
+        Grid->ZetRowHeight(row, Grid->DefaultRowHeight());
     // A hidden column is never seen: its cell asks the tree nothing (the grid asks
     // for every column of a drawn row).
     if (id < 0 || id >= Kolommen || KolomBreedte[id] == 0) return;
@@ -535,13 +535,13 @@ QString TcmpPersonenlijst::DataCel(int id, const PERSOON_REC& p, int row)
         boom.GetRelaties(r.Nummer, RelatiePartner, r.Vlag(PersoonVlag::EigenVolgordePartners), relaties);
         const int hoogte = Grid->DefaultRowHeight();
         if (relaties.empty()) {
-            if (Grid->RowHeights(row) != hoogte) Grid->SetRowHeight(row, hoogte);
+            if (Grid->RowHeights(row) != hoogte) Grid->ZetRowHeight(row, hoogte);
             return {};
         }
         const auto getoond = std::count_if(relaties.begin(), relaties.end(),
                                            [](const PEREL& rel) { return rel.Relatievorm != 4; });
         const int gewenst = hoogte * int(std::max<std::ptrdiff_t>(1, getoond));
-        if (Grid->RowHeights(row) != gewenst) Grid->SetRowHeight(row, gewenst);
+        if (Grid->RowHeights(row) != gewenst) Grid->ZetRowHeight(row, gewenst);
         // One line per shown relation: a relation of the form "Geen relatie"
         // adds no line, so the lines match the row's height.
         QString uit;
@@ -605,9 +605,9 @@ void TcmpPersonenlijst::HerstelPositie()
         if (record.Persoon.Nummer != 0) {
             const int rij = HuidigeStamboom->Personenlijst().Pos(record) + 1;
             if (rij >= 1 && rij < Grid->RowCount()) {
-                Grid->SetRow(rij);
+                Grid->ZetRow(rij);
                 const int boven = rij - BewaardeAfstand;
-                Grid->SetTopRow(boven == 0 ? rij : boven);
+                Grid->ZetTopRow(boven == 0 ? rij : boven);
             }
         }
     }
@@ -760,7 +760,7 @@ void TcmpPersonenlijst::VerwijderPersonen()
     voortgang.hide();
 
     const std::uint32_t aantal = boom.Personenlijst().SortedCount();
-    Grid->SetRowCount(aantal == 0 ? 2 : int(aantal) + 1);
+    Grid->ZetRowCount(aantal == 0 ? 2 : int(aantal) + 1);
     ToonAantalPersonen();
     Grid->viewport()->update();
     PasKolommenAan(this);

@@ -277,9 +277,9 @@ void TcmpPersonenlijst::KolomMenuClick(QAction* item)
         return;
     }
     Grid->BeginUpdate();
-    Grid->SetColCount(Kolommen);
+    Grid->ZetColCount(Kolommen);
     for (int p = 0; p < Kolommen; ++p)
-        Grid->SetColWidth(p, KolomBreedte[std::clamp(KolomVolgorde[p], 0, Kolommen - 1)]);
+        Grid->ZetColWidth(p, KolomBreedte[std::clamp(KolomVolgorde[p], 0, Kolommen - 1)]);
     MaakZoekvelden(true);
     Grid->viewport()->update();
     Grid->EndUpdate();
@@ -345,7 +345,7 @@ bool TcmpPersonenlijst::GroepDialoog(const QString& naam, bool nieuweGroep, std:
                                      VerwantenKeuze& keuze)
 {
     // A modal dialog takes the idle time away from every window.
-    SetIdleHandler(::IdleHandler());
+    ZetIdleHandler(::IdleHandler());
     TDlgGroepSelectie dialoog(this, naam, true, nieuweGroep, true, HuidigeStamboom);
     if (dialoog.exec() != mrOk) return false;
     keuze = dialoog.LeesOpties();
@@ -418,7 +418,7 @@ void TcmpPersonenlijst::GaNaarPersoon(std::uint32_t nummer)
     if (Haak.Toon) Haak.Toon(nummer);
     // Showing a person installs the main window's idle handler: the list takes
     // its own back.
-    SetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
+    ZetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
 }
 
 void TcmpPersonenlijst::GridKeyUp(int& key, TShiftState)
@@ -530,8 +530,8 @@ void TcmpPersonenlijst::ToonZoekresultaat(int positie, const QList<QLineEdit*>& 
     Panelen[3]->clear();
     if (!HuidigeStamboom || positie < 0) return;
     if (positie + 1 < Grid->RowCount()) {
-        Grid->SetRow(positie + 1);
-        Grid->SetTopRow(positie + 1);
+        Grid->ZetRow(positie + 1);
+        Grid->ZetTopRow(positie + 1);
     }
     if (zoekvelden.isEmpty()) return;
     const int k = Tag(zoekvelden.first());

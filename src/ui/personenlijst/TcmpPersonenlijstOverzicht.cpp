@@ -15,7 +15,7 @@
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/grid/TAdvStringGrid.h"
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 
 #include <QLocale>
 

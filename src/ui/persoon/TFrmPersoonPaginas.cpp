@@ -708,7 +708,7 @@ void TFrmPersoonPaginas::GrdKindSelectCell(int rij)
     const int relatie = persoon->HuidigeRelatieIndex();
     TAdvStringGrid* partner = Grid(QStringLiteral("GrdPartner"));
     if (relatie >= 0 && partner->Row() != relatie + 1) {
-        partner->SetRow(relatie + 1);
+        partner->ZetRow(relatie + 1);
         GrdPartnerSelectCell(relatie + 1);
     }
     FamilieRechtsKlik(Grid(QStringLiteral("GrdKind")), rij, 1);
@@ -781,7 +781,7 @@ void TFrmPersoonPaginas::RefreshInterface(bool /*herbouw*/, bool materiaal)
     {
         TAdvStringGridRooster rooster(*partner, false);
         SelectieStil stil(rooster);
-        partner->SetRow(std::max(0, persoon->HuidigeRelatieIndex()) + 1);
+        partner->ZetRow(std::max(0, persoon->HuidigeRelatieIndex()) + 1);
     }
     if (auto* kop = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("PnlKinderenKop"))))
         kop->setText(KinderenTitel(persoon->GetFlag(QStringLiteral("_CHILLESS"), false),
@@ -1068,20 +1068,20 @@ void TFrmPersoonPaginas::ZetGridHint(TAdvStringGrid* grid, QPoint plek)
     const QString naam = grid->objectName();
     if ((naam == QLatin1String("GrdPartner") && persoon->GetFlag(QStringLiteral("_RELALESS"), false)) ||
         (naam == QLatin1String("GrdKind") && persoon->GetFlag(QStringLiteral("_CHILLESS"), false))) {
-        grid->SetHint(QString());
+        grid->ZetHint(QString());
         return;
     }
     const int rij = grid->CellAt(plek).second;
     if (rij < 1 || rij >= grid->RowCount()) {
-        grid->SetHint(QStringLiteral("|4"));
+        grid->ZetHint(QStringLiteral("|4"));
         return;
     }
     const auto nummer = static_cast<std::uint32_t>(grid->Ints(2, rij));
     if (nummer == 0) {
-        grid->SetHint(QString());
+        grid->ZetHint(QString());
         return;
     }
-    grid->SetHint(Vertaal(QStringLiteral("Gebruik rechtermuisknop voor het ontkoppelen van ")) +
+    grid->ZetHint(Vertaal(QStringLiteral("Gebruik rechtermuisknop voor het ontkoppelen van ")) +
                   boom->PersoonRegel(boom->GeefPersoon(nummer), true) + QStringLiteral("|3"));
 }
 

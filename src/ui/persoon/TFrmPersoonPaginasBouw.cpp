@@ -67,7 +67,7 @@ QFrame* Paneel(const char* naam, QWidget* ouder, QHash<QString, QObject*>& contr
 {
     auto* p = new QFrame(ouder);
     p->setObjectName(QString::fromLatin1(naam));
-    SetVclClassName(p, QStringLiteral("TPanel"));
+    ZetVclClassName(p, QStringLiteral("TPanel"));
     controls.insert(p->objectName(), p);
     return p;
 }
@@ -269,7 +269,7 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
     for (const Pagina& p : paginas) {
         auto* pagina = new QWidget;
         pagina->setObjectName(QString::fromLatin1(p.naam));
-        SetVclClassName(pagina, QStringLiteral("TTabSheet"));
+        ZetVclClassName(pagina, QStringLiteral("TTabSheet"));
         m_controls.insert(pagina->objectName(), pagina);
         if (p.maak || p.velden) {
             if (p.velden)
@@ -425,7 +425,7 @@ void TFrmPersoonPaginas::MaakSubPaginas(QWidget* boven, const PersoonPaginaBesch
     for (const PersoonPaginaBeschrijving::SubPagina& sub : p.subPaginas) {
         auto* w = new QWidget;
         w->setObjectName(QString::fromLatin1(sub.naam));
-        SetVclClassName(w, QStringLiteral("TTabSheet"));
+        ZetVclClassName(w, QStringLiteral("TTabSheet"));
         m_controls.insert(w->objectName(), w);
         boek->addTab(w, Vertaal(QString::fromUtf8(sub.titel)));
         MaakOnderdelen(w, sub.onderdelen);
@@ -638,15 +638,15 @@ void TFrmPersoonPaginas::MaakGrids()
         auto* grid = new TAdvStringGrid(paneel);
         const QString naam = QString::fromLatin1(d.naam);
         grid->setObjectName(naam);
-        grid->SetColCount(d.kolommen);
-        grid->SetRowCount(d.kop ? 2 : 1);
-        grid->SetDefaultRowHeight(16);
+        grid->ZetColCount(d.kolommen);
+        grid->ZetRowCount(d.kop ? 2 : 1);
+        grid->ZetDefaultRowHeight(16);
         grid->AnchorHint = false;
-        grid->SetGridImages(SymboolPlaatjes::Roosterplaatjes());
+        grid->ZetGridImages(SymboolPlaatjes::Roosterplaatjes());
         TAdvStringGridRooster(*grid, d.kop);
         QString hint = QString::fromLatin1(d.hint);
         if (!hint.isEmpty() && !hint.startsWith(QLatin1Char('|'))) hint = Vertaal(hint) + hintNummer(naam);
-        grid->SetHint(hint);
+        grid->ZetHint(hint);
         paneel->layout()->addWidget(grid);
         m_controls.insert(naam, grid);
         grid->OnAnchorClick = [this](int, int, const QString& anker) {
@@ -660,13 +660,13 @@ void TFrmPersoonPaginas::MaakGrids()
             if (AnkerUit) AnkerUit(anker);
         };
     }
-    if (auto* levensloop = Grid(QStringLiteral("GrdLevensloop"))) levensloop->SetRowCount(2);
+    if (auto* levensloop = Grid(QStringLiteral("GrdLevensloop"))) levensloop->ZetRowCount(2);
     if (auto* rechts = Grid(QStringLiteral("GrdVerwantenRight"))) rechts->setProperty("Tag", 1);
     if (auto* links = Grid(QStringLiteral("GrdVerwantenLeft"))) links->setProperty("Tag", 0);
     for (const char* naam : {"GrdOuder", "GrdPartner", "GrdKind", "GrdGezin"}) {
         TAdvStringGrid* grid = Grid(QString::fromLatin1(naam));
-        grid->SetColWidth(0, 1);
-        grid->SetColWidth(2, 0);
+        grid->ZetColWidth(0, 1);
+        grid->ZetColWidth(2, 0);
         grid->viewport()->installEventFilter(new BijNieuweMaat(grid, [grid] { PersoonPaginasDelen::FamilieKolomBreedte(grid); }));
         grid->OnDblClick = [this, grid] { GrdPersonenDblClick(grid); };
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -712,7 +712,7 @@ void TFrmPersoonPaginas::MaakGrids()
         for (const auto& [naam, tekst] : items) {
             QAction* item = menu->addAction(Vertaal(QString::fromUtf8(tekst)));
             item->setObjectName(QString::fromLatin1(naam));
-            SetTag(item, tag++);
+            ZetTag(item, tag++);
             m_controls.insert(item->objectName(), item);
             connect(item, &QAction::triggered, this, [this, item, menu] {
                 if (FamilieKlik) FamilieKlik(item, menu->property(PersoonPaginasDelen::kRij).toInt());
@@ -759,7 +759,7 @@ void TFrmPersoonPaginas::MaakGrids()
         vorm->setObjectName(QString::fromLatin1(code));
         vorm->setCheckable(true);
         const QString naam = vorm->objectName();
-        SetTag(vorm, naam == QLatin1String("_MARR")   ? 0
+        ZetTag(vorm, naam == QLatin1String("_MARR")   ? 0
                      : naam == QLatin1String("_REGI") ? 1
                      : naam == QLatin1String("_TOGE") ? 2
                      : naam == QLatin1String("_OTHE") ? 3
@@ -806,7 +806,7 @@ void TFrmPersoonPaginas::MaakPopups()
     const auto item = [this](QMenu* menu, const Item& i) {
         QAction* item = menu->addAction(Vertaal(QString::fromUtf8(i.tekst)));
         item->setObjectName(QString::fromLatin1(i.code));
-        SetTag(item, i.tag);
+        ZetTag(item, i.tag);
         m_controls.insert(item->objectName(), item);
         return item;
     };
@@ -969,7 +969,7 @@ void TFrmPersoonPaginas::MaakGetuigenPopups(
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this, [grid, menu](QPoint plek) {
             const int rij = grid->CellAt(plek).second;
-            if (rij >= 1 && rij < grid->RowCount()) grid->SetRow(rij);
+            if (rij >= 1 && rij < grid->RowCount()) grid->ZetRow(rij);
             menu->popup(grid->viewport()->mapToGlobal(plek));
         });
         if (paneel) {

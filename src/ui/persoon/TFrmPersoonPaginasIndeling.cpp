@@ -51,7 +51,7 @@ void FamilieKolomBreedte(TAdvStringGrid* grid)
         langste = std::max(langste, GridRenderer::Lay(cel, letters, grid->GridImages()).size.width() + 4);
     }
     const int ruimte = grid->viewport()->width() - grid->ColWidths(0) - grid->ColWidths(2);
-    grid->SetColWidth(1, std::max(langste, ruimte));
+    grid->ZetColWidth(1, std::max(langste, ruimte));
 }
 
 } // namespace PersoonPaginasDelen
@@ -144,8 +144,8 @@ void TFrmPersoonPaginas::FamilieKolommenIndelen()
     for (const char* naam : {"GrdOuder", "GrdPartner", "GrdKind", "GrdGezin"}) {
         TAdvStringGrid* grid = Grid(QString::fromLatin1(naam));
         if (!grid) continue;
-        grid->SetColWidth(0, 1);
-        grid->SetColWidth(2, 0);
+        grid->ZetColWidth(0, 1);
+        grid->ZetColWidth(2, 0);
         PersoonPaginasDelen::FamilieKolomBreedte(grid);
     }
 }
@@ -454,7 +454,7 @@ void TFrmPersoonPaginas::SplitVerwantschapMoved()
         auto* p = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(paneel)));
         if (!grid || !p) continue;
         grid->resize(p->width(), grid->height());
-        grid->SetColWidth(1, std::max(0, p->width() - grid->ColWidths(0)));
+        grid->ZetColWidth(1, std::max(0, p->width() - grid->ColWidths(0)));
     }
 }
 
@@ -472,14 +472,14 @@ void TFrmPersoonPaginas::VerwantenKolomGewijzigd(const QString& naam)
         scherm.RelationshipRightColumnWidth = eerste;
     else
         return;
-    grid->SetColWidth(1, std::max(0, grid->width() - eerste));
+    grid->ZetColWidth(1, std::max(0, grid->width() - eerste));
 }
 void TFrmPersoonPaginas::GrdLevensloopEndColumnSize()
 {
     TAdvStringGrid* grid = Grid(QStringLiteral("GrdLevensloop"));
     const int eerste = grid->ColWidths(0);
     Nsprogrammasettings::ProgramSettings.MainScreen.ChronologyColumnWidth = eerste;
-    grid->SetColWidth(1, std::max(0, grid->viewport()->width() - eerste));
+    grid->ZetColWidth(1, std::max(0, grid->viewport()->width() - eerste));
 }
 
 void TFrmPersoonPaginas::FeitKolommenIndelen()
@@ -494,7 +494,7 @@ void TFrmPersoonPaginas::FeitKolommenIndelen()
         som += grid->ColWidths(kolom);
     }
     const int balk = grid->verticalScrollBar() ? grid->verticalScrollBar()->sizeHint().width() : 0;
-    grid->SetColWidth(4, std::max(0, grid->width() - som - balk));
+    grid->ZetColWidth(4, std::max(0, grid->width() - som - balk));
     if (PersonComplete* persoon = Persoon()) {
         TAdvStringGridRooster rooster(*grid, true);
         persoon->FillOverviewGrid(TagTokenByName(u"_FACT"), rooster);

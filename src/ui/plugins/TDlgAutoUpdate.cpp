@@ -33,7 +33,7 @@ TDlgAutoUpdate::TDlgAutoUpdate(QWidget* owner, bool bonusModus, PluginLijst& lij
     setObjectName(QStringLiteral("DlgAutoUpdate"));
     BorderStyle = bsDialog;
     setWindowTitle(QStringLiteral("Automatische update"));
-    SetClientSize(477, 495);
+    ZetClientSize(477, 495);
 
     auto* bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::Box);
@@ -257,7 +257,7 @@ void TDlgAutoUpdate::ButBijwerkenClick()
             const QString tekst = lezen.get();
             Plugin beschrijving{QString(), QString()};
             try {
-                if (beschrijving.Parse(tekst.split(QLatin1Char('\n')))) p.SetSha256(beschrijving.Sha256());
+                if (beschrijving.Parse(tekst.split(QLatin1Char('\n')))) p.ZetSha256(beschrijving.Sha256());
             } catch (const std::exception&) {
             }
         }

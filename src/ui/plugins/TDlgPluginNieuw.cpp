@@ -18,7 +18,7 @@
 #include "ui/plugins/PluginBalk.h"
 #include "ui/plugins/PluginOmgeving.h"
 #include "ui/plugins/TDlgWaitForPlugin.h"
-#include "ui/reports/VeiligeWeergave.h"
+#include "ui/rapporten/VeiligeWeergave.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,7 +101,7 @@ TDlgPluginNieuw::TDlgPluginNieuw(QWidget* owner, PluginLijst& lijst, int modus)
     setObjectName(QStringLiteral("DlgPluginNieuw"));
     setWindowTitle(QStringLiteral("Plug-in-manager"));
     WindowType = 17;
-    SetHelpContext(this, modus == 1 ? 11810000 : 11820000);
+    ZetHelpContext(this, modus == 1 ? 11810000 : 11820000);
 
     auto* hoofd = new QVBoxLayout(this);
     auto* splitter = new QSplitter(this);
@@ -563,7 +563,7 @@ void TDlgPluginNieuw::Installeer(const QString& bron)
     if (bestand) {
         entry.SetName(QFileInfo(bron).completeBaseName());
         entry.SetDownload(QFileInfo(bron).absoluteFilePath());
-        entry.SetSha256(QString());
+        entry.ZetSha256(QString());
     }
     entry.SetKind(Plugin::Invoeg);
     const QString map = PakketInstallatie::NieuweInvoegMap(omgeving.pluginMap, entry.Name());

@@ -22,14 +22,14 @@ TDlgWaitForPlugin::TDlgWaitForPlugin(QWidget* owner, PluginLijst& lijst, std::in
     BorderStyle = bsDialog;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Versiebeheer"));
-    SetClientSize(200, 136);
+    ZetClientSize(200, 136);
 
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setReadOnly(true);
     Memo->setFrameShape(QFrame::NoFrame);
     Memo->setGeometry(8, 8, 184, 88);
-    SetTag(Memo, 1); // its text is set when shown
+    ZetTag(Memo, 1); // its text is set when shown
 
     ButAnnuleer = new QPushButton(QStringLiteral("Annuleer"), this);
     ButAnnuleer->setObjectName(QStringLiteral("ButAnnuleer"));

@@ -217,7 +217,7 @@ void TDlgRelatie::MaakControls(const LijstMaker& lijst)
         e->setObjectName(QString::fromUtf8(naam));
         e->setFrame(false);
         e->setToolTip(QString::fromUtf8(hint));
-        SetTag(e, tag);
+        ZetTag(e, tag);
         e->installEventFilter(this);
     };
     edit(EdtCode, "EdtCode", "Eigen code van de persoon", 10);

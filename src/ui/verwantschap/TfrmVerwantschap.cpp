@@ -60,7 +60,7 @@ QToolButton* Snelknop(QWidget* ouder, const char* naam, const char* hint)
     knop->setObjectName(QString::fromLatin1(naam));
     knop->setText(QString::fromUtf8(hint));
     knop->setToolTip(QString::fromUtf8(hint));
-    SetVclClassName(knop, QStringLiteral("TSpeedButton"));
+    ZetVclClassName(knop, QStringLiteral("TSpeedButton"));
     return knop;
 }
 
@@ -78,8 +78,8 @@ TfrmVerwantschap::TfrmVerwantschap(QWidget* owner, Stamboom* tree) : StirwenForm
     WindowType = 13;
     setWindowFlags(Qt::Window);
     setWindowTitle(QStringLiteral("Verwantschap"));
-    SetHelpContext(this, kHelpContext);
-    SetClientSize(800, 600);
+    ZetHelpContext(this, kHelpContext);
+    ZetClientSize(800, 600);
 
     auto* laag = new QVBoxLayout(this);
     laag->setContentsMargins(0, 0, 0, 0);
@@ -206,10 +206,10 @@ TfrmVerwantschap::TfrmVerwantschap(QWidget* owner, Stamboom* tree) : StirwenForm
     splTop->addWidget(splBottomLeft);
 
     for (TAdvStringGrid* grid : {GrdLinks, GrdRechts}) {
-        grid->SetGridImages(SymboolPlaatjes::Roosterplaatjes());
-        grid->SetDefaultRowHeight(18);
-        grid->SetColCount(2);
-        grid->SetRowCount(2);
+        grid->ZetGridImages(SymboolPlaatjes::Roosterplaatjes());
+        grid->ZetDefaultRowHeight(18);
+        grid->ZetColCount(2);
+        grid->ZetRowCount(2);
         grid->SelectionColor = TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSelection);
         grid->OnEndColumnSize = [this](int) { GridEndColumnSize(); };
     }
@@ -242,7 +242,7 @@ TfrmVerwantschap::TfrmVerwantschap(QWidget* owner, Stamboom* tree) : StirwenForm
     cmbVerwantschap->setEnabled(false);
     butTotaal->setChecked(true);
 
-    TFrmVensters::InstallListKey(this);
+    TFrmVensters::InstalleerListKey(this);
     m_zweef = std::make_unique<SamenvattingZweef>(
         this, [this] { return m_boom; }, ZweefIdle{[this](bool& done) { IdleHandler(done); }, this}, false);
     StyleForm();
@@ -338,7 +338,7 @@ void TfrmVerwantschap::Leegmaken()
     cmbVerwantschap->setEnabled(false);
     m_gekozen = 0;
     for (TAdvStringGrid* grid : {GrdLinks, GrdRechts}) {
-        grid->SetRowCount(2);
+        grid->ZetRowCount(2);
         grid->viewport()->update();
     }
     lblVerwantschap->clear();
@@ -413,7 +413,7 @@ void TfrmVerwantschap::Bereken()
             this, [this, id, uitkomst] { Resultaat(id, uitkomst); }, Qt::QueuedConnection);
     });
     // A switch of the tree's mode and its close stop the computation first.
-    m_werkerLezer = boom_lezers::Inschrijving(*m_boom, boom_lezers::Soort::Werker, [this] { StopWerker(); });
+    m_werkerLezer = BoomLezers::Inschrijving(*m_boom, BoomLezers::Soort::Werker, [this] { StopWerker(); });
     Schik();
 }
 
@@ -472,13 +472,13 @@ void TfrmVerwantschap::ToonLijnen()
     const int links = int(m_lijnLinks->Count());
     const int rechts = int(m_lijnRechts->Count());
     if (m_totaal) {
-        GrdRechts->SetRowCount(links + rechts + 1);
-        GrdLinks->SetRowCount(int(m_relatie->Count()) + 1);
+        GrdRechts->ZetRowCount(links + rechts + 1);
+        GrdLinks->ZetRowCount(int(m_relatie->Count()) + 1);
     } else {
-        GrdLinks->SetRowCount(std::max(links, 1) + 1);
-        GrdRechts->SetRowCount(std::max(rechts, 1) + 1);
-        GrdLinks->SetRow(1);
-        GrdRechts->SetRow(1);
+        GrdLinks->ZetRowCount(std::max(links, 1) + 1);
+        GrdRechts->ZetRowCount(std::max(rechts, 1) + 1);
+        GrdLinks->ZetRow(1);
+        GrdRechts->ZetRow(1);
     }
     GrdLinks->viewport()->update();
     GrdRechts->viewport()->update();
@@ -490,19 +490,19 @@ void TfrmVerwantschap::ZetModus(bool totaal)
     m_totaal = totaal;
     const bool codes = m_relatie && m_relatie->HasKinship();
     if (totaal) {
-        GrdLinks->SetColCount(3);
-        GrdLinks->SetColWidth(1, 100);
+        GrdLinks->ZetColCount(3);
+        GrdLinks->ZetColWidth(1, 100);
         if (codes && m_lijnLinks && m_lijnRechts) {
-            GrdLinks->SetRowCount(int(m_relatie->Count()) + 1);
-            GrdRechts->SetRowCount(int(m_lijnLinks->Count() + m_lijnRechts->Count()) + 1);
+            GrdLinks->ZetRowCount(int(m_relatie->Count()) + 1);
+            GrdRechts->ZetRowCount(int(m_lijnLinks->Count() + m_lijnRechts->Count()) + 1);
         } else {
-            GrdLinks->SetRowCount(2);
-            GrdRechts->SetRowCount(2);
+            GrdLinks->ZetRowCount(2);
+            GrdRechts->ZetRowCount(2);
         }
     } else {
-        GrdLinks->SetColCount(2);
+        GrdLinks->ZetColCount(2);
     }
-    GrdRechts->SetColCount(2);
+    GrdRechts->ZetColCount(2);
     GrdRechts->setVisible(true);
     {
         const QSignalBlocker a(butTotaal), b(butDetail);
@@ -524,7 +524,7 @@ void TfrmVerwantschap::GridEndColumnSize()
         int rest = grid->viewport()->width();
         for (int c = 0; c < laatste; ++c)
             rest -= grid->ColWidths(c);
-        if (rest > 20) grid->SetColWidth(laatste, rest);
+        if (rest > 20) grid->ZetColWidth(laatste, rest);
     }
 }
 
@@ -684,7 +684,7 @@ void TfrmVerwantschap::cmbVerwantschapChange(int index)
     m_gekozen = index;
     if (m_totaal) {
         const QSignalBlocker stil(GrdLinks);
-        GrdLinks->SetRow(index + 1);
+        GrdLinks->ZetRow(index + 1);
     }
     ToonLijnen();
 }
@@ -733,7 +733,7 @@ void TfrmVerwantschap::butTotaalClick()
     ZetModus(true);
     if (m_relatie && m_relatie->HasKinship()) {
         const QSignalBlocker stil(GrdLinks);
-        GrdLinks->SetRow(m_gekozen + 1);
+        GrdLinks->ZetRow(m_gekozen + 1);
     }
     ToonLijnen();
 }
@@ -907,7 +907,7 @@ void TfrmVerwantschap::changeEvent(QEvent* event)
     if (event->type() != QEvent::ActivationChange) return;
     if (isActiveWindow()) {
         butBereken->setEnabled(true);
-        SetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
+        ZetIdleHandler([this](bool& done) { IdleHandler(done); }, this);
     } else {
         ClearIdleHandler(this);
     }

@@ -211,7 +211,7 @@ private:
     // another id is dropped.
     std::jthread m_werker;
     // The worker among the tree's readers, while it runs.
-    boom_lezers::Inschrijving m_werkerLezer;
+    BoomLezers::Inschrijving m_werkerLezer;
     std::uint64_t m_rekenId = 0;
     bool m_bezig = false;
 

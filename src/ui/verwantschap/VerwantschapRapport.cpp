@@ -12,7 +12,7 @@
 #include "platform/VclTypes.h"
 #include "tree/Stamboom.h"
 #include "ui/TDlgPrivacyfilter.h"
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 #include "ui/verwantschap/TfrmVerwantschap.h"
 
 namespace {

@@ -21,21 +21,21 @@ protected:
     void SetUp() override
     {
         KleineBoom::SetUp();
-        nsStirwen::SetProgramFolder(map.Path());
-        m_vraag = SetQuestionDialogHook([this](const QuestionRequest& r) {
+        nsStirwen::ZetProgramFolder(map.Path());
+        m_vraag = ZetQuestionDialogHook([this](const QuestionRequest& r) {
             meldingen << r.text;
             return QuestionAnswer{antwoord, false};
         });
-        m_shift = SetShiftStateSource([this] { return shift; });
+        m_shift = ZetShiftStateSource([this] { return shift; });
         // The store's messages reach the user as the program installs them.
-        m_sink = store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
+        m_sink = StoreSupport::ZetErrorSink([](const QString& message) { ::ShowError(message); });
     }
     void TearDown() override
     {
-        SetQuestionDialogHook(m_vraag);
-        SetShiftStateSource(m_shift);
-        store_support::SetErrorSink(m_sink);
-        nsStirwen::SetProgramFolder(QString());
+        ZetQuestionDialogHook(m_vraag);
+        ZetShiftStateSource(m_shift);
+        StoreSupport::ZetErrorSink(m_sink);
+        nsStirwen::ZetProgramFolder(QString());
         nsStirwen::ReadOnlyMode = false;
         KleineBoom::TearDown();
     }
@@ -70,5 +70,5 @@ protected:
 private:
     QuestionDialogHook m_vraag;
     ShiftStateSource m_shift;
-    store_support::MessageSink m_sink;
+    StoreSupport::MessageSink m_sink;
 };

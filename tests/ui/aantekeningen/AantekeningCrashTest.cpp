@@ -44,7 +44,7 @@ protected:
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::StoreThreadId = CurrentThreadId();
     }
-    void TearDown() override { nsStirwen::SetProgramFolder(QString()); }
+    void TearDown() override { nsStirwen::ZetProgramFolder(QString()); }
 };
 
 } // namespace
@@ -55,7 +55,7 @@ TEST_F(AantekeningCrash, Kind)
 {
     const QString map = qEnvironmentVariable(kMapVariabele.toLatin1().constData());
     if (map.isEmpty()) GTEST_SKIP() << "runs only as the child of EenOpgeslagenNotitieOverleeftDeCrash";
-    nsStirwen::SetProgramFolder(map);
+    nsStirwen::ZetProgramFolder(map);
     Stamboom boom(nullptr, true);
     ASSERT_TRUE(boom.BoomOpenen(map + QStringLiteral("/Crash.stwf"), false));
     TFrmAantekening venster(nullptr);
@@ -87,7 +87,7 @@ TEST_F(AantekeningCrash, EenOpgeslagenNotitieOverleeftDeCrash)
         RunTestChild(QStringLiteral("AantekeningCrash.Kind"), {{kMapVariabele, dir.Path()}});
     ASSERT_FALSE(run.normalExit) << run.output.toStdString();
 
-    nsStirwen::SetProgramFolder(dir.Path());
+    nsStirwen::ZetProgramFolder(dir.Path());
     Stamboom boom(nullptr, true);
     ASSERT_TRUE(boom.BoomOpenen(container, false));
     TFrmAantekening venster(nullptr);

@@ -8,7 +8,7 @@
 #include "ui/aantekeningen/Rubrieken.h"
 #include "ui/aantekeningen/TFrmAantekening.h"
 #include "ui/aantekeningen/TdlgDateTime.h"
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 #include "tree/StamboomOpslag.h"
 
 #include <QApplication>

@@ -34,11 +34,11 @@ protected:
             tabel.ColumnWidth[i] = onthouden[i];
         }
         ZetSleutels({2, 5});
-        m_vraag = SetQuestionDialogHook([this](const QuestionRequest& r) {
+        m_vraag = ZetQuestionDialogHook([this](const QuestionRequest& r) {
             meldingen << r.text;
             return QuestionAnswer{1, false};
         });
-        m_shift = SetShiftStateSource([this] { return shift; });
+        m_shift = ZetShiftStateSource([this] { return shift; });
         // number, type, archive, deed, note
         Bron(1, 0, "Archief Delft", 10, "Akte geboorte Jan");
         Bron(2, 0, "archief delft", 11, "Akte geboorte Piet");
@@ -56,8 +56,8 @@ protected:
     }
     void TearDown() override
     {
-        SetQuestionDialogHook(m_vraag);
-        SetShiftStateSource(m_shift);
+        ZetQuestionDialogHook(m_vraag);
+        ZetShiftStateSource(m_shift);
         Nsprogrammasettings::ProgramSettings.SourceList = m_lijst;
         Nsprogrammasettings::ProgramSettings.Connect = m_connect;
         nsStirwen::ReadOnlyMode = false;

@@ -49,7 +49,7 @@ TEST(TCmpBronEditTest, EachWatchedKindCountsItsOwnChange)
     };
     const auto menuItem = [](QWidget* ouder) -> QObject* {
         auto* item = new QAction(QStringLiteral("Item"), ouder);
-        SetVclClassName(item, QStringLiteral("TMenuItem"));
+        ZetVclClassName(item, QStringLiteral("TMenuItem"));
         return item;
     };
     const Geval gevallen[] = {
@@ -70,7 +70,7 @@ TEST(TCmpBronEditTest, EachWatchedKindCountsItsOwnChange)
         {"check box untouched", [](QWidget* o) { return new QCheckBox(o); }, {}, false},
         {"radio button ticked", [](QWidget* o) { return new QRadioButton(o); },
          [](QObject* v) { static_cast<QRadioButton*>(v)->setChecked(true); }, true},
-        {"menu item tagged", menuItem, [](QObject* v) { SetTag(v, 4); }, true},
+        {"menu item tagged", menuItem, [](QObject* v) { ZetTag(v, 4); }, true},
         {"menu item untagged", menuItem, {}, false},
     };
     for (const Geval& g : gevallen) {

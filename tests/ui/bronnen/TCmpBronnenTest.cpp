@@ -277,7 +277,7 @@ TEST_F(TCmpBronnenTest, MovingAColumnShiftsTheOrderBetween)
 
 TEST_F(TCmpBronnenTest, ResizingAColumnStoresItsShownWidth)
 {
-    frame->Grid->SetColWidth(2, 90);
+    frame->Grid->ZetColWidth(2, 90);
     frame->GridEndColumnSize();
     EXPECT_EQ(Tabel().ColumnVWidth[2], 90);
     EXPECT_EQ(Tabel().ColumnWidth[2], 150);
@@ -332,7 +332,7 @@ TEST_F(TCmpBronnenTest, ABadDeedLeavesTheGridWhereItIs)
         ZetSleutels({sleutel});
         boom->SorteerBronnen();
         frame->VulGrid();
-        frame->Grid->SetRow(5);
+        frame->Grid->ZetRow(5);
         const std::int32_t voor = frame->GeselecteerdeBron();
         Zoek(0, QStringLiteral("12a"));
         EXPECT_EQ(frame->Grid->Row(), 5);

@@ -60,7 +60,7 @@ protected:
     void KiesRij(std::int32_t nummer)
     {
         for (std::uint32_t i = 0; i < boom->Bronnen.Count(); ++i)
-            if (boom->Bronnen[i]->Nummer == nummer) dlg->Bronnen->Grid->SetRow(int(i) + 1);
+            if (boom->Bronnen[i]->Nummer == nummer) dlg->Bronnen->Grid->ZetRow(int(i) + 1);
         ASSERT_EQ(dlg->Bronnen->GeselecteerdeBron(), nummer);
     }
     QLineEdit* Archief() const { return dlg->BronEdit->EdtArchief; }

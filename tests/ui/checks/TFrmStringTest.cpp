@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         KleineBoom::SetUp();
-        m_vraag = SetQuestionDialogHook([this](const QuestionRequest& r) {
+        m_vraag = ZetQuestionDialogHook([this](const QuestionRequest& r) {
             meldingen << r.text;
             return QuestionAnswer{antwoord, false};
         });
@@ -81,15 +81,15 @@ protected:
         d.naSorteerAls = [this] { ++sorteerNawerk; };
         TFrmString::ZetDiensten(d);
         m_onderhoud = Nsprogrammasettings::ProgramSettings.Maintenance;
-        m_toetsen = SetShiftStateSource([this] { return toetsen; });
+        m_toetsen = ZetShiftStateSource([this] { return toetsen; });
     }
     void TearDown() override
     {
         venster.reset();
-        SetShiftStateSource(m_toetsen);
-        SetIdleHandler({});
+        ZetShiftStateSource(m_toetsen);
+        ZetIdleHandler({});
         nsStirwen::ReadOnlyMode = false;
-        SetQuestionDialogHook(m_vraag);
+        ZetQuestionDialogHook(m_vraag);
         TFrmString::ZetTekstVraag(m_tekstVraag);
         TFrmString::ZetPiep(m_piep);
         TFrmString::ZetDiensten({});
@@ -224,7 +224,7 @@ TEST_F(TekstOnderhoud, CellsAreEscapedAndTheMatchInTheSelectedRowIsBoldAsTyped)
     EXPECT_EQ(v.GrdLijst->Row(), jansen);
     EXPECT_EQ(v.GrdLijst->DisplayText(0, jansen), QStringLiteral("<FONT><b>jan</b>sen</FONT>"));
     v.EdtZoek->setText(QStringLiteral("<b"));
-    v.GrdLijst->SetRow(x);
+    v.GrdLijst->ZetRow(x);
     EXPECT_EQ(v.GrdLijst->DisplayText(0, x), QStringLiteral("<FONT><b>&lt;b</b>&gt;x&lt;/b&gt;</FONT>"));
     EXPECT_EQ(v.GrdLijst->DisplayText(0, jansen), QStringLiteral("<FONT>Jansen</FONT>"));
 }
@@ -263,19 +263,19 @@ TEST_F(TekstOnderhoud, TheSearchWrapsWithABeepAndBeepsWhenNothingMatches)
         Zet(5, QString::fromUtf8(t));
     TFrmString& v = Venster(TPlaats);
     v.EdtZoek->setText(QStringLiteral("RN"));
-    v.GrdLijst->SetRow(1);
+    v.GrdLijst->ZetRow(1);
     v.actZoekenExecute();
     EXPECT_EQ(v.GrdLijst->Row(), 2); // Bern, after the selected Arnhem
     v.actZoekenExecute();
     EXPECT_EQ(v.GrdLijst->Row(), 3);
     EXPECT_EQ(piepen, 0);
     // From the last text the search starts at the first, with a beep.
-    v.GrdLijst->SetRow(4);
+    v.GrdLijst->ZetRow(4);
     v.actZoekenExecute();
     EXPECT_EQ(v.GrdLijst->Row(), 1);
     EXPECT_EQ(piepen, 1);
     v.EdtZoek->setText(QStringLiteral("xyz"));
-    v.GrdLijst->SetRow(2);
+    v.GrdLijst->ZetRow(2);
     v.actZoekenExecute();
     EXPECT_EQ(v.GrdLijst->Row(), 2);
     EXPECT_EQ(piepen, 2);
@@ -307,7 +307,7 @@ TEST_F(TekstOnderhoud, NarrowingKeepsSeventyFivePixelsBesideTheFirstColumn)
 {
     Zet(5, QStringLiteral("Delft"));
     TFrmString& v = Venster(TPlaats);
-    v.GrdLijst->SetColWidth(0, 5000);
+    v.GrdLijst->ZetColWidth(0, 5000);
     v.PnlClientResize();
     const int breedte = v.GrdLijst->viewport()->width();
     EXPECT_EQ(v.GrdLijst->ColWidths(0), std::max(0, breedte - 75));
@@ -320,7 +320,7 @@ TEST_F(TekstOnderhoud, FoundUsesAreSortedByLabelAndJumpToThePageOfTheField)
 {
     Personen();
     TFrmString& v = Venster(TPlaats);
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Utrecht")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Utrecht")));
     v.butZoekClick();
     ASSERT_EQ(v.Gevonden().Count(), 2u);
     EXPECT_EQ(v.GezochteTekst(), utrecht);
@@ -335,7 +335,7 @@ TEST_F(TekstOnderhoud, FoundUsesAreSortedByLabelAndJumpToThePageOfTheField)
         EXPECT_EQ(v.grdResultaat->DisplayText(1, row), veld);
         EXPECT_TRUE(v.grdResultaat->DisplayText(0, row).endsWith(QStringLiteral("</FONT>")));
     }
-    v.grdResultaat->SetRow(2);
+    v.grdResultaat->ZetRow(2);
     v.ToonPersoon(true);
     ASSERT_EQ(getoond.size(), 1u);
     EXPECT_EQ(getoond[0].first, static_cast<std::uint32_t>(v.Gevonden()[1].Persoon()));
@@ -357,7 +357,7 @@ TEST_F(TekstOnderhoud, CtrlOverAFoundUseShowsThatPersonsSummary)
     TFrmString& v = Venster(TPlaats);
     std::vector<QString> stappen;
     v.ZetZweefVensters(std::make_unique<Popups>(&stappen));
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Utrecht")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Utrecht")));
     v.butZoekClick();
     ASSERT_EQ(v.Gevonden().Count(), 2u);
     ASSERT_TRUE(WaitUntil([&] { return v.isVisible(); }));
@@ -386,7 +386,7 @@ TEST_F(TekstOnderhoud, AFoundLabelIsEscapedInTheGrid)
 {
     Personen();
     TFrmString& v = Venster(TAchternaam);
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("<b>x</b>")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("<b>x</b>")));
     v.butZoekClick();
     ASSERT_EQ(v.Gevonden().Count(), 1u);
     const QString cel = v.grdResultaat->DisplayText(0, 1);
@@ -402,7 +402,7 @@ TEST_F(TekstOnderhoud, RenamingToAnExistingTextMergesThemAndMovesEveryUse)
     TFrmString& v = Venster(TPlaats);
     const std::uint32_t aantal = v.Store()->Count();
     const int rij = RijVan(QStringLiteral("Utrecht"));
-    v.GrdLijst->SetRow(rij);
+    v.GrdLijst->ZetRow(rij);
     invoer = QStringLiteral("  Delft\n");
     LogCapture log;
     v.EditTekst();
@@ -424,7 +424,7 @@ TEST_F(TekstOnderhoud, AMoveAdvancesTheProgressBarPerRecordAndHidesItAfterwards)
 {
     Personen();
     TFrmString& v = Venster(TPlaats);
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Utrecht")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Utrecht")));
     invoer = QStringLiteral("Delft");
     TfrmProgressbar& voortgang = ProgressWindow();
     struct Stand
@@ -459,12 +459,12 @@ TEST_F(TekstOnderhoud, AMoveThatCannotCompleteSaysSoAndKeepsTheOldText)
 {
     Personen();
     TFrmString& v = Venster(TPlaats);
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Utrecht")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Utrecht")));
     invoer = QStringLiteral("Delft");
-    boom->Personen.SetTestFaults(MemberFaults::Writes(0));
+    boom->Personen.ZetTestFaults(MemberFaults::Writes(0));
     LogCapture log;
     v.EditTekst();
-    boom->Personen.SetTestFaults({});
+    boom->Personen.ZetTestFaults({});
     EXPECT_EQ(v.Store()->Tekst(utrecht), QStringLiteral("Utrecht"));
     EXPECT_EQ(boom->GeefPersoon(1).Persoon.GeboortePlaats, utrecht);
     ASSERT_EQ(meldingen.size(), 1);
@@ -483,7 +483,7 @@ TEST_F(TekstOnderhoud, ACaseChangeInACaseBlindStoreKeepsTheNumberAndWritesNoReco
     const std::uint32_t jansen = static_cast<std::uint32_t>(boom->GeefPersoon(1).Persoon.Achternaam);
     const QByteArray personen = Bestand(boom->Personen);
     ASSERT_FALSE(personen.isEmpty());
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Jansen")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Jansen")));
     invoer = QStringLiteral("JANSEN");
     LogCapture log;
     v.EditTekst();
@@ -499,7 +499,7 @@ TEST_F(TekstOnderhoud, CancelAndAnEmptyTextChangeNothingAndLogNothing)
     Personen();
     TFrmString& v = Venster(TPlaats);
     const QByteArray store = Bestand(*v.Store());
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Delft")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Delft")));
     LogCapture log;
     invoer.reset(); // "Annuleer"
     v.EditTekst();
@@ -518,7 +518,7 @@ TEST_F(TekstOnderhoud, ConfirmingTheTextUnchangedKeepsItAndStillLogs)
     Personen();
     TFrmString& v = Venster(TPlaats);
     const std::uint32_t aantal = v.Store()->Count();
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Delft")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Delft")));
     invoer = QStringLiteral("Delft");
     LogCapture log;
     v.EditTekst();
@@ -545,7 +545,7 @@ TEST_F(TekstOnderhoud, SortAsSetsClearsAndIgnoresTheTextItself)
     };
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.invoer);
-        v.GrdLijst->SetRow(RijVan(QStringLiteral("Delft")));
+        v.GrdLijst->ZetRow(RijVan(QStringLiteral("Delft")));
         invoer = QString::fromUtf8(g.invoer);
         LogCapture log;
         v.SorteerAls();
@@ -579,14 +579,14 @@ TEST_F(TekstOnderhoud, ShiftDeleteRemovesOnlyAnUnusedText)
     TFrmString& v = Venster(TPlaats);
     const std::uint32_t aantal = v.Store()->Count();
     int toets = VK_DELETE;
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Leeg")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Leeg")));
     v.GrdLijstKeyDown(toets, false);
     EXPECT_EQ(v.Store()->Count(), aantal);
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Utrecht")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Utrecht")));
     v.GrdLijstKeyDown(toets, true);
     EXPECT_EQ(meldingen.value(0), QStringLiteral("De tekst is in gebruik en kan daarom niet verwijderd worden."));
     EXPECT_EQ(v.Store()->Count(), aantal);
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Leeg")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Leeg")));
     v.GrdLijstKeyDown(toets, true);
     EXPECT_EQ(v.Store()->Count(), aantal - 1);
     EXPECT_TRUE(v.Store()->Tekst(leeg).isNull());
@@ -660,7 +660,7 @@ TEST_F(TekstOnderhoud, TheCaseSwitchIsRefusedWithItsPairThenAllowedAfterARename)
     EXPECT_TRUE(v.chkCase->isChecked());
     EXPECT_EQ(v.Store()->Count(), 3u);
 
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Van")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Van")));
     invoer = QStringLiteral("Vande");
     v.EditTekst();
     v.chkCase->click();
@@ -685,7 +685,7 @@ TEST_F(TekstOnderhoud, InReadOnlyModeEveryCommandRefusesWithItsReasonAndNoFileCh
     nsStirwen::ReadOnlyMode = true;
     invoer = QStringLiteral("Anders");
     int toets = VK_DELETE;
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Leeg")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Leeg")));
     v.EditTekst();
     v.SorteerAls();
     v.GrdLijstKeyDown(toets, true);
@@ -718,7 +718,7 @@ TEST_F(TekstOnderhoud, TheReportButtonsAreHiddenWithoutReportsAndHandOverTheSele
     ZetTekstRapporten([&](QWidget&, const TekstRapportOpdracht& o) { opdrachten.push_back(o); });
     TFrmString& v = Venster(TPlaats);
     EXPECT_FALSE(v.ToolButton1->isHidden());
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Utrecht")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Utrecht")));
     v.butZoekClick();
     v.GrdLijst->ClearRowSelect();
     v.GrdLijst->SelectRows(1, 2);

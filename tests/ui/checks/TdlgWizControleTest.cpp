@@ -41,14 +41,14 @@ protected:
         Nsprogrammasettings::ProgramSettings.Check = Check();
         Nsprogrammasettings::ProgramSettings.Check.AgeLimit = 100;
         InstalleerControlelijst([this](Stamboom&, std::vector<CONTROLE_REGEL> r) { rijen = std::move(r); });
-        vorigeHaak = SetQuestionDialogHook([this](const QuestionRequest& vraag) {
+        vorigeHaak = ZetQuestionDialogHook([this](const QuestionRequest& vraag) {
             vragen << vraag.text;
             return QuestionAnswer{antwoord, false};
         });
     }
     void TearDown() override
     {
-        SetQuestionDialogHook(vorigeHaak);
+        ZetQuestionDialogHook(vorigeHaak);
         InstalleerControlelijst({});
         Nsprogrammasettings::ProgramSettings.Check = bewaard;
         KleineBoom::TearDown();

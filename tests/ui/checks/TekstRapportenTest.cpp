@@ -17,8 +17,8 @@
 #include "ui/WhenModal.h"
 #include "ui/checks/TFrmString.h"
 #include "ui/grid/TAdvStringGrid.h"
-#include "ui/reports/RapportIntern.h"
-#include "ui/reports/TFrmPreview.h"
+#include "ui/rapporten/RapportIntern.h"
+#include "ui/rapporten/TFrmPreview.h"
 #include "tree/StamboomOpslag.h"
 
 #include <QApplication>
@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         KleineBoom::SetUp();
-        m_vraag = SetQuestionDialogHook([this](const QuestionRequest& r) {
+        m_vraag = ZetQuestionDialogHook([this](const QuestionRequest& r) {
             meldingen << r.text;
             return QuestionAnswer{mrOk, false};
         });
@@ -68,7 +68,7 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TFrmPreview*>(w)) delete w;
         ZetTekstRapporten({});
-        SetQuestionDialogHook(m_vraag);
+        ZetQuestionDialogHook(m_vraag);
         Nsprogrammasettings::ProgramSettings.Maintenance = m_onderhoud;
         nsStirwenSettings::PreferencesPrivacy = m_privacy;
         nsStirwenSettings::UserSettings.PreferencesReportPath.Report = m_pad;
@@ -179,7 +179,7 @@ TEST_F(TekstRapporten, OneRowCoversEveryTextAndABlockExactlyItsTexts)
     Personen();
     TFrmString& v = Venster(TPlaats);
     ASSERT_EQ(v.Store()->Count(), 5u);
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Leeg")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Leeg")));
     QString pagina = Pagina(v.ToolButton1);
     EXPECT_EQ(TekstRapport::Bereik(*opdracht), std::make_pair(0, 4));
     for (const char* t : {"Aa", "Delft", "Leeg", "Utrecht", "&lt;script&gt;p&lt;/script&gt;"})
@@ -246,7 +246,7 @@ TEST_F(TekstRapporten, EverySelectedBlockGoesIntoTheReportInGridOrder)
 
     // The found uses: two blocks of one row each are both listed.
     v.GrdLijst->ClearRowSelect();
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Utrecht")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Utrecht")));
     v.butZoekClick();
     ASSERT_EQ(v.Gevonden().Count(), 2u);
     TekstRapportOpdracht o = *opdracht;
@@ -264,7 +264,7 @@ TEST_F(TekstRapporten, EveryValueIsEscapedAndUsesAreOrderedByLabel)
 {
     Personen();
     TFrmString& v = Venster(TPlaats);
-    v.GrdLijst->SetRow(1);
+    v.GrdLijst->ZetRow(1);
     const QString pagina = Pagina(v.ToolButton1);
     EXPECT_FALSE(pagina.contains(QStringLiteral("<script>"))) << pagina.toStdString();
     EXPECT_TRUE(pagina.contains(QStringLiteral("&lt;script&gt;n&lt;/script&gt;")));
@@ -291,7 +291,7 @@ TEST_F(TekstRapporten, FieldNamesOfNotesAndMentionsAreThoseOfTheFoundUses)
     ASSERT_NE(boom->FeitToevoegen(1, LinkSoortPersoon, f, false), 0u);
     for (const auto& [tabel, veld] : {std::pair{int(TNotities), "Notitie privacy"}, std::pair{int(TVermeld), "Feit vermelding"}}) {
         TFrmString& v = Venster(tabel);
-        v.GrdLijst->SetRow(1);
+        v.GrdLijst->ZetRow(1);
         const QString pagina = Pagina(v.ToolButton1);
         EXPECT_TRUE(pagina.contains(QStringLiteral("[JUMP]1\">1</a> ") + L(1) + QStringLiteral("</td><td>") +
                                     QString::fromUtf8(veld) + QStringLiteral("</td>")))
@@ -303,7 +303,7 @@ TEST_F(TekstRapporten, TheSortAsOverviewHasOneColumnFromUitzoekenOnAndEmptyCells
 {
     Personen();
     TFrmString& v = Venster(TPlaats);
-    v.GrdLijst->SetRow(1);
+    v.GrdLijst->ZetRow(1);
     QString pagina = Pagina(v.ToolButton2);
     EXPECT_TRUE(pagina.contains(QStringLiteral("<tr><td><i>Tekst</i></td><td><i>Sorteren als</i></td></tr>")));
     EXPECT_TRUE(pagina.contains(QStringLiteral("<tr><td>Utrecht</td><td>Aa</td></tr>")));
@@ -313,7 +313,7 @@ TEST_F(TekstRapporten, TheSortAsOverviewHasOneColumnFromUitzoekenOnAndEmptyCells
     Zet(11, QStringLiteral("Archief"));
     Zet(11, QStringLiteral("Doopboek"));
     TFrmString& u = Venster(TUitzoeken);
-    u.GrdLijst->SetRow(1);
+    u.GrdLijst->ZetRow(1);
     pagina = Pagina(u.ToolButton2);
     EXPECT_FALSE(pagina.contains(QStringLiteral("Sorteren als")));
     EXPECT_TRUE(pagina.contains(QStringLiteral("<tr><td>Archief</td></tr>")));
@@ -327,10 +327,10 @@ TEST_F(TekstRapporten, FoundUsesReportUnknownAndTheirFieldsWithTheSearchedText)
 {
     Personen();
     TFrmString& v = Venster(TPlaats);
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Utrecht")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Utrecht")));
     v.butZoekClick();
     ASSERT_EQ(v.Gevonden().Count(), 2u);
-    v.grdResultaat->SetRow(1);
+    v.grdResultaat->ZetRow(1);
     const QString pagina = Pagina(v.butRapport);
     EXPECT_TRUE(pagina.contains(QStringLiteral("<br />Utrecht</b></p>")));
     EXPECT_TRUE(pagina.contains(QStringLiteral("<tr><td><i>Persoon</i></td><td><i>Veld</i></td></tr>")));
@@ -354,7 +354,7 @@ TEST_F(TekstRapporten, YesToThePrivacyQuestionLeavesHiddenPersonsOutAndACancelWr
 {
     Personen();
     TFrmString& v = Venster(TPlaats);
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Utrecht")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Utrecht")));
     v.butZoekClick();
     ASSERT_EQ(v.Gevonden().Count(), 2u);
     const QString bakker = L(2);
@@ -366,7 +366,7 @@ TEST_F(TekstRapporten, YesToThePrivacyQuestionLeavesHiddenPersonsOutAndACancelWr
         EXPECT_TRUE(Paginas().isEmpty());
         EXPECT_FALSE(nsStirwen::PrivacyForCurrentThread());
     }
-    v.GrdLijst->SetRow(RijVan(QStringLiteral("Utrecht")));
+    v.GrdLijst->ZetRow(RijVan(QStringLiteral("Utrecht")));
     WhenModal<TDlgPrivacyfilter>([](TDlgPrivacyfilter& d) { d.BtnJa->click(); });
     v.ToolButton1->click();
     QStringList paginas = Paginas();
@@ -377,7 +377,7 @@ TEST_F(TekstRapporten, YesToThePrivacyQuestionLeavesHiddenPersonsOutAndACancelWr
     EXPECT_FALSE(pagina.contains(QStringLiteral("Bakker")));
     EXPECT_FALSE(nsStirwen::PrivacyForCurrentThread());
 
-    v.grdResultaat->SetRow(1);
+    v.grdResultaat->ZetRow(1);
     WhenModal<TDlgPrivacyfilter>([](TDlgPrivacyfilter& d) { d.BtnJa->click(); });
     v.butRapport->click();
     const QStringList eerder = paginas;

@@ -18,8 +18,8 @@
 #include "ui/WhenModal.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/personenlijst/ProefPopups.h"
-#include "ui/reports/RapportIntern.h"
-#include "ui/reports/TFrmPreview.h"
+#include "ui/rapporten/RapportIntern.h"
+#include "ui/rapporten/TFrmPreview.h"
 #include "tree/StamboomOpslag.h"
 
 #include <QAction>
@@ -51,11 +51,11 @@ protected:
         Persoon(3, GeslachtVrouw, [&](PERSOON& p) { p.Achternaam = naam("Vries"); });
         Persoon(4, GeslachtMan, [&](PERSOON& p) { p.Achternaam = naam("<b>x</b> & y"); });
         Laad();
-        m_vraag = SetQuestionDialogHook([this](const QuestionRequest& r) {
+        m_vraag = ZetQuestionDialogHook([this](const QuestionRequest& r) {
             meldingen << r.text;
             return QuestionAnswer{mrOk, false};
         });
-        m_toetsen = SetShiftStateSource([this] { return toetsen; });
+        m_toetsen = ZetShiftStateSource([this] { return toetsen; });
         m_check = Nsprogrammasettings::ProgramSettings.Check;
         m_privacy = nsStirwenSettings::PreferencesPrivacy;
         m_pad = nsStirwenSettings::UserSettings.PreferencesReportPath.Report;
@@ -66,10 +66,10 @@ protected:
         venster.reset();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TFrmPreview*>(w)) delete w;
-        SetIdleHandler({});
+        ZetIdleHandler({});
         nsStirwen::ReadOnlyMode = false;
-        SetShiftStateSource(m_toetsen);
-        SetQuestionDialogHook(m_vraag);
+        ZetShiftStateSource(m_toetsen);
+        ZetQuestionDialogHook(m_vraag);
         Nsprogrammasettings::ProgramSettings.Check = m_check;
         nsStirwenSettings::PreferencesPrivacy = m_privacy;
         nsStirwenSettings::UserSettings.PreferencesReportPath.Report = m_pad;
@@ -272,7 +272,7 @@ TEST_F(Controlelijst, AnArrowKeyShowsTheFirstPersonOfTheNewRow)
     QCursor::setPos(v.List->viewport()->mapToGlobal(Op(2, 1)));
     v.PersoonOnderMuis();
     ASSERT_EQ(v.Rijen()[1].Keuze, 1);
-    v.List->SetRow(3);
+    v.List->ZetRow(3);
     v.List->setFocus();
     PressKey(v.List, Qt::Key_Up);
     EXPECT_EQ(v.List->Row(), 2);
@@ -350,7 +350,7 @@ TEST_F(Controlelijst, ReadOnlyModeAPersonGoneAndAnExcludedPersonChangeNothing)
 TEST_F(Controlelijst, OneSelectedRowReportsAllAndABlockExactlyItsRows)
 {
     TfrmControle& v = Getoond();
-    v.List->SetRow(2);
+    v.List->ZetRow(2);
     EXPECT_EQ(v.OverzichtRijen(), std::make_pair(1, 5));
     v.List->ClearRowSelect();
     v.List->SelectRows(3, 3);
@@ -377,7 +377,7 @@ TEST_F(Controlelijst, TheOverviewAsksThePrivacyQuestionAndACancelWritesNoPage)
 {
     Verberg(3);
     TfrmControle& v = Getoond();
-    v.List->SetRow(1);
+    v.List->ZetRow(1);
     WhenModal<TDlgPrivacyfilter>([](TDlgPrivacyfilter& d) { d.BtnAnnuleer->click(); });
     v.ButInstellingClick();
     EXPECT_TRUE(Paginas().isEmpty());

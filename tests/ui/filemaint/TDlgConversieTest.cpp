@@ -38,10 +38,10 @@ TEST(TDlgConversie, RunsModalWithoutButtonsAndFillsItsBars)
     EXPECT_TRUE(venster.findChildren<QAbstractButton*>().isEmpty());
     EXPECT_FALSE(venster.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(venster.windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(venster.ProgressTotaal->maximum(), oude_boom::kConversieTotaal);
+    EXPECT_EQ(venster.ProgressTotaal->maximum(), OudeBoom::kConversieTotaal);
     venster.show();
     ASSERT_TRUE(venster.Execute(pad));
-    EXPECT_EQ(venster.ProgressTotaal->value(), oude_boom::kConversieTotaal);
+    EXPECT_EQ(venster.ProgressTotaal->value(), OudeBoom::kConversieTotaal);
     EXPECT_EQ(venster.LblLog->text(), QStringLiteral("Gereed"));
     EXPECT_TRUE(venster.lblBestand->text().startsWith(QStringLiteral("Bestand: ")));
     venster.close();

@@ -200,7 +200,7 @@ TEST_F(TFrmZoekerTest, F1ShowsTheWindowsHelpFromEveryControl)
     TFrmZoeker w(nullptr, {{"/", SchijfSoort::Vast}});
     w.show();
     int meldingen = 0;
-    const QuestionDialogHook vorige = SetQuestionDialogHook([&](const QuestionRequest&) {
+    const QuestionDialogHook vorige = ZetQuestionDialogHook([&](const QuestionRequest&) {
         ++meldingen;
         return QuestionAnswer{1, false};
     });
@@ -217,7 +217,7 @@ TEST_F(TFrmZoekerTest, F1ShowsTheWindowsHelpFromEveryControl)
         // The help file is missing here: the press reached the help once.
         EXPECT_EQ(meldingen, voor + 1);
     }
-    SetQuestionDialogHook(vorige);
+    ZetQuestionDialogHook(vorige);
 }
 
 TEST_F(TFrmZoekerTest, ResultFileIsUtf16LeWithoutMarkSixTextsALine)

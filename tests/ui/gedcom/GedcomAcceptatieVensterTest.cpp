@@ -131,9 +131,9 @@ protected:
         Nsprogrammasettings::ProgramSettings.Profile.Ini = QStringLiteral("Stirwen.ini");
         nsStirwenSettings::ReadUserSettings(Program(QStringLiteral("Stirwen.ini"))); // the defaults
         nsStirwen::StoreThreadId = CurrentThreadId();
-        vorigeSink = store_support::SetErrorSink([this](const QString& m) { meldingen << m; });
+        vorigeSink = StoreSupport::ZetErrorSink([this](const QString& m) { meldingen << m; });
         vorigeDiensten = ZetStamboomDiensten({});
-        vorigeHaak = SetQuestionDialogHook([this](const QuestionRequest& vraag) {
+        vorigeHaak = ZetQuestionDialogHook([this](const QuestionRequest& vraag) {
             (vraag.kind == 0 ? vragen : getoond) << vraag.text;
             return QuestionAnswer{vraag.kind == 0 ? 6 : 7, false};
         });
@@ -141,7 +141,7 @@ protected:
         hadEntry = nsStirwen::HasPrivacyEntry(thread);
         vorigePrivacy = nsStirwen::PrivacyPerThread(thread);
         // As the tool: the privacy filter with its default settings.
-        nsStirwen::SetPrivacyForCurrentThread(true);
+        nsStirwen::ZetPrivacyForCurrentThread(true);
         // The program's record writers, as the program installs them at its start.
         vorigeSchrijvers = GedcomRecordSchrijversVanProgramma();
         GedcomSchrijven::InstalleerProgrammaSchrijvers();
@@ -150,12 +150,12 @@ protected:
     {
         ZetGedcomRecordSchrijvers(vorigeSchrijvers);
         if (hadEntry)
-            nsStirwen::SetPrivacyForCurrentThread(vorigePrivacy);
+            nsStirwen::ZetPrivacyForCurrentThread(vorigePrivacy);
         else
             nsStirwen::RemovePrivacyEntry(thread);
-        SetQuestionDialogHook(vorigeHaak);
+        ZetQuestionDialogHook(vorigeHaak);
         ZetStamboomDiensten(vorigeDiensten);
-        store_support::SetErrorSink(std::move(vorigeSink));
+        StoreSupport::ZetErrorSink(std::move(vorigeSink));
         SettingsFixture::TearDown();
     }
 
@@ -197,7 +197,7 @@ protected:
     QStringList getoond;
 
 private:
-    store_support::MessageSink vorigeSink;
+    StoreSupport::MessageSink vorigeSink;
     StamboomDiensten vorigeDiensten;
     QuestionDialogHook vorigeHaak;
     GedcomRecordSchrijvers vorigeSchrijvers;

@@ -56,16 +56,16 @@ protected:
         Nsprogrammasettings::ProgramSettings.Profile.Ini = QStringLiteral("Stirwen.ini");
         nsStirwenSettings::ReadUserSettings(Program(QStringLiteral("Stirwen.ini"))); // the defaults
         Nsprogrammasettings::ProgramSettings.Path.GedcomExport = exportMap + u'/';
-        vorigeHaak = SetQuestionDialogHook([this](const QuestionRequest& vraag) {
+        vorigeHaak = ZetQuestionDialogHook([this](const QuestionRequest& vraag) {
             (vraag.kind == 0 ? vragen : getoond) << vraag.text;
             return QuestionAnswer{vraag.kind == 0 ? antwoord : 7, false};
         });
     }
     void TearDown() override
     {
-        SetQuestionDialogHook(vorigeHaak);
+        ZetQuestionDialogHook(vorigeHaak);
         if (hadEntry)
-            nsStirwen::SetPrivacyForCurrentThread(previous);
+            nsStirwen::ZetPrivacyForCurrentThread(previous);
         else
             nsStirwen::RemovePrivacyEntry(thread);
         SettingsFixture::TearDown();
@@ -203,7 +203,7 @@ TEST_F(ExportDialogTest, ChoosingAPathSetsTheEditAndTheExportFolder)
 TEST_F(ExportDialogTest, F1ShowsTheHelpOfTheFocusedControlOrOfTheForm)
 {
     TDlgExport dialoog;
-    SetHelpContext(dialoog.ButInstellingen, 11116010);
+    ZetHelpContext(dialoog.ButInstellingen, 11116010);
     Toon(dialoog, [&](TDlgExport& d) {
         const struct
         {
@@ -247,7 +247,7 @@ TEST_F(ExportDialogTest, TheThreadsEntryFollowsASwitchOfTheFilter)
     for (const InstellingenGeval& g : gevallen) {
         SCOPED_TRACE(testing::Message() << g.filterVoor << g.filterNa << g.ok << g.entryVoor);
         nsStirwenSettings::PreferencesPrivacy.Active = g.filterVoor;
-        nsStirwen::SetPrivacyForCurrentThread(g.entryVoor);
+        nsStirwen::ZetPrivacyForCurrentThread(g.entryVoor);
         const int eerder = toegepast;
         TDlgExport dialoog;
         int pagina = -1;
@@ -490,7 +490,7 @@ TEST_F(ExportDialogTest, TheCommandAsksThenShowsTheDialogAndPutsTheEntryBack)
     for (const OpdrachtGeval& g : gevallen) {
         SCOPED_TRACE(testing::Message() << g.filter << (g.knop ? g.knop : "-") << g.entryVoor);
         nsStirwenSettings::PreferencesPrivacy.Active = g.filter;
-        nsStirwen::SetPrivacyForCurrentThread(g.entryVoor);
+        nsStirwen::ZetPrivacyForCurrentThread(g.entryVoor);
         QString vraag;
         if (g.knop)
             WhenModal<TDlgPrivacyfilter>([&](TDlgPrivacyfilter& d) {

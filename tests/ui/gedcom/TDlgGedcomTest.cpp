@@ -79,13 +79,13 @@ protected:
         Nsprogrammasettings::ProgramSettings.Profile.Ini = QStringLiteral("Stirwen.ini");
         nsStirwenSettings::ReadUserSettings(Program(QStringLiteral("Stirwen.ini"))); // the defaults
         nsStirwen::StoreThreadId = CurrentThreadId();
-        vorigeSink = store_support::SetErrorSink([this](const QString& m) { meldingen << m; });
+        vorigeSink = StoreSupport::ZetErrorSink([this](const QString& m) { meldingen << m; });
         vorigeDiensten = ZetStamboomDiensten({});
-        vorigeHaak = SetQuestionDialogHook([this](const QuestionRequest& vraag) {
+        vorigeHaak = ZetQuestionDialogHook([this](const QuestionRequest& vraag) {
             (vraag.kind == 0 ? vragen : getoond) << vraag.text;
             return QuestionAnswer{vraag.kind == 0 ? antwoord : 7, false};
         });
-        vorigeToetsen = SetShiftStateSource([this] { return toetsen; });
+        vorigeToetsen = ZetShiftStateSource([this] { return toetsen; });
         gedMap = dir.MakeDir(QStringLiteral("ged"));
         stambomen = dir.MakeDir(QStringLiteral("stambomen"));
         gedcom = dir.WriteText(QStringLiteral("ged/Klein.ged"), QString::fromUtf8(kKlein));
@@ -93,10 +93,10 @@ protected:
     }
     void TearDown() override
     {
-        SetShiftStateSource(vorigeToetsen);
-        SetQuestionDialogHook(vorigeHaak);
+        ZetShiftStateSource(vorigeToetsen);
+        ZetQuestionDialogHook(vorigeHaak);
         ZetStamboomDiensten(vorigeDiensten);
-        store_support::SetErrorSink(std::move(vorigeSink));
+        StoreSupport::ZetErrorSink(std::move(vorigeSink));
         SettingsFixture::TearDown();
     }
     // The dialog shown, act run while it is up, the dialog closed afterwards
@@ -127,7 +127,7 @@ protected:
     QStringList meldingen;
 
 private:
-    store_support::MessageSink vorigeSink;
+    StoreSupport::MessageSink vorigeSink;
     StamboomDiensten vorigeDiensten;
     QuestionDialogHook vorigeHaak;
     ShiftStateSource vorigeToetsen;
@@ -233,7 +233,7 @@ TEST_F(ImportDialogTest, ClosingStoresTheFourBoxes)
 TEST_F(ImportDialogTest, F1ShowsTheHelpOfTheFocusedControlOrOfTheForm)
 {
     TDlgGedcom dialoog;
-    SetHelpContext(dialoog.ChkNotitie, 11115010);
+    ZetHelpContext(dialoog.ChkNotitie, 11115010);
     Toon(dialoog, [&](TDlgGedcom& d) {
         d.ChkNotitie->setFocus();
         PressKey(&d, Qt::Key_F1);

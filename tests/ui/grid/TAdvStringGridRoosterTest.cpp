@@ -110,7 +110,7 @@ protected:
         nsStirwenSettings::PreferencesScreenMain.ShowReliability = true;
         nsStirwenSettings::PreferencesScreenMain.ShowGender = true;
         grid.resize(500, 300);
-        grid.SetColCount(3);
+        grid.ZetColCount(3);
         grid.show();
         QApplication::processEvents();
     }
@@ -151,7 +151,7 @@ TEST_F(OverzichtGrid, ANameHoldingMarkupShowsAsText)
     Ouder(1, 2);
     auto pc = Laden();
     TAdvStringGridRooster rooster(grid, false);
-    pc->FillOverviewGrid(tagtoken::FATH, rooster);
+    pc->FillOverviewGrid(TagToken::FATH, rooster);
     EXPECT_FALSE(grid.horizontalHeader()->isVisible());
     ASSERT_EQ(grid.RowCount(), 2);
     EXPECT_EQ(grid.Ints(2, 1), 2);
@@ -176,7 +176,7 @@ TEST_F(OverzichtGrid, ThePersonsOwnRowAmongTheSiblingsIsItalic)
     Ouder(3, 2);
     auto pc = Laden();
     TAdvStringGridRooster rooster(grid, false);
-    pc->FillOverviewGrid(tagtoken::FAMI, rooster);
+    pc->FillOverviewGrid(TagToken::FAMI, rooster);
     const struct
     {
         int persoon;
@@ -206,15 +206,15 @@ TEST_F(OverzichtGrid, FillingLeavesTheSelectionHandlerQuietAndPutsItBack)
     Partner(2, 31);
     Partner(3, 32);
     auto pc = Laden();
-    ASSERT_TRUE(pc->SelectRelation(tagtoken::RELA, 0, 1));
+    ASSERT_TRUE(pc->SelectRelation(TagToken::RELA, 0, 1));
     int meldingen = 0;
     grid.OnSelectionChanged = [&] { ++meldingen; };
     TAdvStringGridRooster rooster(grid, false);
-    pc->FillOverviewGrid(tagtoken::RELA, rooster);
+    pc->FillOverviewGrid(TagToken::RELA, rooster);
     EXPECT_EQ(grid.Row(), 2);
     EXPECT_EQ(meldingen, 0);
     ASSERT_TRUE(grid.OnSelectionChanged);
-    grid.SetRow(1);
+    grid.ZetRow(1);
     EXPECT_GT(meldingen, 0);
 }
 
@@ -222,7 +222,7 @@ TEST_F(OverzichtGrid, FactRowsGrowWithTheirLinesUpToTheLimit)
 {
     Benoemd(1, GeslachtMan, QStringLiteral("Jan"));
     Laad();
-    grid.SetColCount(5);
+    grid.ZetColCount(5);
     const struct
     {
         int regels;
@@ -236,7 +236,7 @@ TEST_F(OverzichtGrid, FactRowsGrowWithTheirLinesUpToTheLimit)
         pc->Feiten.push_back(f);
     }
     TAdvStringGridRooster rooster(grid, true);
-    pc->FillOverviewGrid(tagtoken::FACT, rooster);
+    pc->FillOverviewGrid(TagToken::FACT, rooster);
     EXPECT_FALSE(grid.horizontalHeader()->isHidden());
     EXPECT_EQ(GridMarkup::PlainText(grid.DisplayText(1, 0)), Vertaal(QStringLiteral("Periode")));
     ASSERT_EQ(grid.RowCount(), 4);
@@ -254,7 +254,7 @@ TEST_F(OverzichtGrid, ALongNoteScrollsInsideItsCellBeforeTheGridScrolls)
 {
     Benoemd(1, GeslachtMan, QStringLiteral("Jan"));
     Laad();
-    grid.SetColCount(5);
+    grid.ZetColCount(5);
     grid.resize(600, 160);
     auto pc = Laden();
     QStringList regels;
@@ -268,7 +268,7 @@ TEST_F(OverzichtGrid, ALongNoteScrollsInsideItsCellBeforeTheGridScrolls)
         pc->Feiten.push_back(f);
     }
     TAdvStringGridRooster rooster(grid, true);
-    pc->FillOverviewGrid(tagtoken::FACT, rooster);
+    pc->FillOverviewGrid(TagToken::FACT, rooster);
     QApplication::processEvents();
     ASSERT_EQ(GridMarkup::Parse(grid.DisplayText(4, 1)).lineCount(), 30);
     ASSERT_EQ(grid.RowHeights(1), 100);
@@ -312,6 +312,6 @@ TEST_F(OverzichtGrid, ALongNoteScrollsInsideItsCellBeforeTheGridScrolls)
     wiel(-120);
     EXPECT_GT(grid.verticalScrollBar()->value(), gridVoor);
     // Writing the cell again puts it back at its top.
-    grid.SetCells(4, 1, grid.Cells(4, 1));
+    grid.ZetCells(4, 1, grid.Cells(4, 1));
     EXPECT_EQ(grid.CellScroll(4, 1), 0);
 }

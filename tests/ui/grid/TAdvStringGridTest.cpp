@@ -29,11 +29,11 @@ protected:
     void SetUp() override
     {
         grid.resize(400, 300);
-        grid.SetColCount(3);
-        grid.SetRowCount(6);
-        grid.SetColWidth(0, 100);
-        grid.SetColWidth(1, 120);
-        grid.SetColWidth(2, 80);
+        grid.ZetColCount(3);
+        grid.ZetRowCount(6);
+        grid.ZetColWidth(0, 100);
+        grid.ZetColWidth(1, 120);
+        grid.ZetColWidth(2, 80);
         grid.show();
         QApplication::processEvents();
     }
@@ -52,7 +52,7 @@ protected:
 
 TEST_F(TAdvStringGridTest, DisplayTextPassesTheStoredTextThroughTheEvent)
 {
-    grid.SetCells(1, 2, "<b>opgeslagen</b>");
+    grid.ZetCells(1, 2, "<b>opgeslagen</b>");
     grid.OnGetDisplText = [](int col, int row, QString& text) {
         if (col == 2)
             text = QStringLiteral("r%1").arg(row);
@@ -73,9 +73,9 @@ TEST_F(TAdvStringGridTest, OnlyDrawnCellsAreAskedForTheirText)
         rowsAsked.insert(row);
         text = QStringLiteral("<FONT color=\"#FF0000\">%1</FONT>").arg(row);
     };
-    grid.SetRowCount(1'000'001);
+    grid.ZetRowCount(1'000'001);
     EXPECT_EQ(grid.model()->rowCount(), 1'000'000);
-    grid.SetTopRow(500'000);
+    grid.ZetTopRow(500'000);
     rowsAsked.clear();
     grid.grab();
     ASSERT_FALSE(rowsAsked.empty());
@@ -88,18 +88,18 @@ TEST_F(TAdvStringGridTest, OnlyDrawnCellsAreAskedForTheirText)
 
 TEST_F(TAdvStringGridTest, StoredCellsAndNumbersFollowTheSize)
 {
-    grid.SetCells(2, 5, "x");
-    grid.SetInts(2, 5, 42);
-    grid.SetCells(9, 1, "buiten"); // no such column: ignored
+    grid.ZetCells(2, 5, "x");
+    grid.ZetInts(2, 5, 42);
+    grid.ZetCells(9, 1, "buiten"); // no such column: ignored
     EXPECT_EQ(grid.Ints(2, 5), 42);
     EXPECT_EQ(grid.Cells(9, 1), "");
-    grid.SetRowCount(5);
-    grid.SetRowCount(6);
+    grid.ZetRowCount(5);
+    grid.ZetRowCount(6);
     EXPECT_EQ(grid.Cells(2, 5), "");
     EXPECT_EQ(grid.Ints(2, 5), 0);
-    grid.SetCells(2, 1, "y");
-    grid.SetColCount(2);
-    grid.SetColCount(3);
+    grid.ZetCells(2, 1, "y");
+    grid.ZetColCount(2);
+    grid.ZetColCount(3);
     EXPECT_EQ(grid.Cells(2, 1), "");
 }
 
@@ -107,8 +107,8 @@ TEST_F(TAdvStringGridTest, MovedColumnGoesBackAndIsReported)
 {
     std::vector<std::pair<int, int>> moves;
     grid.OnColumnMoved = [&](int from, int to) { moves.emplace_back(from, to); };
-    grid.SetCells(0, 1, "a");
-    grid.SetInts(0, 1, 7);
+    grid.ZetCells(0, 1, "a");
+    grid.ZetInts(0, 1, 7);
     grid.horizontalHeader()->moveSection(0, 2);
     ASSERT_EQ(moves, (std::vector<std::pair<int, int>>{{0, 2}}));
     for (int col = 0; col < 3; ++col)
@@ -124,8 +124,8 @@ TEST_F(TAdvStringGridTest, MovedColumnGoesBackAndIsReported)
 
 TEST_F(TAdvStringGridTest, AnchorEnterExitAndClickNameTheirCell)
 {
-    grid.SetCells(1, 2, "<a href=\"1234\">MMMMMMMM</a>");
-    grid.SetCells(1, 3, "MMMMMMMM");
+    grid.ZetCells(1, 2, "<a href=\"1234\">MMMMMMMM</a>");
+    grid.ZetCells(1, 3, "MMMMMMMM");
     QStringList events;
     grid.OnAnchorEnter = [&](int row, int col, const QString& a) {
         events << QStringLiteral("enter %1 %2 %3").arg(row).arg(col).arg(a);
@@ -157,7 +157,7 @@ TEST_F(TAdvStringGridTest, AnchorEnterExitAndClickNameTheirCell)
 
 TEST_F(TAdvStringGridTest, ADragOverRowsIsNoCellClick)
 {
-    grid.SetCells(1, 2, "<a href=\"9\">MMMMMMMM</a>");
+    grid.ZetCells(1, 2, "<a href=\"9\">MMMMMMMM</a>");
     int clicks = 0;
     grid.OnClickCell = [&](int, int) { ++clicks; };
     grid.OnAnchorClick = [&](int, int, const QString&) { ++clicks; };
@@ -169,16 +169,16 @@ TEST_F(TAdvStringGridTest, ADragOverRowsIsNoCellClick)
 
 TEST_F(TAdvStringGridTest, EscapedAnchorInADataTextIsNoLink)
 {
-    grid.SetCells(0, 1, "&lt;a href=&quot;1&quot;&gt;MMMMMMMM&lt;/a&gt;");
+    grid.ZetCells(0, 1, "&lt;a href=&quot;1&quot;&gt;MMMMMMMM&lt;/a&gt;");
     EXPECT_EQ(grid.AnchorAt(TextPoint(0, 1)), "");
-    grid.SetCells(0, 1, "<a href=\"1\">MMMMMMMM</a>");
+    grid.ZetCells(0, 1, "<a href=\"1\">MMMMMMMM</a>");
     EXPECT_EQ(grid.AnchorAt(TextPoint(0, 1)), "1");
 }
 
 TEST_F(TAdvStringGridTest, AColumnsAlignmentPlacesItsTextAndAnchorsWhereTheyAreDrawn)
 {
     // Column 1 is 120 pixels wide; "MM" is far narrower.
-    grid.SetCells(1, 1, "<a href=\"1\">MM</a>");
+    grid.ZetCells(1, 1, "<a href=\"1\">MM</a>");
     const QRect cel = grid.visualRect(grid.model()->index(0, 1));
     const QPoint links(cel.left() + 4, cel.center().y());
     const QPoint midden = cel.center();
@@ -195,15 +195,15 @@ TEST_F(TAdvStringGridTest, AColumnsAlignmentPlacesItsTextAndAnchorsWhereTheyAreD
     };
     EXPECT_EQ(grid.ColAlignment(1), Qt::Alignment(Qt::AlignLeft));
     for (const Geval& g : gevallen) {
-        grid.SetColAlignment(1, g.uitlijning);
+        grid.ZetColAlignment(1, g.uitlijning);
         EXPECT_EQ(grid.ColAlignment(1), g.uitlijning);
         EXPECT_EQ(grid.AnchorAt(links) == "1", g.links) << g.uitlijning.toInt();
         EXPECT_EQ(grid.AnchorAt(midden) == "1", g.midden) << g.uitlijning.toInt();
         EXPECT_EQ(grid.AnchorAt(rechts) == "1", g.rechts) << g.uitlijning.toInt();
     }
     // Text wider than its cell starts at the left margin, centred or not.
-    grid.SetColAlignment(1, Qt::AlignHCenter);
-    grid.SetCells(1, 1, "<a href=\"2\">MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM</a>");
+    grid.ZetColAlignment(1, Qt::AlignHCenter);
+    grid.ZetCells(1, 1, "<a href=\"2\">MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM</a>");
     EXPECT_EQ(grid.AnchorAt(links), "2");
     // The header row and the other columns stay at the left.
     EXPECT_EQ(grid.ColAlignment(0), Qt::Alignment(Qt::AlignLeft));
@@ -212,15 +212,15 @@ TEST_F(TAdvStringGridTest, AColumnsAlignmentPlacesItsTextAndAnchorsWhereTheyAreD
 
 TEST_F(TAdvStringGridTest, AMovedColumnTakesItsAlignmentAlong)
 {
-    grid.SetColAlignment(0, Qt::AlignHCenter);
-    grid.SetColAlignment(2, Qt::AlignRight);
+    grid.ZetColAlignment(0, Qt::AlignHCenter);
+    grid.ZetColAlignment(2, Qt::AlignRight);
     grid.horizontalHeader()->moveSection(0, 2);
     EXPECT_EQ(grid.ColAlignment(0), Qt::Alignment(Qt::AlignLeft));
     EXPECT_EQ(grid.ColAlignment(1), Qt::Alignment(Qt::AlignRight));
     EXPECT_EQ(grid.ColAlignment(2), Qt::Alignment(Qt::AlignHCenter));
     // Fewer columns forget the alignment of those that went.
-    grid.SetColCount(2);
-    grid.SetColCount(3);
+    grid.ZetColCount(2);
+    grid.ZetColCount(3);
     EXPECT_EQ(grid.ColAlignment(2), Qt::Alignment(Qt::AlignLeft));
 }
 
@@ -228,7 +228,7 @@ TEST_F(TAdvStringGridTest, OnlyTheUsersResizeEndsInAnEvent)
 {
     std::vector<int> ends;
     grid.OnEndColumnSize = [&](int col) { ends.push_back(col); };
-    grid.SetColWidth(1, 60);
+    grid.ZetColWidth(1, 60);
     EXPECT_TRUE(ends.empty());
     // Dragging the border between columns 0 and 1 (at x 100) to the right.
     QWidget* header = grid.horizontalHeader()->viewport();
@@ -255,7 +255,7 @@ TEST_F(TAdvStringGridTest, HeaderClickIsACellClickOnRowZero)
 
 TEST_F(TAdvStringGridTest, RowsAreSelectedInRanges)
 {
-    grid.SetRowCount(20);
+    grid.ZetRowCount(20);
     grid.SelectRows(2, 3);
     grid.SelectRows(10, 1);
     grid.SelectRows(5, 1); // joins the first range
@@ -263,20 +263,20 @@ TEST_F(TAdvStringGridTest, RowsAreSelectedInRanges)
     EXPECT_EQ(grid.SelectedRowRanges(), (QList<std::pair<int, int>>{{2, 5}, {10, 10}}));
     EXPECT_TRUE(grid.RowSelect(4));
     EXPECT_FALSE(grid.RowSelect(6));
-    grid.SetRow(7);
+    grid.ZetRow(7);
     EXPECT_EQ(grid.Row(), 7);
     EXPECT_EQ(grid.SelectedRowCount(), 1);
     grid.ClearRowSelect();
     EXPECT_EQ(grid.SelectedRowCount(), 0);
-    grid.SetRangeSelect(false);
+    grid.ZetRangeSelect(false);
     EXPECT_FALSE(grid.RangeSelect());
     EXPECT_EQ(grid.selectionMode(), QAbstractItemView::SingleSelection);
 }
 
 TEST_F(TAdvStringGridTest, HomeAndEndGoToFirstAndLastRow)
 {
-    grid.SetRowCount(200);
-    grid.SetRow(50);
+    grid.ZetRowCount(200);
+    grid.ZetRow(50);
     PressKey(&grid, Qt::Key_End);
     EXPECT_EQ(grid.Row(), 199);
     EXPECT_GT(grid.TopRow(), 150);
@@ -287,7 +287,7 @@ TEST_F(TAdvStringGridTest, HomeAndEndGoToFirstAndLastRow)
 
 TEST_F(TAdvStringGridTest, KeyDownHandlerCanSwallowTheKey)
 {
-    grid.SetRow(3);
+    grid.ZetRow(3);
     std::vector<int> keys;
     grid.OnKeyDown = [&](int& key, TShiftState) {
         keys.push_back(key);
@@ -304,15 +304,15 @@ TEST_F(TAdvStringGridTest, ScrollingReportsTopLeftChanges)
 {
     grid.resize(200, 300);
     QApplication::processEvents();
-    grid.SetRowCount(100);
+    grid.ZetRowCount(100);
     int changes = 0;
     grid.OnTopLeftChanged = [&] { ++changes; };
-    grid.SetTopRow(10);
+    grid.ZetTopRow(10);
     EXPECT_EQ(grid.TopRow(), 10);
     EXPECT_EQ(changes, 1);
-    grid.SetTopRow(10);
+    grid.ZetTopRow(10);
     EXPECT_EQ(changes, 1);
-    grid.SetLeftCol(1);
+    grid.ZetLeftCol(1);
     EXPECT_EQ(grid.LeftCol(), 1);
     EXPECT_EQ(changes, 2);
 }
@@ -331,7 +331,7 @@ TEST(GridHintTest, HintSplitsAtTheBar)
         EXPECT_EQ(GetLongHint(hint), longHint);
     }
     TAdvStringGrid grid;
-    grid.SetHint("Ontkoppel Jan|3");
+    grid.ZetHint("Ontkoppel Jan|3");
     EXPECT_EQ(grid.toolTip(), "Ontkoppel Jan");
     EXPECT_EQ(grid.statusTip(), "3");
     EXPECT_EQ(grid.Hint(), "Ontkoppel Jan|3");
@@ -347,8 +347,8 @@ TEST_F(TAdvStringGridTest, RowsAreNeverLowerThanALineOfTheGridsFont)
         QFont letter = grid.font();
         letter.setPixelSize(pixels);
         grid.setFont(letter);
-        grid.SetDefaultRowHeight(16);
-        grid.SetCells(0, 1, QStringLiteral("Jan"));
+        grid.ZetDefaultRowHeight(16);
+        grid.ZetCells(0, 1, QStringLiteral("Jan"));
         QApplication::processEvents();
         const int regel = QFontMetrics(letter).height();
         EXPECT_GE(grid.visualRect(grid.model()->index(0, 0)).height() - 1, regel);

@@ -70,8 +70,8 @@ class TFrmGenericStringGridTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        savedShift = SetShiftStateSource([this] { return shift; });
-        savedHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
+        savedShift = ZetShiftStateSource([this] { return shift; });
+        savedHook = ZetQuestionDialogHook([this](const QuestionRequest& request) {
             messages << request.text;
             return QuestionAnswer{1, false};
         });
@@ -81,8 +81,8 @@ protected:
     void TearDown() override
     {
         lijst.reset();
-        SetShiftStateSource(savedShift);
-        SetQuestionDialogHook(savedHook);
+        ZetShiftStateSource(savedShift);
+        ZetQuestionDialogHook(savedHook);
     }
 
     void MaakLijst(Stamboom* stamboom, TFrmGenericStringGrid::EnterHandler bijEnter = {})
@@ -92,10 +92,10 @@ protected:
                                             sleutels.data(), onthouden.data(), breedte.data(),
                                             volgorde.data(), kolommen, stamboom, false);
         lijst->resize(600, 400);
-        lijst->Grid->SetColCount(kolommen);
-        lijst->Grid->SetRowCount(50);
+        lijst->Grid->ZetColCount(kolommen);
+        lijst->Grid->ZetRowCount(50);
         for (int pos = 0; pos < kolommen; ++pos)
-            lijst->Grid->SetColWidth(pos, breedte[volgorde[pos]]);
+            lijst->Grid->ZetColWidth(pos, breedte[volgorde[pos]]);
         host.show();
         lijst->show();
         lijst->MaakZoekvelden(true);
@@ -263,7 +263,7 @@ TEST_F(TFrmGenericStringGridTest, TypingSearchesAfterThePauseAndOpensTheNextBox)
 
 TEST_F(TFrmGenericStringGridTest, EmptyListSelectsNoRow)
 {
-    lijst->Grid->SetRow(5);
+    lijst->Grid->ZetRow(5);
     lijst->gevondenPositie = -1;
     lijst->Zoekvelden[0]->setText("x");
     ASSERT_TRUE(WachtOpZoeken(1));
@@ -335,7 +335,7 @@ TEST_F(TFrmGenericStringGridTest, ColumnResizeKeepsTextsAndMovesTheBoxes)
 {
     lijst->Zoekvelden[0]->setText("Jan");
     ASSERT_TRUE(WachtOpZoeken(1));
-    lijst->Grid->SetColWidth(0, 150);
+    lijst->Grid->ZetColWidth(0, 150);
     lijst->GridEndColumnSize();
     EXPECT_EQ(breedte[0], 150);
     EXPECT_EQ(breedte[1], 90);
@@ -399,13 +399,13 @@ TEST_F(TFrmGenericStringGridTest, HorizontalScrollMovesTheBoxesAndKeepsTheirText
     QApplication::processEvents();
     lijst->Zoekvelden[0]->setText("Jan");
     ASSERT_TRUE(WachtOpZoeken(1));
-    lijst->Grid->SetLeftCol(1);
+    lijst->Grid->ZetLeftCol(1);
     ASSERT_EQ(lijst->Grid->LeftCol(), 1);
     // Column 1 (key 2) is now the first visible column.
     EXPECT_EQ(lijst->Zoekvelden[0]->geometry().left(), 3);
     EXPECT_EQ(lijst->Zoekvelden[1]->geometry().left(), 3 + 90);
     EXPECT_EQ(lijst->Zoekvelden[0]->text(), "Jan");
-    lijst->Grid->SetLeftCol(0);
+    lijst->Grid->ZetLeftCol(0);
     EXPECT_EQ(lijst->Zoekvelden[0]->geometry().left(), 3 + 80);
 }
 
@@ -434,20 +434,20 @@ TEST_F(TFrmGenericStringGridTest, ABoxKeepsItsKeyWhenAnEarlierKeysColumnIsOffThe
     lijst->Zoekvelden[0]->setText("Jan");
     ASSERT_TRUE(WachtOpZoeken(1));
     ASSERT_TRUE(lijst->Zoekvelden[1]->isVisible());
-    lijst->Grid->SetLeftCol(2);
+    lijst->Grid->ZetLeftCol(2);
     ASSERT_EQ(lijst->Grid->LeftCol(), 2);
     // Key 2's column (position 1) is off the screen: its box is hidden with its text.
     EXPECT_FALSE(lijst->Zoekvelden[0]->isVisible());
     EXPECT_EQ(lijst->Zoekvelden[0]->text(), "Jan");
     EXPECT_EQ(Tag(lijst->Zoekvelden[1]), 1);
     EXPECT_EQ(lijst->Zoekvelden[1]->geometry().left(), 3);
-    lijst->Grid->SetLeftCol(0);
+    lijst->Grid->ZetLeftCol(0);
     EXPECT_TRUE(lijst->Zoekvelden[0]->isVisible());
     EXPECT_EQ(lijst->Zoekvelden[0]->geometry().left(), 3 + 80);
 
     // Made anew while scrolled: the one box is key 3's, and a key release
     // offers the completion of that key's column.
-    lijst->Grid->SetLeftCol(2);
+    lijst->Grid->ZetLeftCol(2);
     lijst->MaakZoekvelden(true);
     ASSERT_EQ(lijst->Zoekvelden.size(), 1);
     EXPECT_EQ(Tag(lijst->Zoekvelden[0]), 1);

@@ -9,7 +9,7 @@
 
 namespace {
 
-using groep_bewerkingen::Bewerking;
+using GroepBewerkingen::Bewerking;
 using Lijst = std::vector<std::uint32_t>;
 
 struct Geval
@@ -42,7 +42,7 @@ TEST(GroepBewerkingenTest, EachOperationOverTheChosenGroups)
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
         const auto leden = [&](std::size_t i) { return g.groepen[i]; };
-        EXPECT_EQ(groep_bewerkingen::Bereken(g.bewerking, g.groepen.size(), leden, [&] { return g.alle; }),
+        EXPECT_EQ(GroepBewerkingen::Bereken(g.bewerking, g.groepen.size(), leden, [&] { return g.alle; }),
                   g.verwacht);
     }
 }
@@ -55,11 +55,11 @@ TEST(GroepBewerkingenTest, AnIntersectionThatIsEmptyReadsNoFurtherGroup)
         gelezen.push_back(i);
         return groepen[i];
     };
-    EXPECT_TRUE(groep_bewerkingen::Doorsnede(groepen.size(), leden).empty());
+    EXPECT_TRUE(GroepBewerkingen::Doorsnede(groepen.size(), leden).empty());
     EXPECT_EQ(gelezen, (std::vector<std::size_t>{0, 1}));
     gelezen.clear();
     const std::vector<Lijst> metLege = {{}, {1}};
-    EXPECT_TRUE(groep_bewerkingen::Doorsnede(2, [&](std::size_t i) {
+    EXPECT_TRUE(GroepBewerkingen::Doorsnede(2, [&](std::size_t i) {
                     gelezen.push_back(i);
                     return metLege[i];
                 }).empty());

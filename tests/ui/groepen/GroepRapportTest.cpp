@@ -79,19 +79,19 @@ TEST_F(GroepRapportTest, DefinitionBlocksNumberKinshipLinesOnlyWhenSeveral)
     Regel(regels, kZonderOverlijden);
     const GROEP leeg = Groep(0, QStringLiteral("Leeg"));
 
-    EXPECT_EQ(groep_rapport::DefinitieBlok(*boom, een.Nummer()),
+    EXPECT_EQ(GroepRapport::DefinitieBlok(*boom, een.Nummer()),
               Blok(Label(1, false) + QStringLiteral(": ") + CondTekst(een.Nummer(), 0) + QStringLiteral("</br >")));
-    EXPECT_EQ(groep_rapport::DefinitieBlok(*boom, twee.Nummer()),
+    EXPECT_EQ(GroepRapport::DefinitieBlok(*boom, twee.Nummer()),
               Blok(QStringLiteral("1.&nbsp;") + Label(1, false) + QStringLiteral(": ") + CondTekst(twee.Nummer(), 0) +
                    QStringLiteral("</br >2.&nbsp;") + Label(2, false) + QStringLiteral(": ") +
                    CondTekst(twee.Nummer(), 1) + QStringLiteral("</br >")));
-    EXPECT_EQ(groep_rapport::DefinitieBlok(*boom, regels.Nummer()),
+    EXPECT_EQ(GroepRapport::DefinitieBlok(*boom, regels.Nummer()),
               Blok(CondTekst(regels.Nummer(), 0) + QStringLiteral("</br >") + CondTekst(regels.Nummer(), 1) +
                    QStringLiteral("</br >")));
-    EXPECT_TRUE(groep_rapport::DefinitieBlok(*boom, leeg.Nummer()).isEmpty());
+    EXPECT_TRUE(GroepRapport::DefinitieBlok(*boom, leeg.Nummer()).isEmpty());
     // The reference person's name is data: escaped.
     EXPECT_TRUE(Label(1, false).contains(QStringLiteral("&lt;script&gt;")));
-    EXPECT_FALSE(groep_rapport::DefinitieBlok(*boom, een.Nummer()).contains(QStringLiteral("<script>")));
+    EXPECT_FALSE(GroepRapport::DefinitieBlok(*boom, een.Nummer()).contains(QStringLiteral("<script>")));
 }
 
 TEST_F(GroepRapportTest, GroupsOverviewListsEveryGroupWithItsCount)
@@ -100,7 +100,7 @@ TEST_F(GroepRapportTest, GroupsOverviewListsEveryGroupWithItsCount)
     ASSERT_TRUE(boom->GroepKoppelingenToevoegen({GROEP_KOPPELING{1, 1, a.Nummer(), 6}}));
     const GROEP b = Groep(1, QStringLiteral("Regels"));
     Regel(b, kZonderGeboorte);
-    EXPECT_EQ(groep_rapport::GroepenOverzicht(*boom, {a, b}),
+    EXPECT_EQ(GroepRapport::GroepenOverzicht(*boom, {a, b}),
               QStringLiteral("<table><tr><td colspan=\"2\"><b>Groepen</b></td></tr>"
                              "<tr><td colspan=\"2\" bgcolor=\"#F0F0F0\">&lt;b&gt;Familie&lt;/b&gt; &amp; co (1)"
                              "</td></tr>"
@@ -115,11 +115,11 @@ TEST_F(GroepRapportTest, PersonsOverviewHeaderAndOperationLine)
     const QString kopA = QStringLiteral("<tr><td  bgcolor=\"#F0F0F0\" colspan=\"2\">A (0)</td></tr>");
     const QString kopB = QStringLiteral("<tr><td  bgcolor=\"#F0F0F0\" colspan=\"2\">B (0)</td></tr>");
     const QString persoon1 = QStringLiteral("<tr><td colspan=\"2\">") + Label(1, true) + QStringLiteral("</td></tr>");
-    using groep_rapport::Knop;
+    using GroepRapport::Knop;
     const struct
     {
         const char* naam;
-        groep_rapport::PersonenKeuze keuze;
+        GroepRapport::PersonenKeuze keuze;
         QString verwacht;
     } gevallen[] = {
         {"one group, union", {{a}, true, false, Knop::Vereniging, {1}},
@@ -140,7 +140,7 @@ TEST_F(GroepRapportTest, PersonsOverviewHeaderAndOperationLine)
     };
     for (const auto& g : gevallen) {
         SCOPED_TRACE(g.naam);
-        EXPECT_EQ(groep_rapport::PersonenOverzicht(*boom, g.keuze), g.verwacht);
+        EXPECT_EQ(GroepRapport::PersonenOverzicht(*boom, g.keuze), g.verwacht);
     }
     EXPECT_TRUE(persoon1.contains(QStringLiteral("&lt;script&gt;")));
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace vk = verwanten_keuze;
+namespace vk = VerwantenKeuzeDelen;
 
 class TDlgGroepSelectieTest : public KleineBoom
 {
@@ -32,11 +32,11 @@ protected:
         Nsprogrammasettings::ProgramSettings.GroupSelection = {};
         Nsprogrammasettings::ProgramSettings.GroupSelection.Person = true;
         Nsprogrammasettings::ProgramSettings.GroupSelection.RelationshipGenerations = 3;
-        m_shift = SetShiftStateSource([this] { return m_toetsen; });
+        m_shift = ZetShiftStateSource([this] { return m_toetsen; });
     }
     void TearDown() override
     {
-        SetShiftStateSource(m_shift);
+        ZetShiftStateSource(m_shift);
         Nsprogrammasettings::ProgramSettings = m_instellingen;
         KleineBoom::TearDown();
     }

@@ -17,7 +17,7 @@
 
 #include <set>
 
-namespace vk = verwanten_keuze;
+namespace vk = VerwantenKeuzeDelen;
 
 namespace {
 

@@ -35,14 +35,14 @@ protected:
         Persoon(1, 1);
         Persoon(2, 0);
         Laad();
-        m_vraag = SetQuestionDialogHook([this](const QuestionRequest& r) {
+        m_vraag = ZetQuestionDialogHook([this](const QuestionRequest& r) {
             m_vragen.append(r.text);
             return QuestionAnswer{m_antwoord, false};
         });
     }
     void TearDown() override
     {
-        SetQuestionDialogHook(m_vraag);
+        ZetQuestionDialogHook(m_vraag);
         KleineBoom::TearDown();
     }
     // A stored group of the kind with the rules (or kinship selections) in this order.
@@ -125,7 +125,7 @@ TEST_F(TDlgWijzigGroepnaamTest, ConditionsAreShownAndStoredInTheOrderOfTheirText
     EXPECT_EQ(d.GrdConditie->RowCount(), 4);
 
     // Removing the first: the others are stored in the shown order.
-    d.GrdConditie->SetRow(1);
+    d.GrdConditie->ZetRow(1);
     d.ButVerwijderen->click();
     EXPECT_EQ(m_vragen, QStringList{QStringLiteral("Selectieregel verwijderen?")});
     ASSERT_EQ(condities.size(), 2u);
@@ -143,7 +143,7 @@ TEST_F(TDlgWijzigGroepnaamTest, NoKeepsTheConditionAndTheLastOneStays)
     std::vector<Conditie<char16_t>> condities = Opgeslagen(g.Nummer());
     TDlgWijzigGroepnaam d(nullptr, condities, &g, boom.get());
     d.show();
-    d.GrdConditie->SetRow(1);
+    d.GrdConditie->ZetRow(1);
     m_antwoord = 7;
     d.ButVerwijderenClick();
     EXPECT_EQ(condities.size(), 2u);
@@ -155,9 +155,9 @@ TEST_F(TDlgWijzigGroepnaamTest, NoKeepsTheConditionAndTheLastOneStays)
     d.ButVerwijderenClick();
     EXPECT_EQ(condities.size(), 1u);
     // Rows beyond the list are passed by.
-    d.GrdConditie->SetRow(1);
-    d.GrdConditie->SetRowCount(3);
-    d.GrdConditie->SetRow(2);
+    d.GrdConditie->ZetRow(1);
+    d.GrdConditie->ZetRowCount(3);
+    d.GrdConditie->ZetRow(2);
     d.ButWijzigenClick();
     EXPECT_EQ(condities.size(), 1u);
 }
@@ -185,13 +185,13 @@ TEST_F(TDlgWijzigGroepnaamTest, ARefusedWriteKeepsTheFormerDefinitionAndNoHalfNe
     TDlgWijzigGroepnaam d(nullptr, condities, &g, boom.get());
     d.show();
     d.EdtNaam->setText(QStringLiteral("Hernoemd"));
-    d.GrdConditie->SetRow(1);
+    d.GrdConditie->ZetRow(1);
     d.ButVerwijderenClick();
     ASSERT_EQ(condities.size(), 1u);
     m_vragen.clear();
-    boom->ConditieIdx.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
+    boom->ConditieIdx.ZetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     d.ButOK->click();
-    boom->ConditieIdx.SetTestFaults({});
+    boom->ConditieIdx.ZetTestFaults({});
     EXPECT_EQ(m_vragen, QStringList{fout});
     EXPECT_TRUE(d.isVisible()) << "the dialog stays open with the message";
     const auto opgeslagen = Opgeslagen(g.Nummer());
@@ -215,9 +215,9 @@ TEST_F(TDlgWijzigGroepnaamTest, ARefusedWriteKeepsTheFormerDefinitionAndNoHalfNe
     ASSERT_EQ(nieuw.size(), 1u);
     ASSERT_TRUE(n.ButOK->isEnabled());
     m_vragen.clear();
-    boom->ConditieIdx.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
+    boom->ConditieIdx.ZetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     n.ButOK->click();
-    boom->ConditieIdx.SetTestFaults({});
+    boom->ConditieIdx.ZetTestFaults({});
     EXPECT_EQ(m_vragen, QStringList{fout});
     EXPECT_EQ(boom->GroepIdx.Count(), groepen) << "no group without a definition is left";
     EXPECT_EQ(n.Groep().Nummer(), 0u);
@@ -233,7 +233,7 @@ TEST_F(TDlgWijzigGroepnaamTest, AKinshipGroupChangesItsSelectionsButAddsNone)
 {
     Conditie<char16_t> verwanten(0, 1);
     VerwantenKeuze keuze;
-    keuze.keuzes = verwanten_keuze::Nageslacht;
+    keuze.keuzes = VerwantenKeuzeDelen::Nageslacht;
     verwanten.SetVerwantenKeuze(keuze);
     const GROEP g = Groep(GroepSoortVerwanten, QStringLiteral("Nazaten"), {verwanten});
     std::vector<Conditie<char16_t>> condities = Opgeslagen(g.Nummer());
@@ -244,7 +244,7 @@ TEST_F(TDlgWijzigGroepnaamTest, AKinshipGroupChangesItsSelectionsButAddsNone)
     const QString label = boom->PersoonLabel(boom->GeefPersoon(1), false);
     EXPECT_TRUE(d.ConditieTekst(condities[0]).startsWith(label + QStringLiteral(": ")));
 
-    d.GrdConditie->SetRow(1);
+    d.GrdConditie->ZetRow(1);
     bool zonderNaam = false;
     WhenModal<TDlgGroepSelectie>([&zonderNaam](TDlgGroepSelectie& s) {
         zonderNaam = !s.PnlTop->isVisibleTo(&s) && s.PnlBottomLeft->isVisibleTo(&s);
@@ -255,12 +255,12 @@ TEST_F(TDlgWijzigGroepnaamTest, AKinshipGroupChangesItsSelectionsButAddsNone)
     EXPECT_TRUE(zonderNaam);
     EXPECT_TRUE(d.Gewijzigd());
     EXPECT_EQ(condities[0].GetVerwantenKeuze().keuzes,
-              verwanten_keuze::Nageslacht | verwanten_keuze::Partners);
+              VerwantenKeuzeDelen::Nageslacht | VerwantenKeuzeDelen::Partners);
     d.ButOK->click();
     EXPECT_EQ(d.result(), mrOk);
     ASSERT_EQ(Opgeslagen(g.Nummer()).size(), 1u);
     EXPECT_EQ(Opgeslagen(g.Nummer())[0].GetVerwantenKeuze().keuzes,
-              verwanten_keuze::Nageslacht | verwanten_keuze::Partners);
+              VerwantenKeuzeDelen::Nageslacht | VerwantenKeuzeDelen::Partners);
 }
 
 TEST_F(TDlgWijzigGroepnaamTest, ConditionCellsEscapeTheirValues)

@@ -53,7 +53,7 @@ protected:
         for (std::uint32_t n = 1; n <= 6; ++n)
             Persoon(n, n % 2);
         Laad();
-        m_vraag = SetQuestionDialogHook([this](const QuestionRequest& r) {
+        m_vraag = ZetQuestionDialogHook([this](const QuestionRequest& r) {
             m_vragen.append(r.text);
             return QuestionAnswer{m_antwoord, false};
         });
@@ -63,7 +63,7 @@ protected:
     {
         venster.reset();
         TFrmGroep::ZetHaken(m_haken);
-        SetQuestionDialogHook(m_vraag);
+        ZetQuestionDialogHook(m_vraag);
         nsStirwenSettings::PreferencesPrivacy.Active = false;
         KleineBoom::TearDown();
     }
@@ -343,7 +343,7 @@ TEST_F(TFrmGroepTest, DeleteTakesTheCheckedGroupsElseTheCurrentRowOnly)
     TFrmGroep& v = Open();
     v.KlikVinkje(Rij(a.Nummer()));
     v.KlikVinkje(Rij(c.Nummer()));
-    v.GrdGroep->SetRow(Rij(b.Nummer()));
+    v.GrdGroep->ZetRow(Rij(b.Nummer()));
     v.ButVerwijderClick();
     Wacht();
     EXPECT_FALSE(boom->GroepBestaat(a.Nummer()));
@@ -352,7 +352,7 @@ TEST_F(TFrmGroepTest, DeleteTakesTheCheckedGroupsElseTheCurrentRowOnly)
     EXPECT_TRUE(Leden(a.Nummer()).empty());
     EXPECT_EQ(v.AantalAangevinkt(), 0);
     // Two rows selected, no box: only the current row's group goes.
-    v.GrdGroep->SetRow(Rij(d.Nummer()));
+    v.GrdGroep->ZetRow(Rij(d.Nummer()));
     v.GrdGroep->SelectRows(Rij(b.Nummer()), 2);
     v.ButVerwijderClick();
     Wacht();
@@ -410,7 +410,7 @@ TEST_F(TFrmGroepTest, CancellingThePrivacyQuestionPutsEverythingBack)
     Groep(0, QStringLiteral("A"), {1, 2});
     TFrmGroep& v = Open();
     nsStirwenSettings::PreferencesPrivacy.Active = true;
-    nsStirwen::SetPrivacyForCurrentThread(false);
+    nsStirwen::ZetPrivacyForCurrentThread(false);
     const Lijst voor = Getoond();
     const bool logOpen = StwLog::IsStamboomLogOpen();
     bool geschreven = false;

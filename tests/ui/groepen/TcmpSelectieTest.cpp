@@ -47,11 +47,11 @@ class DeveloperLogLijst
 public:
     DeveloperLogLijst()
     {
-        m_vorige = SetDeveloperLogWriter([this](const QString& label, const QString& tekst) {
+        m_vorige = ZetDeveloperLogWriter([this](const QString& label, const QString& tekst) {
             regels << label + QStringLiteral(": ") + tekst;
         });
     }
-    ~DeveloperLogLijst() { SetDeveloperLogWriter(m_vorige); }
+    ~DeveloperLogLijst() { ZetDeveloperLogWriter(m_vorige); }
     QStringList regels;
 
 private:
@@ -408,14 +408,14 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        m_vorige = SetQuestionDialogHook([this](const QuestionRequest& vraag) {
+        m_vorige = ZetQuestionDialogHook([this](const QuestionRequest& vraag) {
             meldingen << vraag.text;
             return QuestionAnswer{7, false};
         });
     }
     void TearDown() override
     {
-        SetQuestionDialogHook(m_vorige);
+        ZetQuestionDialogHook(m_vorige);
         SettingsFixture::TearDown();
     }
     QStringList meldingen;

@@ -5,7 +5,7 @@
 
 #include "ui/materiaal/MateriaalVensterBoom.h"
 
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 
 #include <QLocale>
 

@@ -29,16 +29,16 @@ protected:
         Nsprogrammasettings::ResetMaterialListColumns();
         instellingen.MaterialList.SortLock = false;
         InstalleerMateriaalOrde();
-        m_vraag = SetQuestionDialogHook([this](const QuestionRequest& r) {
+        m_vraag = ZetQuestionDialogHook([this](const QuestionRequest& r) {
             meldingen << r.text;
             return QuestionAnswer{1, false};
         });
-        m_shift = SetShiftStateSource([this] { return shift; });
+        m_shift = ZetShiftStateSource([this] { return shift; });
     }
     void TearDown() override
     {
-        SetQuestionDialogHook(m_vraag);
-        SetShiftStateSource(m_shift);
+        ZetQuestionDialogHook(m_vraag);
+        ZetShiftStateSource(m_shift);
         Nsprogrammasettings::ProgramSettings.MaterialList = m_lijst;
         Nsprogrammasettings::ProgramSettings.Material = m_plek;
         MateriaalBoom::TearDown();

@@ -118,7 +118,7 @@ protected:
         return row >= 1 ? boom->Materiaal[std::uint32_t(row - 1)]->Nummer : 0;
     }
     // As a click on the material's row: the current and only selected row.
-    void Kies(std::int32_t nummer) { Grid().SetRow(venster->RijVan(std::uint32_t(nummer))); }
+    void Kies(std::int32_t nummer) { Grid().ZetRow(venster->RijVan(std::uint32_t(nummer))); }
 
     std::unique_ptr<TFrmMateriaal> venster;
 };
@@ -392,7 +392,7 @@ TEST_F(TFrmMateriaalTest, TheLinkedPersonsGridAndAMaterialWithoutLinks)
     EXPECT_FALSE(venster->GridPersonen->DisplayText(0, 2).contains(u'\u2713'));
     std::pair<std::uint32_t, std::uint32_t> getoond{};
     venster->Diensten.toonMateriaalVanPersoon = [&getoond](std::uint32_t p, std::uint32_t m) { getoond = {p, m}; };
-    venster->GridPersonen->SetRow(1);
+    venster->GridPersonen->ZetRow(1);
     venster->GridPersonenDblClick();
     EXPECT_EQ(getoond, (std::pair<std::uint32_t, std::uint32_t>{1, 2}));
 

@@ -134,8 +134,8 @@ TEST_F(OnlineResultaatTest, SummaryTreeInOrderWithDetailsOnlyUnderKindsWithCount
 {
     QTreeWidget boom;
     MyHeritageMatch m = Record(5);
-    m.SetRecordCounts(2, 1, 0, 40);
-    m.SetSmartCounts(0, 0, 0, 0);
+    m.ZetRecordCounts(2, 1, 0, 40);
+    m.ZetSmartCounts(0, 0, 0, 0);
     m.allPending = 2;
     m.allConfirmed = 1;
     m.allRejected = 0;
@@ -159,7 +159,7 @@ TEST_F(OnlineResultaatTest, SummaryTreeInOrderWithDetailsOnlyUnderKindsWithCount
 
     // Smart matches with counts get their node and details; record matches
     // without value-adds get no details.
-    m.SetSmartCounts(1, 0, 3, 20);
+    m.ZetSmartCounts(1, 0, 3, 20);
     m.allRejected = 3;
     VulResultaten(boom, m, {}, {ValueAdd(2, 0, 1)});
     const QStringList regels = Regels(boom);

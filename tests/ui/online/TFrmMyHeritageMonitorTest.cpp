@@ -31,7 +31,7 @@ protected:
     void TearDown() override
     {
         nsStirwen::MyHeritageMonitorOn = m_vorige;
-        SetIdleHandler({});
+        ZetIdleHandler({});
         SettingsFixture::TearDown();
     }
     bool m_vorige = false;
@@ -123,7 +123,7 @@ TEST_F(TFrmMyHeritageMonitorTest, ActivatingWithoutATreeLeavesTheIdleHookAsItIs)
 {
     TFrmMyHeritageMonitor monitor;
     int eigen = 0;
-    SetIdleHandler([&eigen](bool&) { ++eigen; }, &eigen);
+    ZetIdleHandler([&eigen](bool&) { ++eigen; }, &eigen);
     monitor.show();
     monitor.activateWindow();
     QEvent activering(QEvent::ActivationChange);

@@ -30,18 +30,18 @@ protected:
         m_scherm = nsStirwenSettings::PreferencesScreen;
         nsStirwenSettings::PreferencesMain.FontSize = 12;
         hoofd.setGeometry(0, 0, 800, 600);
-        SetMainForm(&hoofd);
+        ZetMainForm(&hoofd);
         TFrmSamenvatting::ZetGaNaar([this](std::uint32_t persoon) { getoond.push_back(persoon); });
         Familie();
     }
     void TearDown() override
     {
         TFrmSamenvatting::ZetGaNaar({});
-        SetMainForm(nullptr);
+        ZetMainForm(nullptr);
         nsStirwenSettings::PreferencesMain = m_main;
         nsStirwenSettings::PreferencesScreenMain = m_schermMain;
         nsStirwenSettings::PreferencesScreen = m_scherm;
-        SetIdleHandler({});
+        ZetIdleHandler({});
         SamenvattingBoom::TearDown();
     }
 

@@ -42,13 +42,13 @@ protected:
         };
         d.matchHint = [](Stamboom&, std::uint32_t) { return QStringLiteral("resultaten"); };
         TFrmZoekresultaat::ZetDiensten(d);
-        m_toetsen = SetShiftStateSource([this] { return toetsen; });
+        m_toetsen = ZetShiftStateSource([this] { return toetsen; });
     }
     void TearDown() override
     {
-        SetShiftStateSource(m_toetsen);
+        ZetShiftStateSource(m_toetsen);
         TFrmZoekresultaat::ZetDiensten({});
-        SetIdleHandler({});
+        ZetIdleHandler({});
         SamenvattingBoom::TearDown();
     }
     // A results window of the persons, as the search makes it.
@@ -102,7 +102,7 @@ TEST_F(Zoekresultaat, EnterAndDoubleClickBringTheMainWindowNavigationKeysDoNot)
     std::unique_ptr<TFrmZoekresultaat> v(Venster({Vader, Moeder, Enig}));
     v->show();
     v->GrdPersonen->setFocus();
-    v->GrdPersonen->SetRow(1);
+    v->GrdPersonen->ZetRow(1);
     PressKey(v->GrdPersonen, Qt::Key_Return);
     PressKey(v->GrdPersonen, Qt::Key_Down);
     PressKey(v->GrdPersonen, Qt::Key_End);

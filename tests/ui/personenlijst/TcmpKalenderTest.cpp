@@ -11,7 +11,7 @@
 #include "support/KeyPress.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/personenlijst/TFrmkalender.h"
-#include "ui/reports/RapportIntern.h"
+#include "ui/rapporten/RapportIntern.h"
 #include "../grid/PersoonPlaatjes.h"
 
 #include <QCursor>
@@ -44,13 +44,13 @@ protected:
             getoond.push_back({p, voorgrond});
             if (bijNavigatie) bijNavigatie(p);
         }});
-        m_toetsen = SetShiftStateSource([this] { return toetsen; });
+        m_toetsen = ZetShiftStateSource([this] { return toetsen; });
     }
     void TearDown() override
     {
-        SetShiftStateSource(m_toetsen);
+        ZetShiftStateSource(m_toetsen);
         TcmpKalender::ZetDiensten({});
-        SetIdleHandler({});
+        ZetIdleHandler({});
         nsStirwenSettings::PreferencesScreenCalendar = m_grenzen;
         SamenvattingBoom::TearDown();
     }
@@ -132,11 +132,11 @@ TEST_F(Kalender, SelectingAnEntryScrollsTheHolidaysToItsYear)
     // The first fill selected 1900's entry.
     EXPECT_EQ(k.GrdFeestdagen->Row(), 2199);
     EXPECT_EQ(k.GrdFeestdagen->TopRow(), 2199);
-    k.GrdKalender->SetRow(RijVan(k, Markup, KalenderOverlijden));
+    k.GrdKalender->ZetRow(RijVan(k, Markup, KalenderOverlijden));
     EXPECT_EQ(k.GrdFeestdagen->Row(), 4099 - 2000);
     // Years 326 and 4099 leave the holidays where they are.
     for (const std::uint32_t persoon : {Vroeg, Laat}) {
-        k.GrdKalender->SetRow(RijVan(k, persoon));
+        k.GrdKalender->ZetRow(RijVan(k, persoon));
         EXPECT_EQ(k.GrdFeestdagen->Row(), 4099 - 2000) << persoon;
     }
 }
@@ -183,7 +183,7 @@ TEST_F(Kalender, OverviewsEscapeNamesAndCoverEveryRowForASingleSelection)
     EXPECT_EQ(k.RapportRijen(), (std::vector<std::pair<int, int>>{{2, 3}}));
 
     k.PageControl1->setCurrentWidget(k.TabFeestdagen);
-    k.GrdFeestdagen->SetRow(10);
+    k.GrdFeestdagen->ZetRow(10);
     const auto rijen = k.RapportRijen();
     ASSERT_EQ(rijen, (std::vector<std::pair<int, int>>{{1, 3773}}));
     RapportIntern feestdagen(QStringLiteral("Feestdagen"));
@@ -232,7 +232,7 @@ TEST_F(Kalender, NavigationKeysShowThePersonAndLeaveTheCalendarAsItWas)
     TcmpKalender k(nullptr, boom.get());
     k.show();
     k.GrdKalender->setFocus();
-    k.GrdKalender->SetRow(1);
+    k.GrdKalender->ZetRow(1);
     const int vullingen = k.Vullingen();
     const std::vector<KalenderRegel> voor = [&] {
         std::vector<KalenderRegel> r;
@@ -271,7 +271,7 @@ TEST_F(Kalender, APersonDisplayKeepsItAndAPersonEditFillsItAgain)
 {
     Personen();
     TcmpKalender k(nullptr, boom.get());
-    k.GrdKalender->SetRow(2);
+    k.GrdKalender->ZetRow(2);
     const int vullingen = k.Vullingen();
     k.VolgPersoon(Jarig);
     EXPECT_EQ(k.Vullingen(), vullingen);
@@ -306,7 +306,7 @@ TEST_F(Kalender, TheHoverOverPersonenShowsTheSummary)
     k.setGeometry(100, 100, 500, 300);
     k.show();
     ASSERT_TRUE(WaitUntil([&] { return k.isVisible(); }));
-    k.GrdKalender->SetTopRow(1);
+    k.GrdKalender->ZetTopRow(1);
     QWidget* vlak = k.GrdKalender->viewport();
     const int h = k.GrdKalender->RowHeights(1);
     const QPoint rij1 = vlak->mapToGlobal(QPoint(20, h / 2));

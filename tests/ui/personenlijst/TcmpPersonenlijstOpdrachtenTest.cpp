@@ -53,14 +53,14 @@ protected:
         m_lijstInstellingen = ProgramSettings.PersonsList;
         m_online = nsStirwenSettings::PreferencesOnlineServices;
         m_natuurlijk = nsStirwen::NaturalTextCompare.load();
-        m_vraag = SetQuestionDialogHook([this](const QuestionRequest& request) {
+        m_vraag = ZetQuestionDialogHook([this](const QuestionRequest& request) {
             meldingen << request.text;
             return QuestionAnswer{6, false};
         });
-        m_toetsen = SetShiftStateSource([this] { return toetsen; });
+        m_toetsen = ZetShiftStateSource([this] { return toetsen; });
         // Case and accents count as the same text, in the order as in the count.
         nsStirwen::NaturalTextCompare = true;
-        objDate::SetDateSeparator(QStringLiteral("-"));
+        objDate::ZetDateSeparator(QStringLiteral("-"));
         Nsprogrammasettings::ResetPersonListColumns();
         ProgramSettings.PersonsList.NoSortColumns[0] = 13;
         ProgramSettings.PersonsList.NoSortColumns[1] = 16;
@@ -100,9 +100,9 @@ protected:
         nsStirwenSettings::PreferencesOnlineServices = m_online;
         nsStirwen::NaturalTextCompare = m_natuurlijk;
         nsStirwen::ReadOnlyMode = false;
-        SetShiftStateSource(m_toetsen);
-        SetQuestionDialogHook(m_vraag);
-        objDate::SetDateSeparator(QString());
+        ZetShiftStateSource(m_toetsen);
+        ZetQuestionDialogHook(m_vraag);
+        objDate::ZetDateSeparator(QString());
         KleineBoom::TearDown();
     }
 
@@ -394,7 +394,7 @@ TEST_F(Opdrachten, SelectAllWritesGroupAndSelectionCountsAndEscapeClearsThem)
     EXPECT_EQ(lijst.Panelen[2]->text(), QStringLiteral("Selectie: 10"));
 
     lijst.Grid->setFocus();
-    lijst.Grid->SetRow(3);
+    lijst.Grid->ZetRow(3);
     lijst.Grid->SelectRows(1, 10);
     PressKey(lijst.Grid, Qt::Key_Escape);
     EXPECT_EQ(lijst.Grid->SelectedRowCount(), 0);
@@ -408,7 +408,7 @@ TEST_F(Opdrachten, DeselectKeepsTheOnlyPersonRowSelected)
     lijst.Grid->SelectRows(2, 3);
     lijst.DeselecteerAlles();
     EXPECT_EQ(lijst.Grid->SelectedRowCount(), 0);
-    lijst.Grid->SetRowCount(2);
+    lijst.Grid->ZetRowCount(2);
     lijst.Grid->SelectRows(1, 1);
     lijst.DeselecteerAlles();
     EXPECT_EQ(lijst.Grid->SelectedRowCount(), 1);
@@ -514,10 +514,10 @@ TEST_F(Opdrachten, AFailedWriteAddsNoSelectedPersonAndSaysSo)
     const std::uint32_t slots = boom->Condities.Count();
     // Room for three records' bytes: one append per person would have written
     // the first persons' conditions before the write came up short.
-    boom->Condities.SetTestFaults(MemberFaults::Writes(3 * std::int64_t(sizeof(Conditie<char16_t>))));
+    boom->Condities.ZetTestFaults(MemberFaults::Writes(3 * std::int64_t(sizeof(Conditie<char16_t>))));
     meldingen.clear();
     lijst.VoegSelectieToe(groep, VerwantenKeuze());
-    boom->Condities.SetTestFaults({});
+    boom->Condities.ZetTestFaults({});
     EXPECT_TRUE(ConditiePersonen(groep).empty());
     EXPECT_EQ(boom->Condities.Count(), slots);
     EXPECT_EQ(meldingen, QStringList{"Niet alle geselecteerde personen konden aan de groep worden toegevoegd."});
@@ -656,7 +656,7 @@ TEST_F(Opdrachten, ABoxSearchesTheKeyOfTheColumnItStandsAbove)
     QApplication::processEvents();
     // Surname then first name; the surname column scrolled off to the left.
     Sorteer(lijst, {2, 3});
-    lijst.Grid->SetLeftCol(2);
+    lijst.Grid->ZetLeftCol(2);
     ASSERT_EQ(lijst.Grid->LeftCol(), 2);
     lijst.MaakZoekvelden(true);
     ASSERT_EQ(lijst.Zoekvelden.size(), 1);
@@ -703,7 +703,7 @@ TEST_F(Opdrachten, RelationCellHoverSummarisesThePartnerOfTheLine)
     lijst.Vernieuw(nullptr);
     std::vector<QString> stappen;
     lijst.ZetZweefVensters(std::make_unique<Popups>(&stappen));
-    lijst.Grid->SetTopRow(1);
+    lijst.Grid->ZetTopRow(1);
     for (int rij = 1; rij <= 10; ++rij)
         lijst.Grid->DisplayText(0, rij); // the cells set their row heights
     QApplication::processEvents();
@@ -727,7 +727,7 @@ TEST_F(Opdrachten, RelationCellHoverSummarisesThePartnerOfTheLine)
         {"no partner", 0, cas, 0, Cas},
     };
     bool klaar = true;
-    lijst.Grid->SetRow(aad);
+    lijst.Grid->ZetRow(aad);
     for (const Geval& g : gevallen) {
         stappen.clear();
         toetsen = ssCtrl;

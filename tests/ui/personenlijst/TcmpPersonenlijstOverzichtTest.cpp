@@ -15,8 +15,8 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/WhenModal.h"
 #include "ui/grid/TAdvStringGrid.h"
-#include "ui/reports/RapportIntern.h"
-#include "ui/reports/TFrmPreview.h"
+#include "ui/rapporten/RapportIntern.h"
+#include "ui/rapporten/TFrmPreview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,7 +62,7 @@ protected:
         m_lijstInstellingen = ProgramSettings.PersonsList;
         m_gebruiker = nsStirwenSettings::UserSettings;
         m_locale = QLocale();
-        objDate::SetDateSeparator(QStringLiteral("-"));
+        objDate::ZetDateSeparator(QStringLiteral("-"));
         Nsprogrammasettings::ResetPersonListColumns();
         auto& k = ProgramSettings.PersonsList.Columns;
         for (int i = 0; i < TcmpPersonenlijst::Kolommen; ++i) {
@@ -71,7 +71,7 @@ protected:
             k.ColumnWidth[i] = 60;
         }
         nsStirwenSettings::UserSettings.PreferencesReportPath.Report = m_uitvoer;
-        m_vraag = SetQuestionDialogHook([this](const QuestionRequest& r) {
+        m_vraag = ZetQuestionDialogHook([this](const QuestionRequest& r) {
             meldingen << r.text;
             return QuestionAnswer{7, false};
         });
@@ -135,8 +135,8 @@ protected:
         ProgramSettings.PersonsList = m_lijstInstellingen;
         nsStirwenSettings::UserSettings = m_gebruiker;
         nsStirwen::OnlineState = 0;
-        SetQuestionDialogHook(m_vraag);
-        objDate::SetDateSeparator(QString());
+        ZetQuestionDialogHook(m_vraag);
+        objDate::ZetDateSeparator(QString());
         KleineBoom::TearDown();
     }
 

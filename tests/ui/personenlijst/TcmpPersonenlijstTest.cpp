@@ -56,12 +56,12 @@ protected:
         m_lijstInstellingen = ProgramSettings.PersonsList;
         m_scherm = nsStirwenSettings::PreferencesScreen;
         m_online = nsStirwen::OnlineState.load();
-        m_vraag = SetQuestionDialogHook([this](const QuestionRequest& request) {
+        m_vraag = ZetQuestionDialogHook([this](const QuestionRequest& request) {
             vragen << request.text;
             return QuestionAnswer{antwoord, false};
         });
         QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
-        objDate::SetDateSeparator(QStringLiteral("-"));
+        objDate::ZetDateSeparator(QStringLiteral("-"));
         Nsprogrammasettings::ResetPersonListColumns();
         ProgramSettings.PersonsList.NoSortColumns[0] = 13;
         ProgramSettings.PersonsList.NoSortColumns[1] = 16;
@@ -100,9 +100,9 @@ protected:
         nsStirwenSettings::PreferencesScreen = m_scherm;
         nsStirwen::OnlineState = m_online;
         nsStirwen::ReadOnlyMode = false;
-        SetQuestionDialogHook(m_vraag);
+        ZetQuestionDialogHook(m_vraag);
         QLocale::setDefault(QLocale::c());
-        objDate::SetDateSeparator(QString());
+        objDate::ZetDateSeparator(QString());
         KleineBoom::TearDown();
     }
 
@@ -564,9 +564,9 @@ TEST_F(Personenlijst, MatchCellByOnlineState)
     }
     // Waiting in the queue.
     nsStirwen::OnlineState = 0;
-    const auto vorige = Stamboom::SetZoekwachtrijVraag([](const Stamboom&, std::uint32_t p) { return p == Anna; });
+    const auto vorige = Stamboom::ZetZoekwachtrijVraag([](const Stamboom&, std::uint32_t p) { return p == Anna; });
     EXPECT_EQ(Zichtbaar(lijst, TcmpPersonenlijst::KolMatch, Anna), nb + nb + "?" + nb);
-    Stamboom::SetZoekwachtrijVraag(vorige);
+    Stamboom::ZetZoekwachtrijVraag(vorige);
 }
 
 TEST_F(Personenlijst, HiddenColumnsHaveEmptyCells)
@@ -717,7 +717,7 @@ TEST_F(Kiezen, DoubleClickAndEnterShowThePerson)
     Link(Bart, Eva, RelatiePartner, 0, 22);
     Link(Dirk, Cor, RelatiePartner, 0, 23);
     TcmpPersonenlijst& lijst = Lijst();
-    lijst.Grid->SetLeftCol(0);
+    lijst.Grid->ZetLeftCol(0);
     // The relation column at the left, so its cells are on the screen.
     ProgramSettings.PersonsList.Columns.ColumnOrder[1] = 16;
     ProgramSettings.PersonsList.Columns.ColumnOrder[16] = 1;
@@ -744,14 +744,14 @@ TEST_F(Kiezen, DoubleClickAndEnterShowThePerson)
     };
     for (const Geval& g : gevallen) {
         getoond.clear();
-        lijst.Grid->SetRow(Rij(g.rijVan));
+        lijst.Grid->ZetRow(Rij(g.rijVan));
         QApplication::processEvents();
         Dubbelklik(lijst, Midden(lijst, g.positie, Rij(g.rijVan), g.regel));
         EXPECT_EQ(getoond, std::vector<std::uint32_t>{g.verwacht}) << g.naam;
     }
 
     getoond.clear();
-    lijst.Grid->SetRow(Rij(Dirk));
+    lijst.Grid->ZetRow(Rij(Dirk));
     lijst.Grid->setFocus();
     PressKey(lijst.Grid, Qt::Key_Return);
     EXPECT_EQ(getoond, std::vector<std::uint32_t>{Dirk});
@@ -761,7 +761,7 @@ TEST_F(Kiezen, DoubleClickAndEnterShowThePerson)
 TEST_F(Kiezen, PickingModeChoosesForTheDialogOnly)
 {
     TcmpPersonenlijst& lijst = Lijst(true);
-    lijst.Grid->SetRow(Rij(Cor));
+    lijst.Grid->ZetRow(Rij(Cor));
     QApplication::processEvents();
     Dubbelklik(lijst, Midden(lijst, 8, Rij(Cor)));
     EXPECT_EQ(gekozen, 1);
@@ -778,7 +778,7 @@ TEST_F(Kiezen, PickingModeChoosesForTheDialogOnly)
 TEST_F(Kiezen, WithoutATreeNothingIsChosen)
 {
     TcmpPersonenlijst& lijst = Lijst();
-    lijst.Grid->SetRow(Rij(Cor));
+    lijst.Grid->ZetRow(Rij(Cor));
     lijst.ZetStamboom(nullptr);
     Dubbelklik(lijst, Midden(lijst, 8, 1));
     lijst.Grid->setFocus();
@@ -856,7 +856,7 @@ TEST_F(Kiezen, ShiftDeleteRemovesTheSelectedPersonsAfterYes)
         nsStirwen::ReadOnlyMode = g.alleenLezen;
         antwoord = g.antwoord;
         vragen.clear();
-        a.Grid->SetRow(1);
+        a.Grid->ZetRow(1);
         a.Grid->SelectRows(1, 3);
         a.Grid->setFocus();
         PressKey(a.Grid, Qt::Key_Delete, Qt::ShiftModifier);

@@ -39,7 +39,7 @@ protected:
         m_omgeving.web.stilstandTimeoutMs = 1000;
         m_omgeving.web.downloadTimeoutMs = 5000;
         m_oudeOmgeving = PluginOmgeving::Zet([this] { return m_omgeving; });
-        m_oudeHaak = SetQuestionDialogHook([this](const QuestionRequest& vraag) {
+        m_oudeHaak = ZetQuestionDialogHook([this](const QuestionRequest& vraag) {
             m_meldingen << vraag.text;
             QuestionAnswer antwoord;
             antwoord.modalResult = m_antwoorden.isEmpty() ? 7 : m_antwoorden.takeFirst();
@@ -52,7 +52,7 @@ protected:
         PluginOmgeving::Zet(std::move(m_oudeOmgeving));
         PluginOmgeving::ZetVandaag({});
         PluginOmgeving::ZetBestandKiezer({});
-        SetQuestionDialogHook(std::move(m_oudeHaak));
+        ZetQuestionDialogHook(std::move(m_oudeHaak));
     }
 
     // A text and its signature, as the web site publishes a description.

@@ -177,7 +177,7 @@ TEST_F(TDlgAutoUpdateTest, ASlowDownloadKeepsTheWindowLiveAndAnnuleerStopsIt)
     Plugin p = Entry(QStringLiteral("Kwartier"), kNieuw);
     p.SetFolder(m_omgeving.pluginMap + QStringLiteral("Kwartier/"));
     p.SetDownload(m_server.Url(QStringLiteral("/traag.zip")));
-    p.SetSha256(QString(64, QLatin1Char('1')));
+    p.ZetSha256(QString(64, QLatin1Char('1')));
     PluginLijst lijst{p};
     TDlgAutoUpdate dialoog(nullptr, false, lijst);
     UpdateRunHaken haken;

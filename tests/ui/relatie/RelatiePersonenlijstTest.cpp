@@ -33,7 +33,7 @@ protected:
         KleineBoom::SetUp();
         m_lijst = ProgramSettings.PersonsList;
         Nsprogrammasettings::ResetPersonListColumns();
-        m_vraag = SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
+        m_vraag = ZetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
         const std::pair<std::uint32_t, const char*> namen[] = {
             {Jansen, "Jansen"}, {Bakker, "Bakker"}, {Visser, "Visser"}, {Zwart, "Zwart"}};
         for (const auto& [nummer, naam] : namen) {
@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         dlg.reset();
-        SetQuestionDialogHook(m_vraag);
+        ZetQuestionDialogHook(m_vraag);
         ProgramSettings.PersonsList = m_lijst;
         nsStirwen::ReadOnlyMode = false;
         KleineBoom::TearDown();

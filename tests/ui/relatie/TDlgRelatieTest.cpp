@@ -42,7 +42,7 @@ protected:
     {
         KleineBoom::SetUp();
         privacy.emplace(false);
-        vorigeHook = SetQuestionDialogHook([this](const QuestionRequest& r) {
+        vorigeHook = ZetQuestionDialogHook([this](const QuestionRequest& r) {
             getoond << r.text;
             return QuestionAnswer{7, false};
         });
@@ -62,7 +62,7 @@ protected:
     void TearDown() override
     {
         dlg.reset();
-        SetQuestionDialogHook(vorigeHook);
+        ZetQuestionDialogHook(vorigeHook);
         privacy.reset();
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::StoreThreadId = CurrentThreadId();

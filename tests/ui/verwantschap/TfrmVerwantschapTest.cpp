@@ -145,9 +145,9 @@ TEST_F(TfrmVerwantschapTest, TheLinesOfTheChosenCodeInBothModes)
     // A double click shows the row's person in the main window.
     std::vector<std::uint32_t> getoond;
     venster->GaNaarPersoon = [&getoond](std::uint32_t p) { getoond.push_back(p); };
-    venster->GrdLinks->SetRow(1);
+    venster->GrdLinks->ZetRow(1);
     venster->GrdLinksDblClick();
-    venster->GrdRechts->SetRow(2);
+    venster->GrdRechts->ZetRow(2);
     venster->GrdRechtsDblClick();
     EXPECT_EQ(getoond, (std::vector<std::uint32_t>{Opa, Oom}));
 }

@@ -196,7 +196,7 @@ TEST_F(VerwantschapRapportTest, ACancelledPrivacyQuestionWritesNothingAndLeavesT
     auto& privacy = nsStirwenSettings::PreferencesPrivacy;
     const bool actief = privacy.Active;
     privacy.Active = true;
-    const ShiftStateSource vorige = SetShiftStateSource([] { return TShiftState(0); });
+    const ShiftStateSource vorige = ZetShiftStateSource([] { return TShiftState(0); });
     Bereken(*venster, Zoon, Broer, 2);
     const auto previews = [] {
         int n = 0;
@@ -219,7 +219,7 @@ TEST_F(VerwantschapRapportTest, ACancelledPrivacyQuestionWritesNothingAndLeavesT
     EXPECT_TRUE(gevraagd);
     EXPECT_EQ(previews(), voor);
     EXPECT_FALSE(nsStirwen::PrivacyForCurrentThread());
-    SetShiftStateSource(vorige);
+    ZetShiftStateSource(vorige);
     privacy.Active = actief;
 }
 
