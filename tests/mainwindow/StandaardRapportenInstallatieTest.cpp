@@ -18,6 +18,7 @@
 #include "reports/SjabExp.h"
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
+#include "support/BronMap.h"
 #include "support/EventWait.h"
 #include "ui/rapporten/TFrmRapporten.h"
 
@@ -32,10 +33,7 @@ namespace {
 
 QString Geleverd()
 {
-    const QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
-    return (root.isEmpty() ? QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../..")
-                           : root) +
-           QStringLiteral("/resources/Stirwen-sjablonen");
+    return BronMap() + QStringLiteral("/resources/Stirwen-sjablonen");
 }
 
 // Every file and folder below the folder made read-only, or writable again.

@@ -2,6 +2,7 @@
 // service addresses count as configured, and the request JSON inside a message.
 
 #include "online/BrokerBerichten.h"
+#include "support/BronMap.h"
 
 #include "base/nsStirwen.h"
 #include "online/MatchingRequestJson.h"
@@ -315,9 +316,7 @@ TEST(BrokerBerichten, TheSourcesHoldNoServiceHost)
     // with a host stands in the program's sources, except the loopback host of
     // a local broker, and the online library names no host at all.
     // As in MatchNamesTest: the source folder from the environment or from this file's place.
-    QString bron = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
-    if (bron.isEmpty())
-        bron = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../..");
+    const QString bron = BronMap();
     ASSERT_TRUE(QFileInfo::exists(bron + QStringLiteral("/src/online"))) << bron.toStdString();
     const QRegularExpression adres(QStringLiteral(R"(https?://([A-Za-z0-9.-]+)([^\s"]*))"));
     QStringList gevonden;

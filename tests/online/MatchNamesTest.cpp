@@ -1,4 +1,5 @@
 #include "online/MatchNames.h"
+#include "support/BronMap.h"
 
 #include "base/nsStirwen.h"
 #include "online/OnlineBoom.h"
@@ -178,9 +179,7 @@ TEST(OnlineSources, NoPartnerIdIsBuiltIn)
 {
     // CTest's discovered tests get only the first entry of the environment list, so the source
     // folder also comes from this file's own place (tests/online/ under it).
-    QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
-    if (root.isEmpty())
-        root = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../..");
+    const QString root = BronMap();
     ASSERT_TRUE(QFileInfo::exists(root + QStringLiteral("/src/online"))) << root.toStdString();
     const QRegularExpression hex(QStringLiteral("(?<![0-9A-Fa-f])[0-9A-Fa-f]{32}(?![0-9A-Fa-f])"));
     int gelezen = 0;

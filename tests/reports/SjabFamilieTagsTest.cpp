@@ -6,6 +6,7 @@
 // levels deep.
 
 #include "reports/SjabExecutor.h"
+#include "support/BronMap.h"
 
 #include "base/nsStirwen.h"
 #include "person/KinPair.h"
@@ -32,10 +33,7 @@ std::uint32_t Datum(int dag, int maand, int jaar)
 // A file of the source tree.
 QString SourceFile(const QString& relative)
 {
-    const QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
-    return (root.isEmpty() ? QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../..")
-                           : root) +
-           u'/' + relative;
+    return BronMap() + u'/' + relative;
 }
 
 enum : std::uint32_t

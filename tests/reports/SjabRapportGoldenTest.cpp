@@ -5,6 +5,7 @@
 // indicator setting. STW_GOLDEN_WRITE=1 writes the file anew (then read it again).
 
 #include "reports/SjabExecutor.h"
+#include "support/BronMap.h"
 #include "reports/StamboomGeneratorFixture.h"
 
 #include "base/nsStirwen.h"
@@ -23,9 +24,7 @@ namespace {
 
 QString GoldenFolder()
 {
-    const QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
-    return root.isEmpty() ? QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/")
-                          : root + QStringLiteral("/tests/reports/golden/");
+    return BronMap() + QStringLiteral("/tests/reports/golden/");
 }
 
 std::uint32_t Jaar(std::uint32_t jaar, std::uint32_t maand = 5)

@@ -17,6 +17,7 @@
 #include "media/Beelden.h"
 #include "platform/FileStream.h"
 #include "settings/nsStirwenSettings.h"
+#include "support/BronMap.h"
 #include "support/TempDir.h"
 #include "tree/nsStamboomSettings.h"
 #include "tree/StamboomOpslag.h"
@@ -37,8 +38,7 @@ namespace {
 
 QString SourceRoot()
 {
-    const QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
-    return root.isEmpty() ? QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + u"/../.."_s : root;
+    return BronMap();
 }
 
 QString Shipped()

@@ -15,6 +15,7 @@
 #include "dates/objDate.h"
 #include "reports/SjabExp.h"
 #include "settings/nsStirwenSettings.h"
+#include "support/BronMap.h"
 #include "support/TempDir.h"
 #include "tree/StamboomOpslag.h"
 
@@ -35,8 +36,7 @@ namespace {
 
 QString SourceRoot()
 {
-    const QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
-    return root.isEmpty() ? QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + u"/../.."_s : root;
+    return BronMap();
 }
 
 QString Shipped()

@@ -1,14 +1,12 @@
 #include "SettingsFixture.h"
+#include "support/BronMap.h"
 
 #include <QDir>
 #include <QFile>
 
 QByteArray GoldenFile(const QString& name)
 {
-    QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
-    QString path = root.isEmpty()
-                       ? QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/")
-                       : root + QStringLiteral("/tests/settings/golden/");
+    const QString path = BronMap() + QStringLiteral("/tests/settings/golden/");
     QFile file(path + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly))
         << "missing golden file " << QString(path + name).toStdString();

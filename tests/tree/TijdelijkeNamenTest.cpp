@@ -8,6 +8,7 @@
 #include "platform/GehoudenMap.h"
 #include "platform/TijdelijkeNamen.h"
 #include "platform/ZipArchief.h"
+#include "support/BronMap.h"
 #include "support/TempDir.h"
 #include "tree/ImportMarkering.h"
 #include "tree/StamboomPaden.h"
@@ -27,15 +28,7 @@ namespace {
 
 QString Bron()
 {
-    // CTest's discovered tests get only the first entry of the environment
-    // list, so the source folder also comes from this file's own place.
-    QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
-    if (root.isEmpty()) {
-        // __FILE__ may be relative to the build folder, where the binary is.
-        const QString hier = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(__FILE__));
-        root = QFileInfo(hier).absolutePath() + QStringLiteral("/../..");
-    }
-    return root;
+    return BronMap();
 }
 
 } // namespace

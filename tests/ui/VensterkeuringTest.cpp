@@ -9,6 +9,7 @@
 #include "base/nsStirwen.h"
 #include "settings/SettingsFixture.h"
 #include "settings/nsStirwenSettings.h"
+#include "support/BronMap.h"
 #include "support/ChildRun.h"
 #include "support/Passen.h"
 #include "support/TempDir.h"
@@ -340,12 +341,6 @@ const std::vector<EldersGekeurd>& Elders()
          "MetStamboomPastOpEenLaptopschermBijElkeLettergrootte"},
     };
     return elders;
-}
-
-QString BronMap()
-{
-    const QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
-    return root.isEmpty() ? QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../..") : root;
 }
 
 class Vensterkeuring : public SettingsFixture

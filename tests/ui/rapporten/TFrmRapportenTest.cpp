@@ -5,6 +5,7 @@
 #include "base/FileOperations.h"
 
 #include "settings/Nsprogrammasettings.h"
+#include "support/BronMap.h"
 #include "support/EventWait.h"
 #include "support/WebViewClick.h"
 #include "ui/TdlgQuestion.h"
@@ -192,11 +193,7 @@ TEST_F(TFrmRapportenTest, SelectingShowsTheInformationAndEnablesTheButton)
 // shows its page, and its button starts its own template.
 TEST_F(TFrmRapportenTest, TheShippedInformationEntryShowsItsPageAndStartsItsReport)
 {
-    const QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
-    const QString source = (root.isEmpty() ? QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                                                 QStringLiteral("/../../..")
-                                           : root) +
-                           QStringLiteral("/resources/Stirwen-sjablonen");
+    const QString source = BronMap() + QStringLiteral("/resources/Stirwen-sjablonen");
     ASSERT_TRUE(CopyFolderTree(source, QDir::cleanPath(Sjablonen())));
     Venster().show();
     QTreeWidgetItem* informatie = Kies({QStringLiteral("Informatie")});

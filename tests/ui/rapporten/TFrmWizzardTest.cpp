@@ -7,6 +7,7 @@
 
 #include "platform/IdleSlot.h"
 #include "settings/SettingsFixture.h"
+#include "support/BronMap.h"
 #include "support/ModalAnswerer.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/VclColors.h"
@@ -36,10 +37,7 @@ namespace {
 
 QString Geleverd()
 {
-    const QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
-    return (root.isEmpty() ? QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../..")
-                           : root) +
-           QStringLiteral("/resources/Stirwen-sjablonen/Wizard/");
+    return BronMap() + QStringLiteral("/resources/Stirwen-sjablonen/Wizard/");
 }
 
 class TFrmWizzardTest : public SettingsFixture
