@@ -89,7 +89,7 @@ void BM_OpenEnEerstePersoon(benchmark::State& state)
 BENCHMARK(BM_OpenEnEerstePersoon)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same with the person records copied out of the container, as an opening
-// whose person member does not stand on the records' alignment reads them.
+// reads them where no map of the container can be had.
 void BM_OpenEnEerstePersoonGekopieerd(benchmark::State& state)
 {
     OpenenVooruit::PersonenInKaartToegestaan() = false;

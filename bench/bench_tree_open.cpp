@@ -157,9 +157,8 @@ void BM_OpenBoom(benchmark::State& state)
 
 BENCHMARK(BM_OpenBoom)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The same opening with the person records copied out of the container, as
-// an opening whose person member does not stand on the records' alignment
-// reads them (and every opening did before they stayed in a map of it).
+// The same with the person records copied out of the container, as an opening
+// reads them where no map of the container can be had.
 void BM_OpenBoomPersonenGekopieerd(benchmark::State& state)
 {
     OpenenVooruit::PersonenInKaartToegestaan() = false;
