@@ -711,12 +711,12 @@ void Installeer()
         MarkeerVoorZoeken(boom, persoon, reden, geforceerd);
     };
     d.ZoekwachtrijStap = [](Stamboom& boom) { Stap(boom); };
+    d.OnlinePauze = [](bool pauze) { ZetPauze(pauze); };
     ZetStamboomDiensten(std::move(d));
     Stamboom::ZetZoekwachtrijVraag([](const Stamboom& boom, std::uint32_t persoon) {
         const Zoekwachtrij* rij = Van(boom);
         return rij && rij->Bevat(std::int32_t(persoon));
     });
-    Stamboom::ZetOnlinePauze([](bool pauze) { ZetPauze(pauze); });
 }
 
 } // namespace OnlineZoeken

@@ -58,9 +58,8 @@ public:
             if (m_klok.elapsed() < kToonNa) return;
             if (m_gevraagd) return;
             m_gevraagd = true;
-            // The maker the window layer installed, read without changing it.
-            const Stamboom::SluitVensterMaker maker = Stamboom::ZetSluitVensterMaker({});
-            Stamboom::ZetSluitVensterMaker(maker);
+            // The tree's closing window, asked for once.
+            const Stamboom::SluitVensterMaker maker = m_boom.SluitVenster();
             if (!maker) return;
             m_venster = maker(m_boom.Naam());
             if (!m_venster) return;

@@ -15,6 +15,7 @@
 #include "tree/BoomVoortgang.h"
 #include "tree/GenummerdePersonen.h"
 #include "tree/StamboomContainer.h"
+#include "tree/StamboomDiensten.h"
 #include "tree/StamboomResten.h"
 #include "tree/StamboomVolgordes.h"
 #include "tree/TekstenVooruit.h"
@@ -150,12 +151,6 @@ Stamboom*& OpenBoom()
 {
     static Stamboom* boom = nullptr;
     return boom;
-}
-
-Stamboom::SluitVensterMaker& VensterMaker()
-{
-    static Stamboom::SluitVensterMaker maker;
-    return maker;
 }
 
 void Stap(BoomVoortgang* balk)
@@ -455,11 +450,15 @@ void Stamboom::OpenLog()
     if (StwLog::OpenStamboomLog(m_paden.Map + m_paden.Naam + QStringLiteral(".log"))) m_eigenLog = true;
 }
 
-Stamboom::SluitVensterMaker Stamboom::ZetSluitVensterMaker(SluitVensterMaker maker)
+void Stamboom::ZetSluitVenster(SluitVensterMaker maker)
 {
-    SluitVensterMaker previous = std::move(VensterMaker());
-    VensterMaker() = std::move(maker);
-    return previous;
+    m_sluitVenster = std::move(maker);
+}
+
+Stamboom::SluitVensterMaker Stamboom::SluitVenster() const
+{
+    if (m_sluitVenster) return m_sluitVenster;
+    return HuidigeStamboomDiensten().SluitVenster;
 }
 
 bool Stamboom::BoomSluiten()
@@ -476,7 +475,7 @@ bool Stamboom::BoomSluiten()
     LogRegel(QStringLiteral("Sluit stamboom ") + naam);
     {
         std::unique_ptr<BoomVoortgang> venster;
-        if (const SluitVensterMaker& maker = VensterMaker()) venster = maker(naam);
+        if (const SluitVensterMaker maker = SluitVenster()) venster = maker(naam);
         SluitStappen(venster.get());
     }
     LogRegel(QStringLiteral("=== STAMBOOM ") + naam + QStringLiteral(" IS GESLOTEN ==="));

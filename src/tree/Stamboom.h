@@ -46,6 +46,7 @@
 
 class AantekeningBoom;
 class AantekeningFile;
+class AantekeningVenster;
 class BoomVoortgang;
 class DataHistorieLijst;
 class RelatieIndexBestand;
@@ -296,16 +297,18 @@ public:
     // ---- closing
 
     // Closes the tree: logs "Sluit stamboom " + name, shows the closing window
-    // when the window layer installed one, runs the close steps, logs "===
+    // when there is one (SluitVenster), runs the close steps, logs "===
     // STAMBOOM " + name + " IS GESLOTEN ===" and closes the tree's log. Always
     // true. Harmless on a tree that was never opened, and when called again.
     bool BoomSluiten();
 
-    // The closing window: made by the window layer for the tree's name, shown
-    // while the steps run and destroyed after them. None by default (no window).
+    // The closing window: made for the tree's name, shown while the steps run
+    // and destroyed after them; a maker that gives none shows nothing. The
+    // tree's own maker when it has one, else the one the window layer installed
+    // for the program (StamboomDiensten::SluitVenster); none: no window.
     using SluitVensterMaker = std::function<std::unique_ptr<BoomVoortgang>(const QString& naam)>;
-    // Gives back the maker it replaces.
-    static SluitVensterMaker ZetSluitVensterMaker(SluitVensterMaker maker);
+    void ZetSluitVenster(SluitVensterMaker maker);
+    SluitVensterMaker SluitVenster() const;
 
     // The steps of closing, advancing the bar five times (of 7).
     void SluitStappen(BoomVoortgang* balk);
@@ -350,20 +353,16 @@ public:
     // The names of the changed member files for the developer log, in a fixed
     // order; empty for an unchanged tree.
     QString GewijzigdeBestanden();
-    // The window that shows a pack of the tree; none by default.
-    static SluitVensterMaker ZetInpakVensterMaker(SluitVensterMaker maker);
+    // The window that shows a pack of the tree: the tree's own maker when it
+    // has one, else the program's (StamboomDiensten::InpakVenster); none: no
+    // window.
+    void ZetInpakVenster(SluitVensterMaker maker);
 
-    // The changed flag of the notes window, which the window layer registers
-    // while that window exists; the tree's change marks include it.
-    class AantekeningVenster
-    {
-    public:
-        virtual ~AantekeningVenster() = default;
-        virtual bool Gewijzigd() const = 0;
-        virtual void ZetGewijzigd(bool value) = 0;
-    };
-    // Gives back the one it replaces; none to say the window is gone.
-    static AantekeningVenster* ZetAantekeningVenster(AantekeningVenster* venster);
+    // The notes window, whose changed flag the tree's change marks include
+    // (StamboomDiensten.h): the tree's own when it has one, else the one the
+    // window layer has while that window exists. None: the program's.
+    using AantekeningVenster = ::AantekeningVenster;
+    void ZetAantekeningVenster(AantekeningVenster* venster);
 
 private:
     // The container of the tree as saving writes it: folder + name + ".stwf".
@@ -374,7 +373,12 @@ private:
     // Writes the memory images of every member file; true in direct mode.
     bool SchrijfGeheugenWeg();
     bool PakIn(const QString& werkmap, const QString& containerPath);
-    static AantekeningVenster* HuidigAantekeningVenster();
+    SluitVensterMaker InpakVenster() const;
+    AantekeningVenster* HuidigAantekeningVenster() const;
+    // The tree's own windows; empty: the program's.
+    SluitVensterMaker m_sluitVenster;
+    SluitVensterMaker m_inpakVenster;
+    AantekeningVenster* m_aantekeningVenster = nullptr;
 
 public:
 
@@ -1004,10 +1008,14 @@ public:
     QString TekstVerhuizingBestand() const;
     // Holds the online request queue while texts are collected and released, so
     // that nothing adds a use in between: called with true before, false after.
+    // The tree's own when it has one, else the one the online matching
+    // installed for the program (StamboomDiensten::OnlinePauze); none: nothing.
     using OnlinePauze = std::function<void(bool pauze)>;
-    static OnlinePauze ZetOnlinePauze(OnlinePauze pauze);
+    void ZetOnlinePauze(OnlinePauze pauze);
 
 private:
+    OnlinePauze HuidigeOnlinePauze() const;
+    OnlinePauze m_onlinePauze;
     TekstAanpassing Verhuizen(std::int32_t soort, std::uint32_t oud, std::uint32_t nieuw, bool lijsten,
                               BoomVoortgang* balk);
 

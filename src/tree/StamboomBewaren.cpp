@@ -16,6 +16,7 @@
 #include "tree/AlleenLezenKopie.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/StamboomContainer.h"
+#include "tree/StamboomDiensten.h"
 #include "tree/StamboomEigenschappen.h"
 #include "tree/nsStamboomSettings.h"
 
@@ -25,27 +26,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 namespace {
-
-std::mutex& HookMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-Stamboom::SluitVensterMaker& InpakVensterMaker()
-{
-    static Stamboom::SluitVensterMaker maker;
-    return maker;
-}
-
-Stamboom::AantekeningVenster*& AantekeningVensterHook()
-{
-    static Stamboom::AantekeningVenster* venster = nullptr;
-    return venster;
-}
 
 // A fresh folder of a random name beside the container, made exclusively (the
 // name is never one that exists) and skipped by folder walks while it lives.
@@ -94,26 +76,27 @@ bool MaakLedenBestanden(Stamboom& boom, const QString& prefix)
 
 } // namespace
 
-Stamboom::SluitVensterMaker Stamboom::ZetInpakVensterMaker(SluitVensterMaker maker)
+void Stamboom::ZetInpakVenster(SluitVensterMaker maker)
 {
-    std::lock_guard lock(HookMutex());
-    SluitVensterMaker previous = std::move(InpakVensterMaker());
-    InpakVensterMaker() = std::move(maker);
-    return previous;
+    m_inpakVenster = std::move(maker);
 }
 
-Stamboom::AantekeningVenster* Stamboom::ZetAantekeningVenster(AantekeningVenster* venster)
+Stamboom::SluitVensterMaker Stamboom::InpakVenster() const
 {
-    std::lock_guard lock(HookMutex());
-    AantekeningVenster* previous = AantekeningVensterHook();
-    AantekeningVensterHook() = venster;
-    return previous;
+    if (m_inpakVenster) return m_inpakVenster;
+    return HuidigeStamboomDiensten().InpakVenster;
 }
 
-Stamboom::AantekeningVenster* Stamboom::HuidigAantekeningVenster()
+void Stamboom::ZetAantekeningVenster(AantekeningVenster* venster)
 {
-    std::lock_guard lock(HookMutex());
-    return AantekeningVensterHook();
+    m_aantekeningVenster = venster;
+}
+
+Stamboom::AantekeningVenster* Stamboom::HuidigAantekeningVenster() const
+{
+    if (m_aantekeningVenster) return m_aantekeningVenster;
+    const auto aantekeningen = HuidigeStamboomDiensten().Aantekeningen;
+    return aantekeningen ? aantekeningen() : nullptr;
 }
 
 QString Stamboom::BoomContainer() const
@@ -162,14 +145,7 @@ bool Stamboom::SchrijfGeheugenWeg()
 bool Stamboom::PakIn(const QString& werkmap, const QString& containerPath)
 {
     std::unique_ptr<BoomVoortgang> venster;
-    {
-        SluitVensterMaker maker;
-        {
-            std::lock_guard lock(HookMutex());
-            maker = InpakVensterMaker();
-        }
-        if (maker) venster = maker(m_paden.Naam);
-    }
+    if (const SluitVensterMaker maker = InpakVenster()) venster = maker(m_paden.Naam);
     if (venster) venster->ZetMaximum(StamboomContainer::VoortgangMaximum);
     ContainerVoortgang voortgang;
     voortgang.Stap = [&venster] {

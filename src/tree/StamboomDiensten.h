@@ -11,10 +11,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class BoomVoortgang;
 class Stamboom;
 struct StamboomEigenschappen;
+
+// The changed flag of the notes window: a tree's change marks include it, and
+// setting the marks sets it.
+class AantekeningVenster
+{
+public:
+    virtual ~AantekeningVenster() = default;
+    virtual bool Gewijzigd() const = 0;
+    virtual void ZetGewijzigd(bool value) = 0;
+};
 
 struct StamboomDiensten
 {
@@ -78,6 +90,19 @@ struct StamboomDiensten
     // One step of the online-search queue (VerwerkZoekwachtrij), not called
     // while the persons-list window is active. Empty: nothing.
     std::function<void(Stamboom& boom)> ZoekwachtrijStap;
+
+    // The windows and the hold of a tree's own work, which a tree may also
+    // carry itself (Stamboom::ZetSluitVenster and the like); the tree's own
+    // then holds for it. The closing window (made for the tree's name, shown
+    // while the close steps run) and the window of a pack of the tree. Empty,
+    // or a maker that gives none: no window.
+    std::function<std::unique_ptr<BoomVoortgang>(const QString& naam)> SluitVenster;
+    std::function<std::unique_ptr<BoomVoortgang>(const QString& naam)> InpakVenster;
+    // The notes window while it exists. Empty, or none given: no notes window.
+    std::function<AantekeningVenster*()> Aantekeningen;
+    // Holds the online-search queue while a tree's texts are collected and
+    // released: true before, false after. Empty: nothing.
+    std::function<void(bool pauze)> OnlinePauze;
 };
 
 // Installs the services; gives back those it replaces.

@@ -13,6 +13,7 @@
 #include "platform/StwError.h"
 #include "store/AantekeningBoom.h"
 #include "tree/BoomVoortgang.h"
+#include "tree/StamboomDiensten.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -141,25 +142,22 @@ bool Bezoek(DataFile<T>& bestand, const std::vector<TekstHouder>& velden, Visit&
 }
 
 // The online request queue held for the life of the object.
-Stamboom::OnlinePauze& OnlinePauzeHaak()
-{
-    static Stamboom::OnlinePauze haak;
-    return haak;
-}
-
 class OnlineGepauzeerd
 {
 public:
-    OnlineGepauzeerd()
+    explicit OnlineGepauzeerd(Stamboom::OnlinePauze pauze) : m_pauze(std::move(pauze))
     {
-        if (OnlinePauzeHaak()) OnlinePauzeHaak()(true);
+        if (m_pauze) m_pauze(true);
     }
     ~OnlineGepauzeerd()
     {
-        if (OnlinePauzeHaak()) OnlinePauzeHaak()(false);
+        if (m_pauze) m_pauze(false);
     }
     OnlineGepauzeerd(const OnlineGepauzeerd&) = delete;
     OnlineGepauzeerd& operator=(const OnlineGepauzeerd&) = delete;
+
+private:
+    const Stamboom::OnlinePauze m_pauze;
 };
 
 // The largest entry of a move that opening reads.
@@ -180,9 +178,15 @@ std::vector<TekstHouder> TekstHoudersVan(std::int32_t soort)
     return velden;
 }
 
-Stamboom::OnlinePauze Stamboom::ZetOnlinePauze(OnlinePauze pauze)
+void Stamboom::ZetOnlinePauze(OnlinePauze pauze)
 {
-    return std::exchange(OnlinePauzeHaak(), std::move(pauze));
+    m_onlinePauze = std::move(pauze);
+}
+
+Stamboom::OnlinePauze Stamboom::HuidigeOnlinePauze() const
+{
+    if (m_onlinePauze) return m_onlinePauze;
+    return HuidigeStamboomDiensten().OnlinePauze;
 }
 
 TxtFile<char16_t>* Stamboom::TekstbestandVanSoort(std::int32_t soort) const
@@ -692,7 +696,7 @@ TekstAanpassing Stamboom::BestandenAanpassen(std::int32_t soort, std::uint32_t o
         uit.mislukt.push_back(QStringLiteral("Ongeldige tekstwijziging"));
         return uit;
     }
-    const OnlineGepauzeerd pauze;
+    const OnlineGepauzeerd pauze(HuidigeOnlinePauze());
     // 1. The new text is on the disk (in direct mode it is already).
     if (!m_direct && !store->FlushStore()) {
         uit.mislukt.push_back(store->GetAlias());
@@ -766,7 +770,7 @@ Stamboom::TekstVerwijdering Stamboom::TekstVerwijderen(std::int32_t soort, std::
 {
     TxtFile<char16_t>* store = TekstbestandVanSoort(soort);
     if (!store || nummer == 0 || store->Tekst(nummer).isNull()) return TekstVerwijdering::Onbekend;
-    const OnlineGepauzeerd pauze;
+    const OnlineGepauzeerd pauze(HuidigeOnlinePauze());
     bool volledig = false;
     const std::vector<std::uint32_t> gebruikt = GebruikteTeksten(soort, &volledig);
     // A set that could not be read whole cannot show the text unused.
@@ -791,7 +795,7 @@ std::vector<std::uint32_t> Stamboom::OverbodigeTekstenVerwijderen(std::int32_t s
 {
     TxtFile<char16_t>* store = TekstbestandVanSoort(soort);
     if (!store) return {};
-    const OnlineGepauzeerd pauze;
+    const OnlineGepauzeerd pauze(HuidigeOnlinePauze());
     bool volledig = false;
     const std::vector<std::uint32_t> gebruikt = GebruikteTeksten(soort, &volledig);
     if (!volledig) {

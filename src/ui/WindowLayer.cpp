@@ -9,6 +9,7 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/TFrmVensters.h"
 #include "ui/VclColors.h"
+#include "ui/aantekeningen/TFrmAantekening.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -25,13 +26,16 @@ void InstalleerWindowLayer()
     });
     ZetSystemColorSource([](TColor color) { return QColorToTColor(TColorToQColor(color)); });
     ZetDesktopOpener([](const QString& address) { return QDesktopServices::openUrl(QUrl(address)); });
-    // The tree closes behind its closing window; the window list turns over the
-    // aliases of the open tree's member files at a language change.
-    Stamboom::ZetSluitVensterMaker(&MaakSluitVenster);
+    // The window list turns over the aliases of the open tree's member files at
+    // a language change.
     TFrmVensters::ZetOpenTreeFiles(&Stamboom::OpenBestanden);
     // Opening a tree speaks through the shared message dialogs and unpacks
-    // behind the packing window; the later services keep what is installed.
+    // behind the packing window; the tree closes behind its closing window, and
+    // its change marks include the notes window's; the later services keep
+    // what is installed.
     StamboomDiensten diensten = HuidigeStamboomDiensten();
+    diensten.SluitVenster = &MaakSluitVenster;
+    diensten.Aantekeningen = &TFrmAantekening::Huidig;
     diensten.Fout = [](const QString& tekst) { ShowError(tekst); };
     diensten.Informatie = [](const QString& tekst) { ShowInformation(tekst); };
     diensten.Vraag = [](const QString& vraag) { return AskQuestion(vraag) != 0; };

@@ -137,17 +137,15 @@ TEST_F(VerwantenPagina, TheGridsReadNothingWhileTheWindowGoingClosesItsTree)
     ASSERT_FALSE(grids[0]->DisplayText(1, 1).isEmpty()) << "the tab shows relatives";
     bool gesloten = false;
     QStringList gelezen;
-    Stamboom::SluitVensterMaker vorige =
-        Stamboom::ZetSluitVensterMaker([&](const QString&) -> std::unique_ptr<BoomVoortgang> {
-            gesloten = true;
-            QApplication::processEvents();
-            for (const QPointer<TAdvStringGrid>& g : grids)
-                for (int rij = 1; g && rij < g->RowCount(); ++rij)
-                    for (int kolom = 0; kolom < 2; ++kolom) gelezen << g->DisplayText(kolom, rij);
-            return nullptr;
-        });
+    w.Boom()->ZetSluitVenster([&](const QString&) -> std::unique_ptr<BoomVoortgang> {
+        gesloten = true;
+        QApplication::processEvents();
+        for (const QPointer<TAdvStringGrid>& g : grids)
+            for (int rij = 1; g && rij < g->RowCount(); ++rij)
+                for (int kolom = 0; kolom < 2; ++kolom) gelezen << g->DisplayText(kolom, rij);
+        return nullptr;
+    });
     m_venster.reset();
-    Stamboom::ZetSluitVensterMaker(std::move(vorige));
     EXPECT_TRUE(gesloten);
     EXPECT_FALSE(gelezen.isEmpty());
     for (const QString& tekst : gelezen) EXPECT_TRUE(tekst.isEmpty()) << tekst.toStdString();

@@ -53,7 +53,6 @@ protected:
         OnlineStoring::Wis();
         diensten = HuidigeStamboomDiensten();
         vraag = Stamboom::ZetZoekwachtrijVraag({});
-        pauze = Stamboom::ZetOnlinePauze({});
         online = PreferencesOnlineServices;
         mh = PreferencesOnlineServicesMyHeritage;
         partnerId = ProgramSettings.OnlineService.PartnerId;
@@ -121,7 +120,6 @@ protected:
         ProgramSettings.OnlineService.MatchingUrl = matchingUrl;
         ZetStamboomDiensten(diensten);
         Stamboom::ZetZoekwachtrijVraag(vraag);
-        Stamboom::ZetOnlinePauze(pauze);
     }
 
     Zoekwachtrij* Rij() const { return OnlineZoeken::Van(*boom); }
@@ -199,7 +197,6 @@ protected:
 
     StamboomDiensten diensten;
     Stamboom::ZoekwachtrijVraag vraag;
-    Stamboom::OnlinePauze pauze;
     nsStirwenSettings::TPreferencesOnlineServices online;
     nsStirwenSettings::TPreferencesOnlineServicesMyHeritage mh;
     QString partnerId;

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,6 @@ protected:
     {
         diensten = HuidigeStamboomDiensten();
         vraag = Stamboom::ZetZoekwachtrijVraag({});
-        pauze = Stamboom::ZetOnlinePauze({});
         online = PreferencesOnlineServices;
         mh = PreferencesOnlineServicesMyHeritage;
         partnerId = ProgramSettings.OnlineService.PartnerId;
@@ -92,7 +93,6 @@ protected:
         ProgramSettings.OnlineService.PartnerId = partnerId;
         ZetStamboomDiensten(diensten);
         Stamboom::ZetZoekwachtrijVraag(vraag);
-        Stamboom::ZetOnlinePauze(pauze);
     }
 
     Zoekwachtrij* Rij() const { return OnlineZoeken::Van(*boom); }
@@ -130,7 +130,6 @@ protected:
 
     StamboomDiensten diensten;
     Stamboom::ZoekwachtrijVraag vraag;
-    Stamboom::OnlinePauze pauze;
     nsStirwenSettings::TPreferencesOnlineServices online;
     nsStirwenSettings::TPreferencesOnlineServicesMyHeritage mh;
     QString partnerId;
@@ -395,17 +394,39 @@ TEST_F(Wachtrij, BothPausesHoldTheStep)
     boom->PersonenlijstActief = false;
     boom->VerwerkZoekwachtrij();
     EXPECT_EQ(stappen, 1);
-    // The text maintenance's hold goes through the tree's own hook.
-    Stamboom::ZetOnlinePauze({}); // put back below by Installeer's hook
-    OnlineZoeken::Installeer();
+    // The text maintenance's hold goes through the hold installed for the tree.
+    const auto pauze = HuidigeStamboomDiensten().OnlinePauze;
+    ASSERT_TRUE(pauze);
     ASSERT_TRUE(Bied(1, 2));
-    OnlineZoeken::ZetPauze(true);
+    pauze(true);
     boom->VerwerkZoekwachtrij();
     EXPECT_EQ(stappen, 1);
     EXPECT_FALSE(Bied(2, 2));
-    OnlineZoeken::ZetPauze(false);
+    pauze(false);
     boom->VerwerkZoekwachtrij();
     EXPECT_EQ(stappen, 2);
+}
+
+// A tree without a hold of its own holds the queue through the one installed
+// for the program while its texts are collected and released: no request is
+// admitted meanwhile.
+TEST_F(Wachtrij, TextMaintenanceHoldsTheQueueThroughTheInstalledHold)
+{
+    StamboomDiensten d = HuidigeStamboomDiensten();
+    const auto pauze = d.OnlinePauze;
+    ASSERT_TRUE(pauze);
+    std::vector<bool> oproepen;
+    std::vector<bool> toegelaten;
+    d.OnlinePauze = [&](bool p) {
+        pauze(p);
+        oproepen.push_back(p);
+        if (p) toegelaten.push_back(Bied(2, 2));
+    };
+    ZetStamboomDiensten(std::move(d)); // the fixture puts back what it found
+    (void)boom->OverbodigeTekstenVerwijderen(25);
+    EXPECT_EQ(oproepen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(toegelaten, std::vector<bool>{false});
+    EXPECT_TRUE(Bied(2, 2));
 }
 
 TEST_F(Wachtrij, DeletingAPersonQueuesItsRelativesWithoutIt)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -136,13 +137,15 @@ TEST_F(BoomLezersRegister, AWaitLongerThanHalfASecondShowsTheClosingWindow)
     };
     for (const auto& g : gevallen) {
         SCOPED_TRACE(g.naam);
-        SluitVensters v;
-        QElapsedTimer klok;
-        const Stamboom::SluitVensterMaker vorige = Stamboom::ZetSluitVensterMaker([&](const QString& naam) {
-            ++v.gemaakt;
-            v.gemaaktNa = klok.elapsed();
-            v.naam = naam;
-            return std::make_unique<Balk>(v);
+        // The record outlives this case: the tree's later close makes a window too.
+        const auto gedeeld = std::make_shared<std::pair<SluitVensters, QElapsedTimer>>();
+        auto& [v, klok] = *gedeeld;
+        boom->ZetSluitVenster([gedeeld](const QString& naam) {
+            SluitVensters& gezien = gedeeld->first;
+            ++gezien.gemaakt;
+            gezien.gemaaktNa = gedeeld->second.elapsed();
+            gezien.naam = naam;
+            return std::make_unique<Balk>(gezien);
         });
         std::vector<BoomLezers::Inschrijving> lezers;
         for (int i = 0; i < 4; ++i)
@@ -151,7 +154,6 @@ TEST_F(BoomLezersRegister, AWaitLongerThanHalfASecondShowsTheClosingWindow)
             });
         klok.start();
         BoomLezers::StopAlle(*boom);
-        Stamboom::ZetSluitVensterMaker(vorige);
         EXPECT_EQ(BoomLezers::Aantal(*boom), 0);
         if (!g.venster) {
             EXPECT_EQ(v.gemaakt, 0);

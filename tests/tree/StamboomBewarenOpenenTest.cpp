@@ -149,7 +149,6 @@ protected:
         StoreSupport::ZetErrorSink(std::move(m_vorigeSink));
         ZetStamboomDiensten(m_vorigeDiensten);
         Nsprogrammasettings::ProgramSettings.PersonsList.Sort = m_vorigeSort;
-        Stamboom::ZetSluitVensterMaker({});
     }
 
     // A generated tree of n persons, saved and closed; its image as saved.
@@ -226,7 +225,7 @@ void SluitEnDood(const QString& container, int stap, bool bewerken, bool* gedood
         const char antwoord = ok ? 'K' : 'F';
         if (::write(klaar[1], &antwoord, 1) != 1 || !ok) ::_exit(2);
         const QString persoonBestand = boom->BestandsNaam(stwf::Persoon);
-        Stamboom::ZetSluitVensterMaker([stap, persoonBestand](const QString&) -> std::unique_ptr<BoomVoortgang> {
+        boom->ZetSluitVenster([stap, persoonBestand](const QString&) -> std::unique_ptr<BoomVoortgang> {
             struct Doder : BoomVoortgang
             {
                 int teller = 0;

@@ -16,6 +16,7 @@
 #include "support/TempDir.h"
 #include "tree/BoomFixture.h"
 #include "tree/BoomVoortgang.h"
+#include "tree/StamboomDiensten.h"
 #include "tree/StamboomPaden.h"
 #include "tree/TreeTestSupport.h"
 #include "tree/nsStamboomSettings.h"
@@ -86,17 +87,18 @@ protected:
     std::unique_ptr<Stamboom> boom;
 };
 
+// A notes window of the tree while it exists.
 class NotitieVenster : public Stamboom::AantekeningVenster
 {
 public:
-    NotitieVenster() { m_vorige = Stamboom::ZetAantekeningVenster(this); }
-    ~NotitieVenster() override { Stamboom::ZetAantekeningVenster(m_vorige); }
+    explicit NotitieVenster(Stamboom& boom) : m_boom(boom) { m_boom.ZetAantekeningVenster(this); }
+    ~NotitieVenster() override { m_boom.ZetAantekeningVenster(nullptr); }
     bool Gewijzigd() const override { return gewijzigd; }
     void ZetGewijzigd(bool value) override { gewijzigd = value; }
     bool gewijzigd = false;
 
 private:
-    Stamboom::AantekeningVenster* m_vorige = nullptr;
+    Stamboom& m_boom;
 };
 
 } // namespace
@@ -300,7 +302,7 @@ TEST_F(BoomTest, ChangedFilesAreNamedInTheirFixedOrder)
 {
     EXPECT_EQ(boom->GewijzigdeBestanden(), QString());
     EXPECT_FALSE(boom->IsGewijzigd());
-    NotitieVenster venster;
+    NotitieVenster venster(*boom);
     struct Geval
     {
         const char* naam;
@@ -355,7 +357,7 @@ TEST_F(BoomTest, ChangedFilesAreNamedInTheirFixedOrder)
 TEST(StamboomMarkeringTest, SetAllFilesDirtyOnAClosedTreeChangesNothing)
 {
     Stamboom boom(nullptr, true);
-    NotitieVenster venster;
+    NotitieVenster venster(boom);
     nsStamboomSettings::BladwijzersGewijzigd = false;
     boom.SetAllFilesDirty(true);
     EXPECT_FALSE(nsStamboomSettings::BladwijzersGewijzigd.load());
@@ -604,7 +606,7 @@ TEST_F(BoomTest, ASaveKilledAtAnyStepLeavesTheOldContainerWhole)
         ASSERT_GE(kind, 0);
         if (kind == 0) {
             int teller = 0;
-            Stamboom::ZetInpakVensterMaker([&teller, stap](const QString&) -> std::unique_ptr<BoomVoortgang> {
+            boom->ZetInpakVenster([&teller, stap](const QString&) -> std::unique_ptr<BoomVoortgang> {
                 struct Doder : BoomVoortgang
                 {
                     int& teller;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -476,12 +477,11 @@ TEST_F(TekstHoudersBoom, OpeningFinishesAMoveACrashInterrupted)
 
 TEST_F(TekstHoudersBoom, OnlineQueueIsHeldWhileTextsAreCollectedAndReleased)
 {
-    std::vector<bool> oproepen;
-    const Stamboom::OnlinePauze vorige = Stamboom::ZetOnlinePauze([&](bool p) { oproepen.push_back(p); });
+    const auto oproepen = std::make_shared<std::vector<bool>>();
+    boom->ZetOnlinePauze([oproepen](bool p) { oproepen->push_back(p); });
     EXPECT_TRUE(boom->BestandenAanpassen(25, oud, ander).volledig);
     EXPECT_EQ(boom->OverbodigeTekstenVerwijderen(25).size(), 2u);
-    Stamboom::ZetOnlinePauze(vorige);
-    EXPECT_EQ(oproepen, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(*oproepen, (std::vector<bool>{true, false, true, false}));
 }
 
 // The bar of a move: a maximum, then a step per record slot it visits; a new

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -37,22 +38,24 @@ private:
     VoortgangLog& m_log;
 };
 
-// Installs a recording closing window for one test.
+// A recording closing window, installed on a tree; the record outlives the
+// tree's later closes.
 class VensterOpname
 {
 public:
-    VensterOpname()
+    void Op(Stamboom& boom)
     {
-        m_vorige = Stamboom::ZetSluitVensterMaker([this](const QString& naam) -> std::unique_ptr<BoomVoortgang> {
-            log.namen.append(naam);
-            return std::make_unique<OpnameVenster>(log);
+        boom.ZetSluitVenster([gedeeld = m_gedeeld](const QString& naam) -> std::unique_ptr<BoomVoortgang> {
+            gedeeld->namen.append(naam);
+            return std::make_unique<OpnameVenster>(*gedeeld);
         });
     }
-    ~VensterOpname() { Stamboom::ZetSluitVensterMaker(std::move(m_vorige)); }
-    VoortgangLog log;
 
 private:
-    Stamboom::SluitVensterMaker m_vorige;
+    std::shared_ptr<VoortgangLog> m_gedeeld = std::make_shared<VoortgangLog>();
+
+public:
+    VoortgangLog& log = *m_gedeeld;
 };
 
 std::vector<stwf> Sleutels(const Stamboom& boom)
@@ -131,6 +134,7 @@ TEST(StamboomTest, AnUnopenedTreeTouchesNoDisk)
         LogCapture log;
         {
             Stamboom boom(nullptr, false);
+            venster.Op(boom);
         }
         EXPECT_EQ(venster.log.stappen, 5);
         EXPECT_FALSE(log.Contains(QStringLiteral("Verwijder tijdelijke datamap")));
@@ -283,6 +287,7 @@ TEST(StamboomTest, ClosingReleasesEverythingAndRemovesTheWorkingFolder)
     Stamboom& boom = *open.boom;
     boom.Bronnen.Add(new BRON(1));
     VensterOpname venster;
+    venster.Op(boom);
     LogCapture log;
     EXPECT_TRUE(boom.BoomSluiten());
     EXPECT_EQ(venster.log.namen, QStringList{QStringLiteral("Smit")});

@@ -1,12 +1,17 @@
 #include "ui/TDlgClose.h"
 
+#include "tree/BoomVoortgang.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomDiensten.h"
 #include "ui/WindowLayer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QProgressBar>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 
 TEST(TDlgCloseTest, TheWindowShowsTheTreeAndCountsSevenSteps)
@@ -42,19 +47,55 @@ TEST(TDlgCloseTest, ClosingATreeShowsTheWindowDuringItsSteps)
         return n;
     };
     int duringSteps = -1;
-    Stamboom::SluitVensterMaker installed = Stamboom::ZetSluitVensterMaker(nullptr);
+    const Stamboom::SluitVensterMaker installed = HuidigeStamboomDiensten().SluitVenster;
     ASSERT_TRUE(installed);
-    Stamboom::ZetSluitVensterMaker([&](const QString& naam) {
-        auto venster = installed(naam);
-        duringSteps = dialogs();
-        return venster;
-    });
+    {
+        Stamboom boom(nullptr, true);
+        boom.ZetSluitVenster([&](const QString& naam) {
+            auto venster = installed(naam);
+            duringSteps = dialogs();
+            return venster;
+        });
+        boom.BoomSluiten();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(duringSteps, 1);
+    EXPECT_EQ(dialogs(), 0);
+}
+
+// A tree without a closing window of its own closes behind the one the window
+// layer installed; a tree's own maker holds for that tree instead.
+TEST(TDlgCloseTest, ATreeWithoutItsOwnClosingWindowShowsTheInstalledOne)
+{
+    InstalleerWindowLayer();
+    struct Getoond : QObject
+    {
+        int aantal = 0;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<TDlgClose*>(object)) ++aantal;
+            return false;
+        }
+    } getoond;
+    qApp->installEventFilter(&getoond);
     {
         Stamboom boom(nullptr, true);
         boom.BoomSluiten();
     }
-    Stamboom::ZetSluitVensterMaker(installed);
+    const int zonderEigen = getoond.aantal;
+    int eigen = 0;
+    {
+        Stamboom boom(nullptr, true);
+        boom.ZetSluitVenster([&eigen](const QString&) -> std::unique_ptr<BoomVoortgang> {
+            ++eigen;
+            return nullptr;
+        });
+        boom.BoomSluiten();
+    }
+    qApp->removeEventFilter(&getoond);
     QApplication::processEvents();
-    EXPECT_EQ(duringSteps, 1);
-    EXPECT_EQ(dialogs(), 0);
+    // Each tree closes twice: on request and again as it goes.
+    EXPECT_EQ(zonderEigen, 2);
+    EXPECT_EQ(eigen, 2);
+    EXPECT_EQ(getoond.aantal, zonderEigen);
 }

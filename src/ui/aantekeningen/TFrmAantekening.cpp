@@ -38,6 +38,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -162,6 +163,23 @@ private:
 
 } // namespace
 
+namespace {
+
+// The notes window that exists, which the tree's change marks include.
+std::mutex& HuidigSlot()
+{
+    static std::mutex slot;
+    return slot;
+}
+
+AantekeningVenster*& HuidigVenster()
+{
+    static AantekeningVenster* venster = nullptr;
+    return venster;
+}
+
+} // namespace
+
 AantekeningLijst::AantekeningLijst(TFrmAantekening* venster) : QTreeWidget(venster), m_venster(venster)
 {
     setItemDelegate(new TitelDelegate(venster, this));
@@ -178,15 +196,24 @@ TFrmAantekening::TFrmAantekening(QWidget* owner) : StirwenForm(owner)
     MaakControls();
     // Creation: the categories, read once.
     m_categorieen = Rubrieken::Lees();
-    m_vorigVenster = Stamboom::ZetAantekeningVenster(this);
+    {
+        const std::lock_guard lock(HuidigSlot());
+        m_vorigVenster = std::exchange(HuidigVenster(), this);
+    }
     ZetClientSize(600, 400);
     StyleForm();
 }
 
 TFrmAantekening::~TFrmAantekening()
 {
-    Stamboom::AantekeningVenster* huidig = Stamboom::ZetAantekeningVenster(m_vorigVenster);
-    if (huidig != this) Stamboom::ZetAantekeningVenster(huidig);
+    const std::lock_guard lock(HuidigSlot());
+    if (HuidigVenster() == this) HuidigVenster() = m_vorigVenster;
+}
+
+AantekeningVenster* TFrmAantekening::Huidig()
+{
+    const std::lock_guard lock(HuidigSlot());
+    return HuidigVenster();
 }
 
 void TFrmAantekening::MaakControls()

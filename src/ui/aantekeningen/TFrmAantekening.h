@@ -15,6 +15,7 @@
 // tree.
 
 #include "tree/Stamboom.h"
+#include "tree/StamboomDiensten.h"
 #include "ui/StirwenForm.h"
 
 #include <QDate>
@@ -36,7 +37,7 @@ class QTreeWidgetItem;
 class RapportIntern;
 class AantekeningLijst;
 
-class TFrmAantekening : public StirwenForm, public Stamboom::AantekeningVenster
+class TFrmAantekening : public StirwenForm, public AantekeningVenster
 {
     Q_OBJECT
 
@@ -56,9 +57,11 @@ public:
     const QStringList& Categorieen() const { return m_categorieen; }
     bool IsGereserveerd(const QString& titel) const { return m_categorieen.contains(titel); }
 
-    // Stamboom::AantekeningVenster
+    // AantekeningVenster
     bool Gewijzigd() const override { return m_gewijzigd; }
     void ZetGewijzigd(bool value) override { m_gewijzigd = value; }
+    // The notes window that exists (the latest made); none while none does.
+    static AantekeningVenster* Huidig();
 
     // The arrangement the tree control shows, in the file's order.
     AantekeningBoom Arrangement() const;
@@ -121,7 +124,7 @@ private:
     void Geselecteerd(QTreeWidgetItem* node);
 
     Stamboom* m_boom = nullptr;
-    Stamboom::AantekeningVenster* m_vorigVenster = nullptr;
+    AantekeningVenster* m_vorigVenster = nullptr;
     QStringList m_categorieen;
     AantekeningLijst* m_lijst = nullptr;
     bool m_gewijzigd = false;

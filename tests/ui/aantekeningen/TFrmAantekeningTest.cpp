@@ -7,6 +7,7 @@
 #include "support/TextBytes.h"
 #include "ui/aantekeningen/Rubrieken.h"
 #include "ui/aantekeningen/TFrmAantekening.h"
+#include "ui/WindowLayer.h"
 #include "ui/aantekeningen/TdlgDateTime.h"
 #include "ui/rapporten/RapportIntern.h"
 #include "tree/StamboomOpslag.h"
@@ -268,6 +269,30 @@ TEST_F(TFrmAantekeningTest, ARoundTripWritesWhatTheStoreWritesForTheArrangement)
     Toon();
     EXPECT_EQ(v.Arrangement(), verwacht);
     EXPECT_FALSE(v.Gewijzigd());
+}
+
+// As the window layer installs it, the notes window that exists counts with
+// the tree's change marks: an edit marks the tree changed, and clearing the
+// tree's marks clears the window's.
+TEST_F(TFrmAantekeningTest, TheWindowsChangedFlagCountsWithTheTreesChangeMarks)
+{
+    InstalleerWindowLayer();
+    SchrijfNotities(Notities({{QStringLiteral("Aantekeningen"), 0, true, 0}, {QStringLiteral("Een"), 0, false, 1}}));
+    TFrmAantekening& v = Toon();
+    v.tlList->setCurrentItem(Zoek(v.tlList, QStringLiteral("Een")));
+    boom->SetAllFilesDirty(false);
+    ASSERT_FALSE(v.Gewijzigd());
+    ASSERT_FALSE(boom->IsGewijzigd());
+    v.Memo1->setPlainText(QStringLiteral("nieuw"));
+    EXPECT_TRUE(v.Gewijzigd());
+    EXPECT_TRUE(boom->IsGewijzigd());
+    EXPECT_EQ(boom->GewijzigdeBestanden(), QStringLiteral("FrmAantekening "));
+    boom->SetAllFilesDirty(false);
+    EXPECT_FALSE(v.Gewijzigd());
+    EXPECT_FALSE(boom->IsGewijzigd());
+    boom->SetAllFilesDirty(true);
+    EXPECT_TRUE(v.Gewijzigd());
+    boom->SetAllFilesDirty(false);
 }
 
 TEST_F(TFrmAantekeningTest, LeavingANoteStoresItsTextAndEmptyingItNeverReleasesASharedText)
