@@ -26,7 +26,7 @@ ARCHIVE_KOPPELING Koppeling(std::int32_t volgorde, std::uint8_t vlaggen = 0)
     return k;
 }
 
-// Each data file a count of its own, so that a key answered from another
+// Each data file a count of its own (the source file excepted), so that a key answered from another
 // member file shows; the links and the relation index as the tree keeps them
 // (both directions); every text store 0.
 TEST_F(StamboomLijsten, AantalRecordsAnswersTheMemberFileOfEachKey)
@@ -37,7 +37,6 @@ TEST_F(StamboomLijsten, AantalRecordsAnswersTheMemberFileOfEachKey)
     VoegToe(boom->Geboortes, 4);
     VoegToe(boom->Huwelijken, 5);
     VoegToe(boom->Overlijdens, 6);
-    VoegToe(boom->BronRecords, 7);
     VoegToe(boom->Feiten, 8);
     VoegToe(boom->MateriaalRecords, 9);
     VoegToe(boom->Groepen, 10);
@@ -57,7 +56,7 @@ TEST_F(StamboomLijsten, AantalRecordsAnswersTheMemberFileOfEachKey)
         {stwf::Geboorte, 4},
         {stwf::Huwelijk, 5},
         {stwf::Overlijden, 6},
-        {stwf::Bronnen, 7},
+        {stwf::Bronnen, boom->BronRecords.Count()}, // a file of fixed records, not appended to
         {stwf::Feit, 8},
         {stwf::Materiaal, 9 + 2},
         {stwf::Groep, groepen + 10},
