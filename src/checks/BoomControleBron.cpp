@@ -5,7 +5,6 @@
 #include "checks/ControleBron.h"
 #include "person/Perel.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 
@@ -105,7 +104,7 @@ void BoomControleBron::Feiten(std::uint32_t nummer, std::vector<ControleFeit>& u
 {
     const nsStirwen::PrivacyScope ongefilterd(false);
     std::vector<FEIT> feiten;
-    m_boom.GetFeiten(nummer, LinkSoortPersoon, feiten, -1, true);
+    m_boom.GetFeiten(nummer, KoppelSoortPersoon, feiten, -1, true);
     uit.clear();
     uit.reserve(feiten.size());
     for (const FEIT& f : feiten)

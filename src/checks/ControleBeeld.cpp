@@ -6,9 +6,9 @@
 #include "base/nsStirwen.h"
 #include "dates/DateOrder.h"
 #include "person/Perel.h"
+#include "tree/BoomRecordLezer.h"
 #include "tree/PersoonLabel.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -78,29 +78,6 @@ void ControleBeeld::Wis()
 }
 
 namespace {
-
-// Thrown out of a file read's visit to end the read at a stop request: the
-// read has no way to be ended early of its own. Not a std::exception, so the
-// read passes it on instead of logging it as a read fault; its lock and block
-// go with the unwinding.
-struct LeesGestopt
-{
-};
-
-// Reads the whole data file as ReadAll does, ending it at the first visit that
-// answers false; gestopt tells whether it ended so.
-template <class Rec, class Visit> int LeesAlles(DataFile<Rec>& data, bool& gestopt, Visit&& visit)
-{
-    gestopt = false;
-    try {
-        return data.ReadAll([&](const Rec& r, std::uint32_t n, bool inGebruik) {
-            if (!visit(r, n, inGebruik)) throw LeesGestopt();
-        });
-    } catch (const LeesGestopt&) {
-        gestopt = true;
-        return objDataFile::LeesOk;
-    }
-}
 
 // Inside a phase: the phase's share of the bar counted in proportion to the
 // items done of those expected (so the count keeps moving to the phase's end,
@@ -271,7 +248,8 @@ QString ControleBeeld::RecordLabel(const Record& record) const
 bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* voortgang)
 {
     std::vector<std::uint32_t> nummers;
-    const std::uint32_t slots = boom.Personen.Count();
+    BoomRecordLezer lezer(boom);
+    const std::uint32_t slots = boom.AantalRecords(stwf::Persoon);
     nummers.reserve(slots);
     m_personen.reserve(slots);
     m_eersteDatum.reserve(slots);
@@ -279,7 +257,7 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* v
     m_records.reserve(slots);
     bool gestopt = false;
     std::uint32_t gezien = 0;
-    const int gelezen = LeesAlles(boom.Personen, gestopt, [&](const PERSOON& p, std::uint32_t slot, bool inGebruik) {
+    const bool gelezen = lezer.LeesPersonen([&](const PERSOON& p, std::uint32_t slot, bool inGebruik) {
         if (voortgang && (++gezien & 1023u) == 0) {
             if (voortgang->stappen) voortgang->stappen->fetch_add(1024);
             if (voortgang->afbreken && voortgang->afbreken->load()) return false; // the read ends here
@@ -291,13 +269,13 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* v
         m_eersteDatum.push_back(EersteDatum(p));
         m_geboorteTijd.push_back(p.GeboorteTijd);
         return true;
-    });
+    }, gestopt);
     if (voortgang && voortgang->stappen) voortgang->stappen->fetch_add(gezien & 1023u);
     if (gestopt) {
         m_onderbroken = true;
         return false;
     }
-    if (gelezen != objDataFile::LeesOk) {
+    if (!gelezen) {
         m_fout = QStringLiteral("Controle: personenbestand niet gelezen");
         return false;
     }
@@ -332,7 +310,7 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* v
             return false;
         }
         PERSOON p;
-        if (boom.Personen.LeesRecordUitDataBestand(p, m_records[i].Slot) == objDataFile::LeesOk) {
+        if (lezer.LeesPersoon(m_records[i].Slot, p)) {
             PERSOON_REC rec;
             rec.Persoon = p;
             m_laterKopieen.emplace(m_records[i].Slot, std::move(rec));
@@ -429,13 +407,13 @@ bool ControleBeeld::LeesRelatieIndex(Stamboom& boom)
 {
     const std::size_t n = m_personen.size();
     // The share of the bar: half for counting the entries, half for placing them.
-    FaseTeller tellen(m_voortgang, n / 2, boom.RelatieIdx.Count()),
-        plaatsen(m_voortgang, n - n / 2, boom.RelatieIdx.Count());
+    const std::uint32_t ingangen = boom.AantalRecords(stwf::RelatieIdx);
+    FaseTeller tellen(m_voortgang, n / 2, ingangen), plaatsen(m_voortgang, n - n / 2, ingangen);
     m_heeftRelatie.assign(n, 0);
     m_vader.assign(n, 0);
     m_moeder.assign(n, 0);
     m_relStart.assign(n * kAantalSoorten + 1, 0);
-    boom.RelatieIdx.Doorloop([&](const RELATIE_IDX* e, std::uint32_t aantal) {
+    BoomRecordLezer(boom).DoorloopRelaties([&](const RELATIE_IDX* e, std::uint32_t aantal) {
         tellen.Verwacht(aantal);
         plaatsen.Verwacht(aantal);
         // Count per person and type, then place each entry in index order.
@@ -496,10 +474,11 @@ bool ControleBeeld::LeesRelatieGebeurtenissen(Stamboom& boom)
     };
     std::vector<Slot> slots;
     const std::size_t aandeel = m_personen.size() / 3;
-    FaseTeller lezen(m_voortgang, aandeel, boom.Huwelijken.Count());
-    slots.reserve(boom.Huwelijken.Count());
+    BoomRecordLezer lezer(boom);
+    FaseTeller lezen(m_voortgang, aandeel, boom.AantalRecords(stwf::Huwelijk));
+    slots.reserve(boom.AantalRecords(stwf::Huwelijk));
     bool gestopt = false;
-    const int gelezen = LeesAlles(boom.Huwelijken, gestopt, [&](const HUWELIJK& h, std::uint32_t n, bool inGebruik) {
+    const bool gelezen = lezer.LeesHuwelijken([&](const HUWELIJK& h, std::uint32_t n, bool inGebruik) {
         if (!lezen.Stap()) return false;
         if (slots.size() <= n) slots.resize(std::size_t(n) + 1);
         if (!inGebruik) return true;
@@ -507,9 +486,9 @@ bool ControleBeeld::LeesRelatieGebeurtenissen(Stamboom& boom)
                     PartnerSorteerDatum(h),
                     true};
         return true;
-    });
+    }, gestopt);
     if (gestopt || lezen.Gestopt()) return false;
-    if (gelezen != objDataFile::LeesOk) {
+    if (!gelezen) {
         m_faseFout[0] = QStringLiteral("Controle: relatiebestand niet gelezen");
         return false;
     }
@@ -527,7 +506,7 @@ bool ControleBeeld::LeesRelatieGebeurtenissen(Stamboom& boom)
             if (sorteerDatum.contains(code)) continue;
             ControleHuwelijk h;
             std::uint32_t datum = 0;
-            const HUWELIJK_IDX entry = boom.HuwelijkIdx.Lookup(HUWELIJK_IDX(code));
+            const HUWELIJK_IDX entry = lezer.HuwelijkIngang(code);
             if (code != 0 && entry.RelatieCode == code && entry.Record < slots.size() &&
                 slots[entry.Record].inGebruik) {
                 h = slots[entry.Record].h;
@@ -593,16 +572,20 @@ namespace {
 
 // The registration date of each person's birth or death record, found through
 // the record's index as the tree reads it; the data file is read in blocks.
-template <class Rec, class Idx>
-bool LeesAangiftes(DataFile<Rec>& data, IndexFile<Idx>& index, const std::vector<ControlePersoon>& personen,
-                   std::vector<std::uint32_t>& uit, const ControleBeeldVoortgang* voortgang, bool& gestopt)
+// slots: the slots of the data file; leesAlles(visit, gestopt) reads it whole
+// (BoomRecordLezer::LeesGeboortes, LeesOverlijdens), ingang(person) finds the
+// person's index entry.
+template <class Rec, class LeesAlles, class Ingang>
+bool LeesAangiftes(std::uint32_t slots, LeesAlles&& leesAlles, Ingang&& ingang,
+                   const std::vector<ControlePersoon>& personen, std::vector<std::uint32_t>& uit,
+                   const ControleBeeldVoortgang* voortgang, bool& gestopt)
 {
     std::vector<std::uint32_t> perSlot;
     std::vector<std::uint8_t> inGebruik;
-    FaseTeller lezen(voortgang, personen.size() / 2, data.Count());
-    perSlot.reserve(data.Count());
-    inGebruik.reserve(data.Count());
-    const int gelezen = LeesAlles(data, gestopt, [&](const Rec& r, std::uint32_t n, bool gebruikt) {
+    FaseTeller lezen(voortgang, personen.size() / 2, slots);
+    perSlot.reserve(slots);
+    inGebruik.reserve(slots);
+    const bool gelezen = leesAlles([&](const Rec& r, std::uint32_t n, bool gebruikt) {
         if (!lezen.Stap()) return false;
         if (perSlot.size() <= n) {
             perSlot.resize(std::size_t(n) + 1, 0);
@@ -611,9 +594,9 @@ bool LeesAangiftes(DataFile<Rec>& data, IndexFile<Idx>& index, const std::vector
         perSlot[n] = r.AangifteDatum;
         inGebruik[n] = gebruikt ? 1 : 0;
         return true;
-    });
+    }, gestopt);
     gestopt = gestopt || lezen.Gestopt();
-    if (gestopt || gelezen != objDataFile::LeesOk) return false;
+    if (gestopt || !gelezen) return false;
     lezen.Einde();
     FaseTeller zoeken(voortgang, personen.size() - personen.size() / 2, personen.size());
     uit.assign(personen.size(), 0);
@@ -623,7 +606,7 @@ bool LeesAangiftes(DataFile<Rec>& data, IndexFile<Idx>& index, const std::vector
             return false;
         }
         const std::uint32_t nummer = personen[i].Nummer;
-        const Idx entry = index.Lookup(Idx{nummer, 0});
+        const auto entry = ingang(nummer);
         if (entry.Persoon != nummer || entry.Record >= perSlot.size() || !inGebruik[entry.Record]) continue;
         uit[i] = perSlot[entry.Record];
     }
@@ -635,7 +618,12 @@ bool LeesAangiftes(DataFile<Rec>& data, IndexFile<Idx>& index, const std::vector
 bool ControleBeeld::LeesGeboortes(Stamboom& boom)
 {
     bool gestopt = false;
-    if (LeesAangiftes(boom.Geboortes, boom.GeboorteIdx, m_personen, m_aangifteGeboorte, m_voortgang, gestopt))
+    BoomRecordLezer lezer(boom);
+    if (LeesAangiftes<GEBOORTE>(
+            boom.AantalRecords(stwf::Geboorte),
+            [&lezer](const BoomRecordLezer::Bezoek<GEBOORTE>& bezoek, bool& g) { return lezer.LeesGeboortes(bezoek, g); },
+            [&lezer](std::uint32_t persoon) { return lezer.GeboorteIngang(persoon); }, m_personen,
+            m_aangifteGeboorte, m_voortgang, gestopt))
         return true;
     if (gestopt) return false;
     m_faseFout[1] = QStringLiteral("Controle: geboortebestand niet gelezen");
@@ -645,7 +633,14 @@ bool ControleBeeld::LeesGeboortes(Stamboom& boom)
 bool ControleBeeld::LeesOverlijdens(Stamboom& boom)
 {
     bool gestopt = false;
-    if (LeesAangiftes(boom.Overlijdens, boom.OverlijdenIdx, m_personen, m_aangifteOverlijden, m_voortgang, gestopt))
+    BoomRecordLezer lezer(boom);
+    if (LeesAangiftes<OVERLIJDEN>(
+            boom.AantalRecords(stwf::Overlijden),
+            [&lezer](const BoomRecordLezer::Bezoek<OVERLIJDEN>& bezoek, bool& g) {
+                return lezer.LeesOverlijdens(bezoek, g);
+            },
+            [&lezer](std::uint32_t persoon) { return lezer.OverlijdenIngang(persoon); }, m_personen,
+            m_aangifteOverlijden, m_voortgang, gestopt))
         return true;
     if (gestopt) return false;
     m_faseFout[2] = QStringLiteral("Controle: overlijdensbestand niet gelezen");
@@ -690,16 +685,17 @@ bool ControleBeeld::LeesFeiten(Stamboom& boom)
     lijst.Einde();
     FaseTeller personen(m_voortgang, m_personen.size() - m_personen.size() / 2, m_personen.size());
     m_feitStart.assign(m_personen.size() + 1, 0);
-    std::vector<FEIT_KOPPELING> links;
+    BoomRecordLezer lezer(boom);
+    std::vector<std::uint32_t> feitNummers;
     std::vector<Feit> vanPersoon;
     for (std::size_t p = 0; p < m_personen.size(); ++p) {
         if (!personen.Stap()) return false;
         m_feitStart[p] = static_cast<std::uint32_t>(m_feiten.size());
-        boom.FeitKoppelingen.ZoekAlle(m_personen[p].Nummer, LinkSoortPersoon, links);
-        if (links.empty()) continue;
+        lezer.FeitenVan(m_personen[p].Nummer, feitNummers);
+        if (feitNummers.empty()) continue;
         vanPersoon.clear();
-        for (const FEIT_KOPPELING& link : links)
-            vanPersoon.push_back(zoek(link.Nummer2));
+        for (const std::uint32_t nummer : feitNummers)
+            vanPersoon.push_back(zoek(nummer));
         if (vanPersoon.size() > 1)
             std::stable_sort(vanPersoon.begin(), vanPersoon.end(),
                              [](const Feit& a, const Feit& b) { return a.rang < b.rang; });

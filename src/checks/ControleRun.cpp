@@ -10,7 +10,6 @@
 #include "person/RelatieIdx.h"
 #include "platform/StwError.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 
 #include <QElapsedTimer>
 
@@ -86,11 +85,11 @@ ControleAfloop ControleRun::Voer(ControleVoortgang& v)
 
     // The bar: the image (records read and its phases), the person pass and the
     // database passes; set again exactly once the image is known.
-    const std::uint64_t slots = m_boom.Personen.Count();
+    const std::uint64_t slots = m_boom.AantalRecords(stwf::Persoon);
     const std::uint64_t personen = m_boom.Personenlijst().Count();
     v.positie.store(0);
     v.maximum.store(ControleBeeld::Stappen(slots, personen) + 4 * personen +
-                    (o.Database ? 2 * personen + m_boom.RelatieIdx.Count() : 0));
+                    (o.Database ? 2 * personen + m_boom.AantalRecords(stwf::RelatieIdx) : 0));
 
     ControleBeeld beeld;
     ControleBeeldVoortgang beeldVoortgang;

@@ -9,7 +9,6 @@
 #include "person/RelatieIdx.h"
 #include "tree/GewijzigdePersonen.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 
 #include <QHash>
 

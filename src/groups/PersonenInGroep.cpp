@@ -5,7 +5,6 @@
 #include "base/WerkerLog.h"
 #include "store/JoinFile.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 
 #include <mutex>
 #include <utility>
@@ -59,7 +58,7 @@ void PersonenInGroep::Execute()
     if (MoetStoppen()) return;
     if (m_groep != 0) {
         std::vector<GROEP_KOPPELING> links;
-        m_boom.GroepKoppelingen.ZoekAlle(m_groep, LinkSoortGroep, links, &Gestopt, this);
+        m_boom.GroepKoppelingenVan(m_groep, links, &Gestopt, this);
         m_lijst.clear();
         m_lijst.reserve(links.size());
         for (const GROEP_KOPPELING& link : links)

@@ -14,7 +14,6 @@
 #include "settings/nsStirwenSettings.h"
 #include "store/DataHistorie.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 #include "ui/StirwenHelp.h"
 #include "ui/TFrmVensters.h"
 #include "ui/VensterAfdrukken.h"

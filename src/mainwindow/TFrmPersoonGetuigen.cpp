@@ -15,7 +15,6 @@
 #include "personmodel/PersonComplete.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 #include "ui/StirwenForm.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/grid/TAdvStringGrid.h"
@@ -52,7 +51,7 @@ public:
         std::vector<RELATIE_IDX> weg;
         for (const PEREL& g : getuigen)
             for (const RELATIE_IDX& e : {g.Relatie, g.Relatie.Spiegel()})
-                if (const std::optional<RELATIE_IDX> opgeslagen = m_boom.RelatieIdx.ZoekExact(e))
+                if (const std::optional<RELATIE_IDX> opgeslagen = m_boom.ZoekRelatieExact(e))
                     weg.push_back(*opgeslagen);
         return Wijzig(std::move(weg), {});
     }
@@ -71,7 +70,7 @@ public:
             const std::pair<RELATIE_IDX, RELATIE_IDX> paar[] = {{g.Relatie, nieuw},
                                                                 {g.Relatie.Spiegel(), nieuw.Spiegel()}};
             for (const auto& [van, naar] : paar) {
-                const std::optional<RELATIE_IDX> opgeslagen = m_boom.RelatieIdx.ZoekExact(van);
+                const std::optional<RELATIE_IDX> opgeslagen = m_boom.ZoekRelatieExact(van);
                 if (!opgeslagen) continue;
                 weg.push_back(*opgeslagen);
                 // The entry keeps its certainty and order number.
@@ -79,7 +78,7 @@ public:
                 wordt.Type = naar.Type;
                 wordt.Persoon = naar.Persoon;
                 wordt.AnderePersoon = naar.AnderePersoon;
-                if (!m_boom.RelatieIdx.ZoekExact(wordt)) erbij.push_back(wordt);
+                if (!m_boom.ZoekRelatieExact(wordt)) erbij.push_back(wordt);
             }
         }
         return Wijzig(std::move(weg), std::move(erbij));
@@ -89,7 +88,7 @@ public:
     void Terug()
     {
         for (auto it = m_stappen.rbegin(); it != m_stappen.rend(); ++it) {
-            (void)m_boom.RelatieIdx.Vervang(it->second, it->first);
+            (void)m_boom.RelatiesVervangen(it->second, it->first);
             Groepen(it->first);
         }
         m_stappen.clear();
@@ -99,7 +98,7 @@ private:
     bool Wijzig(std::vector<RELATIE_IDX> weg, std::vector<RELATIE_IDX> erbij)
     {
         if (weg.empty() && erbij.empty()) return true;
-        if (!m_boom.RelatieIdx.Vervang(weg, erbij)) return false;
+        if (!m_boom.RelatiesVervangen(weg, erbij)) return false;
         Groepen(weg);
         m_stappen.emplace_back(std::move(weg), std::move(erbij));
         return true;

@@ -3,12 +3,10 @@
 #include "base/PathTools.h"
 #include "base/Translate.h"
 #include "media/MateriaalOrde.h"
+#include "store/JoinFile.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 
-#include <mutex>
 #include <optional>
-#include <shared_mutex>
 
 namespace Media {
 
@@ -17,8 +15,7 @@ namespace {
 QString Tekst(Stamboom& boom, std::uint32_t nummer)
 {
     if (nummer == 0) return QString();
-    TxtFile<char16_t>* teksten = boom.Tekstbestand(stwf::MateriaalTekst);
-    return teksten ? QString(teksten->Tekst(nummer)) : QString();
+    return boom.TekstVan(stwf::MateriaalTekst, nummer);
 }
 
 QString Type(const QString& naam)
@@ -36,25 +33,15 @@ std::optional<std::int64_t> Getal(const QString& tekst)
     return t.toLongLong();
 }
 
-// The first material in list order that passes; the visitor gets a copy.
+// The first material in list order that passes; uit gets a copy.
 template <class F> bool EersteMateriaal(Stamboom& boom, F&& past, ARCHIVE& uit)
 {
-    std::shared_lock lock(boom.MateriaalSlot);
-    const std::uint32_t aantal = boom.Materiaal.Count();
-    for (std::uint32_t i = 0; i < aantal; ++i) {
-        const ARCHIVE* a = boom.Materiaal[i];
-        if (a && past(*a)) {
-            uit = *a;
-            return true;
-        }
-    }
-    return false;
+    return boom.ZoekMateriaalDat(past, uit);
 }
 
 bool LijstRecord(Stamboom& boom, std::uint32_t nummer, ARCHIVE& uit)
 {
-    std::shared_lock lock(boom.MateriaalSlot);
-    const ARCHIVE* record = nummer == 0 ? nullptr : boom.Materiaal.Find(nummer);
+    const std::optional<ARCHIVE> record = nummer == 0 ? std::nullopt : boom.ZoekMateriaal(nummer);
     if (!record) return false;
     uit = *record;
     return true;
@@ -66,7 +53,7 @@ MateriaalZoekopdracht MateriaalZoekRecord(Stamboom& boom, const std::vector<Zoek
 {
     MateriaalZoekopdracht uit;
     ARCHIVE& r = uit.record;
-    TxtFile<char16_t>* teksten = boom.Tekstbestand(stwf::MateriaalTekst);
+    const bool teksten = boom.HeeftTekstbestand(stwf::MateriaalTekst);
     QString type;
     QString naam;
     const auto cijfers = [&uit] { uit.fout = Vertaal(QStringLiteral("Alleen cijfers zijn toegestaan.")); };
@@ -95,7 +82,7 @@ MateriaalZoekopdracht MateriaalZoekRecord(Stamboom& boom, const std::vector<Zoek
             break;
         }
         case KolomPad:
-            if (teksten && !tekst.isEmpty()) r.Pad = teksten->FindNearest(tekst);
+            if (teksten && !tekst.isEmpty()) r.Pad = boom.NaasteTekstNummer(stwf::MateriaalTekst, tekst);
             break;
         case KolomNaam: {
             naam = tekst;
@@ -112,7 +99,7 @@ MateriaalZoekopdracht MateriaalZoekRecord(Stamboom& boom, const std::vector<Zoek
             break;
         }
         case KolomOmschrijving:
-            if (teksten && !tekst.isEmpty()) r.Titel = teksten->FindNearest(tekst);
+            if (teksten && !tekst.isEmpty()) r.Titel = boom.NaasteTekstNummer(stwf::MateriaalTekst, tekst);
             break;
         case KolomPubliek:
             r.ZetPubliceren(tekst.toLower() == u"v");
@@ -151,8 +138,7 @@ MateriaalZoekopdracht MateriaalZoekRecord(Stamboom& boom, const std::vector<Zoek
 
 std::int32_t MateriaalZoekPositie(Stamboom& boom, const ARCHIVE& zoek)
 {
-    std::shared_lock lock(boom.MateriaalSlot);
-    return boom.Materiaal.pos(zoek, [&boom](const ARCHIVE* a, const ARCHIVE* b) { return ArchiveLess(boom, *a, *b); });
+    return boom.MateriaalZoekPlaats(zoek, [&boom](const ARCHIVE& a, const ARCHIVE& b) { return ArchiveLess(boom, a, b); });
 }
 
 std::uint32_t AantalMetZelfdeWaarde(Stamboom& boom, std::int32_t positie, std::int32_t kolom)
@@ -162,9 +148,9 @@ std::uint32_t AantalMetZelfdeWaarde(Stamboom& boom, std::int32_t positie, std::i
     if (!tekst && kolom != KolomPubliek) return 0;
     // Each record is copied under the list's lock and its value read outside it.
     const auto lees = [&boom](std::uint32_t i, ARCHIVE& uit) {
-        std::shared_lock lock(boom.MateriaalSlot);
-        if (i >= boom.Materiaal.Count()) return false;
-        uit = *boom.Materiaal[i];
+        const std::optional<ARCHIVE> record = boom.MateriaalOpPositie(i);
+        if (!record) return false;
+        uit = *record;
         return true;
     };
     ARCHIVE eerste;
@@ -191,8 +177,7 @@ std::vector<std::pair<std::uint32_t, ARCHIVE_KOPPELING>> MateriaalKoppelingenVan
 {
     std::vector<std::pair<std::uint32_t, ARCHIVE_KOPPELING>> uit;
     if (materiaal == 0) return uit;
-    std::vector<ARCHIVE_KOPPELING> links;
-    boom.MateriaalKoppelingen.ZoekAlle(materiaal, LinkSoortMateriaal, links);
+    const std::vector<ARCHIVE_KOPPELING> links = boom.MateriaalKoppelingenVan(materiaal);
     uit.reserve(links.size());
     for (const ARCHIVE_KOPPELING& link : links)
         if (link.Soort2 == LinkSoortPersoon) uit.emplace_back(link.Nummer2, link);
@@ -203,8 +188,7 @@ bool PubliceerVoorAlleKoppelingen(Stamboom& boom, std::uint32_t materiaal, bool 
 {
     ARCHIVE record;
     if (!LijstRecord(boom, materiaal, record)) return false;
-    std::vector<ARCHIVE_KOPPELING> links;
-    boom.MateriaalKoppelingen.ZoekAlle(materiaal, LinkSoortMateriaal, links);
+    const std::vector<ARCHIVE_KOPPELING> links = boom.MateriaalKoppelingenVan(materiaal);
     std::vector<ARCHIVE_KOPPELING> anders;
     for (const ARCHIVE_KOPPELING& link : links) {
         if (((link.Vlaggen & 1u) != 0) == publiceren) continue;
@@ -213,7 +197,7 @@ bool PubliceerVoorAlleKoppelingen(Stamboom& boom, std::uint32_t materiaal, bool 
         anders.push_back(nieuw);
     }
     try {
-        if (!anders.empty() && !boom.MateriaalKoppelingen.WijzigVelden(anders)) return false;
+        if (!anders.empty() && !boom.MateriaalKoppelingenWijzigen(anders)) return false;
     } catch (const std::exception&) {
         return false;
     }
@@ -228,23 +212,20 @@ int ZetMateriaalOmschrijving(Stamboom& boom, std::uint32_t materiaal, const QStr
     if (!LijstRecord(boom, materiaal, record)) return 0;
     std::uint32_t nummer = 0;
     if (!tekst.isEmpty()) {
-        TxtFile<char16_t>* teksten = boom.Tekstbestand(stwf::MateriaalTekst);
-        if (!teksten) return 1;
         // The store keeps one number per text; the old number stays, since
-        // other records may share it.
-        nummer = teksten->SetText(QStringView(tekst), true);
+        // other records may share it. 0: refused, or the tree has no store.
+        nummer = boom.TekstToevoegen(stwf::MateriaalTekst, tekst);
         if (nummer == 0) return 1;
     }
     record.Titel = nummer;
     const int uitkomst = boom.MateriaalWijzigen(record);
     if (uitkomst != 2) return uitkomst;
-    std::vector<ARCHIVE_KOPPELING> links;
-    boom.MateriaalKoppelingen.ZoekAlle(materiaal, LinkSoortMateriaal, links);
+    const std::vector<ARCHIVE_KOPPELING> links = boom.MateriaalKoppelingenVan(materiaal);
     if (links.size() == 1 && links.front().Omschrijving != nummer) {
         ARCHIVE_KOPPELING link(links.front());
         link.Omschrijving = nummer;
         try {
-            boom.MateriaalKoppelingen.WijzigVelden({link});
+            static_cast<void>(boom.MateriaalKoppelingenWijzigen({link}));
         } catch (const std::exception&) {
         }
     }

@@ -5,23 +5,21 @@
 #include "base/PathTools.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
+#include "store/JoinFile.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomReparatie.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
-#include <mutex>
-#include <shared_mutex>
+#include <optional>
 
 namespace Media {
 
 namespace {
 
 constexpr std::int32_t kPersoon = 1;
-constexpr std::int32_t kMateriaal = 5;
 constexpr int kMaxOpgeslagen = 1000;
 
 void Fout(const KoppelHulp& hulp, const QString& melding)
@@ -39,8 +37,7 @@ QString Slashes(QString pad)
 // The record of the material from the tree's list, or none.
 bool LijstRecord(Stamboom& boom, std::uint32_t nummer, ARCHIVE& uit)
 {
-    std::shared_lock lock(boom.MateriaalSlot);
-    const ARCHIVE* record = boom.Materiaal.Find(nummer);
+    const std::optional<ARCHIVE> record = boom.ZoekMateriaal(nummer);
     if (!record) return false;
     uit = *record;
     return true;
@@ -52,8 +49,7 @@ void RecordVlagBijwerken(Stamboom& boom, std::uint32_t materiaal)
 {
     ARCHIVE record;
     if (!LijstRecord(boom, materiaal, record)) return;
-    std::vector<ARCHIVE_KOPPELING> links;
-    boom.MateriaalKoppelingen.ZoekAlle(materiaal, kMateriaal, links);
+    const std::vector<ARCHIVE_KOPPELING> links = boom.MateriaalKoppelingenVan(materiaal);
     if (links.empty()) return;
     const bool allemaal =
         std::all_of(links.begin(), links.end(), [](const ARCHIVE_KOPPELING& l) { return (l.Vlaggen & 1u) != 0; });
@@ -143,12 +139,11 @@ std::uint32_t BestandKoppelen(Stamboom& boom, std::uint32_t persoon, const QStri
         StwLog::Log(QStringLiteral("Padnaam materiaal: ") + map);
         StwLog::Log(QStringLiteral("Overeenkomst op  : ") + QString::number(opgeslagen.isEmpty() ? 0 : 1));
     }
-    TxtFile<char16_t>* teksten = boom.Tekstbestand(stwf::MateriaalTekst);
-    if (!teksten) return 0;
+    if (!boom.HeeftTekstbestand(stwf::MateriaalTekst)) return 0;
     // A file the person shows already is refused before anything is copied.
     const QString naam = opgeslagen.isEmpty() ? info.fileName() : opgeslagen;
-    if (const std::uint32_t al = teksten->FindText(naam);
-        al != 0 && boom.MateriaalKoppelingen.Bestaat(persoon, kPersoon, al, kMateriaal)) {
+    if (const std::uint32_t al = boom.TekstNummer(stwf::MateriaalTekst, naam);
+        al != 0 && boom.PersoonMateriaalGekoppeld(persoon, al)) {
         Fout(hulp, Vertaal(QStringLiteral("Bestand ")) + naam +
                        Vertaal(QStringLiteral(" is al aan deze persoon gekoppeld.")));
         return 0;
@@ -179,9 +174,9 @@ std::uint32_t BestandKoppelen(Stamboom& boom, std::uint32_t persoon, const QStri
     }
 
     ARCHIVE record;
-    const std::uint32_t bekend = teksten->FindText(opgeslagen);
+    const std::uint32_t bekend = boom.TekstNummer(stwf::MateriaalTekst, opgeslagen);
     if (bekend == 0 || !LijstRecord(boom, bekend, record)) {
-        const std::uint32_t pad = teksten->SetText(opgeslagen, true);
+        const std::uint32_t pad = boom.TekstToevoegen(stwf::MateriaalTekst, opgeslagen);
         if (pad == 0) return 0;
         record = ARCHIVE(static_cast<std::int32_t>(pad));
         record.Pad = pad;
@@ -189,10 +184,10 @@ std::uint32_t BestandKoppelen(Stamboom& boom, std::uint32_t persoon, const QStri
         record.Mediasoort = SoortVanBestand(opgeslagen);
         QString titel = opgeslagen;
         titel.replace(u'\\', u'/');
-        record.Titel = teksten->SetText(QFileInfo(titel).completeBaseName(), true);
+        record.Titel = boom.TekstToevoegen(stwf::MateriaalTekst, QFileInfo(titel).completeBaseName());
     }
     const auto nummer = static_cast<std::uint32_t>(record.Nummer);
-    if (boom.MateriaalKoppelingen.Bestaat(persoon, kPersoon, nummer, kMateriaal)) {
+    if (boom.PersoonMateriaalGekoppeld(persoon, nummer)) {
         Fout(hulp, Vertaal(QStringLiteral("Bestand ")) + opgeslagen +
                        Vertaal(QStringLiteral(" is al aan deze persoon gekoppeld.")));
         return 0;
@@ -232,18 +227,19 @@ bool Hernummeren(Stamboom& boom, std::uint32_t persoon,
     links.reserve(volgorde.size());
     for (const auto& [materiaal, nummer] : volgorde) {
         ARCHIVE_KOPPELING link;
-        if (!boom.MateriaalKoppelingen.Zoek(persoon, kPersoon, materiaal, kMateriaal, link)) {
-            StwLog::Log(boom.MateriaalKoppelingen.GetAlias() + QStringLiteral(" record niet gevonden"));
+        if (!boom.ZoekPersoonMateriaalKoppeling(persoon, materiaal, link)) {
+            StwLog::Log(boom.BestandAlias(stwf::MateriaalKoppeling) + QStringLiteral(" record niet gevonden"));
             return false;
         }
         link.Volgorde = nummer;
         links.push_back(link);
     }
     try {
-        if (boom.MateriaalKoppelingen.WijzigVelden(links)) return true;
+        if (boom.MateriaalKoppelingenWijzigen(links)) return true;
     } catch (const std::exception&) {
     }
-    StwLog::Log(boom.MateriaalKoppelingen.GetAlias() + QStringLiteral(": volgorde van het materiaal niet geschreven"));
+    StwLog::Log(boom.BestandAlias(stwf::MateriaalKoppeling) +
+                QStringLiteral(": volgorde van het materiaal niet geschreven"));
     return false;
 }
 
@@ -256,9 +252,7 @@ OntkoppelUitkomst Ontkoppelen(Stamboom& boom, std::uint32_t persoon, const std::
     const auto materiaal = static_cast<std::uint32_t>(lijst[std::size_t(huidig)].Nummer);
     if (!boom.MateriaalKoppelingVerwijderen(persoon, kPersoon, materiaal)) return uit;
     uit.gelukt = true;
-    std::vector<ARCHIVE_KOPPELING> rest;
-    boom.MateriaalKoppelingen.ZoekAlle(materiaal, kMateriaal, rest);
-    if (!rest.empty()) {
+    if (boom.AantalMateriaalKoppelingen(materiaal) != 0) {
         RecordVlagBijwerken(boom, materiaal);
     } else {
         uit.recordWeg = StamboomReparatie::MateriaalVerwijderen(boom, materiaal);
@@ -343,12 +337,12 @@ bool Verplaats(Stamboom& boom, std::uint32_t persoon, const std::vector<ARCHIVE>
 bool PubliceerMateriaal(Stamboom& boom, std::uint32_t persoon, std::uint32_t materiaal, bool publiceren)
 {
     ARCHIVE_KOPPELING link;
-    if (!boom.MateriaalKoppelingen.Zoek(materiaal, kMateriaal, persoon, kPersoon, link)) return false;
+    if (!boom.ZoekMateriaalKoppeling(materiaal, persoon, link)) return false;
     if (((link.Vlaggen & 1u) != 0) != publiceren) {
         JoinFile<ARCHIVE_KOPPELING>::KeerSleutelOm(link);
         link.Vlaggen = static_cast<std::uint8_t>(publiceren ? (link.Vlaggen | 1u) : (link.Vlaggen & ~1u));
         try {
-            if (!boom.MateriaalKoppelingen.Change(link)) return false;
+            if (!boom.MateriaalKoppelingWijzigen(link)) return false;
         } catch (const std::exception&) {
             return false;
         }
@@ -357,8 +351,7 @@ bool PubliceerMateriaal(Stamboom& boom, std::uint32_t persoon, std::uint32_t mat
     if (!LijstRecord(boom, materiaal, record)) return false;
     bool vlag = false;
     if (publiceren) {
-        std::vector<ARCHIVE_KOPPELING> links;
-        boom.MateriaalKoppelingen.ZoekAlle(materiaal, kMateriaal, links);
+        const std::vector<ARCHIVE_KOPPELING> links = boom.MateriaalKoppelingenVan(materiaal);
         vlag = std::all_of(links.begin(), links.end(),
                            [](const ARCHIVE_KOPPELING& l) { return (l.Vlaggen & 1u) != 0; });
     }
@@ -371,8 +364,7 @@ std::vector<std::uint32_t> GekoppeldePersonen(Stamboom& boom, std::uint32_t mate
 {
     std::vector<std::uint32_t> uit;
     if (materiaal == 0) return uit;
-    std::vector<ARCHIVE_KOPPELING> links;
-    boom.MateriaalKoppelingen.ZoekAlle(materiaal, kMateriaal, links);
+    const std::vector<ARCHIVE_KOPPELING> links = boom.MateriaalKoppelingenVan(materiaal);
     uit.reserve(links.size());
     for (const ARCHIVE_KOPPELING& link : links)
         if (link.Soort2 == kPersoon && link.Nummer2 != persoon) uit.push_back(link.Nummer2);

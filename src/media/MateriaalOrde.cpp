@@ -6,7 +6,6 @@
 #include "store/JoinFile.h"
 #include "store/StoredRecords.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/nsStamboomSettings.h"
 
@@ -17,7 +16,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <numeric>
 #include <unordered_map>
 
@@ -39,8 +37,7 @@ constexpr int kMaxSleutels = 8;
 QString Tekst(Stamboom& boom, std::uint32_t nummer)
 {
     if (nummer == 0) return QString();
-    TxtFile<char16_t>* teksten = boom.Tekstbestand(stwf::MateriaalTekst);
-    return teksten ? teksten->Tekst(nummer) : QString();
+    return boom.TekstVan(stwf::MateriaalTekst, nummer);
 }
 
 QString Waarde(Stamboom& boom, const ARCHIVE& record, std::int32_t kolom)
@@ -210,8 +207,7 @@ std::vector<std::uint32_t> Volgorde(Stamboom& boom, const std::vector<ARCHIVE*>&
         w.publiek = r.Publiceren();
         if (nodig[KolomBestaand]) w.bestaat = bestaat(Tekst(boom, r.Pad));
         if (nodig[KolomKoppelingen])
-            w.links = boom.MateriaalKoppelingen.AantalMetSleutel(static_cast<std::uint32_t>(r.Nummer),
-                                                                 LinkSoortMateriaal);
+            w.links = boom.AantalMateriaalKoppelingen(static_cast<std::uint32_t>(r.Nummer));
     }
     std::sort(plaatsen.begin(), plaatsen.end(), [&](std::uint32_t a, std::uint32_t b) {
         const Waarden& x = waarden[a];
@@ -231,8 +227,7 @@ std::vector<std::uint32_t> Volgorde(Stamboom& boom, const std::vector<ARCHIVE*>&
 std::int32_t Publiekstatus(Stamboom& boom, const ARCHIVE& record)
 {
     const bool eigen = record.Publiceren();
-    std::vector<ARCHIVE_KOPPELING> links;
-    boom.MateriaalKoppelingen.ZoekAlle(static_cast<std::uint32_t>(record.Nummer), LinkSoortMateriaal, links);
+    const std::vector<ARCHIVE_KOPPELING> links = boom.MateriaalKoppelingenVan(static_cast<std::uint32_t>(record.Nummer));
     for (const ARCHIVE_KOPPELING& link : links)
         if (((link.Vlaggen & 1u) != 0) != eigen) return 2;
     return eigen ? 1 : 0;
@@ -254,7 +249,7 @@ bool MateriaalBestaat(Stamboom& boom, const ARCHIVE& record)
 
 std::uint32_t MateriaalKoppelingen(Stamboom& boom, const ARCHIVE& record)
 {
-    return boom.MateriaalKoppelingen.AantalMetSleutel(static_cast<std::uint32_t>(record.Nummer), LinkSoortMateriaal);
+    return boom.AantalMateriaalKoppelingen(static_cast<std::uint32_t>(record.Nummer));
 }
 
 QString MateriaalKolomWaarde(Stamboom& boom, const ARCHIVE& record, std::int32_t kolom)
@@ -313,15 +308,8 @@ void SorteerMateriaal(Stamboom& boom, std::vector<ARCHIVE*>& lijst) { SorteerMat
 
 void MateriaalOpnieuwOrdenen(Stamboom& boom)
 {
-    std::unique_lock lock(boom.MateriaalSlot);
-    std::vector<ARCHIVE*> lijst;
-    lijst.reserve(boom.Materiaal.Count());
-    for (std::uint32_t i = 0; i < boom.Materiaal.Count(); ++i) lijst.push_back(boom.Materiaal[i]);
-    const std::vector<std::uint32_t> plaatsen = Volgorde(boom, lijst, Instellingen());
-    std::unordered_map<const ARCHIVE*, std::uint32_t> rang;
-    rang.reserve(lijst.size());
-    for (std::uint32_t r = 0; r < plaatsen.size(); ++r) rang.emplace(lijst[plaatsen[r]], r);
-    boom.Materiaal.Sort([&rang](const ARCHIVE* a, const ARCHIVE* b) { return rang.at(a) < rang.at(b); });
+    boom.MateriaalHerordenen(
+        [&boom](const std::vector<ARCHIVE*>& lijst) { return Volgorde(boom, lijst, Instellingen()); });
 }
 
 void InstalleerMateriaalOrde()

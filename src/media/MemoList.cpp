@@ -5,7 +5,6 @@
 #include "store/JoinFile.h"
 #include "store/StoredRecords.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 #include "tree/nsStamboomSettings.h"
 
 MemoList::~MemoList() { Wis(); }
@@ -38,17 +37,16 @@ void MemoList::Vullen(std::uint32_t persoon, std::int32_t soort, bool publiceren
     std::vector<ARCHIVE> lijst;
     m_boom->GetMateriaal(persoon, LinkSoortPersoon, lijst);
     if (lijst.empty()) return;
-    TxtFile<char16_t>* teksten = m_boom->Tekstbestand(stwf::MateriaalTekst);
-    if (!teksten) return;
+    if (!m_boom->HeeftTekstbestand(stwf::MateriaalTekst)) return;
     const QString materiaalmap = nsStamboomSettings::Path();
     for (const ARCHIVE& record : lijst) {
         if (filter && record.Publiceren() != publiceren) continue;
         const std::int32_t kind = record.Mediasoort;
         if (kind < MediaAfbeelding || kind > MediaGeluid) continue;
         if (filter && soort != MediaNietBepaald && soort != kind) continue;
-        const QString pad = VolledigPad(materiaalmap, teksten->Tekst(record.Pad));
+        const QString pad = VolledigPad(materiaalmap, m_boom->TekstVan(stwf::MateriaalTekst, record.Pad));
         if (pad.isEmpty()) continue;
-        const QString omschrijving = record.Titel ? teksten->Tekst(record.Titel) : QString();
+        const QString omschrijving = record.Titel ? m_boom->TekstVan(stwf::MateriaalTekst, record.Titel) : QString();
         if (vorm == Vorm::Gewoon) {
             Toevoegen(new Memo(m_boom, pad, omschrijving));
             continue;

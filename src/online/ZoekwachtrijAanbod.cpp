@@ -18,7 +18,6 @@
 #include "tree/PersoonLabel.h"
 #include "tree/RelatiesMomentopname.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/TekstenOnthouden.h"
 
@@ -574,8 +573,10 @@ std::size_t ZoekOpdrachtenToevoegen(Stamboom& boom, const std::vector<std::uint3
     std::optional<HuwelijkenMomentopname> huwelijken;
     std::optional<Vooruitlezen> vooruit;
     if (reden != 0 && helpers > 0 && personen.size() >= 2 * Vooruitlezen::kStrook) {
-        if (boom.RelatieIdx.Count() / kRelatiesPerPersoonVoorKopie <= personen.size()) relaties.emplace(boom.RelatieIdx);
-        if (boom.Huwelijken.Count() / kRelatiesPerPersoonVoorKopie <= personen.size()) huwelijken.emplace(boom);
+        if (boom.AantalRecords(stwf::RelatieIdx) / kRelatiesPerPersoonVoorKopie <= personen.size())
+            relaties.emplace(boom);
+        if (boom.AantalRecords(stwf::Huwelijk) / kRelatiesPerPersoonVoorKopie <= personen.size())
+            huwelijken.emplace(boom);
         vooruit.emplace(boom, personen, geforceerd, helpers, relaties ? &*relaties : nullptr,
                         huwelijken ? &*huwelijken : nullptr);
     }

@@ -17,7 +17,6 @@
 #include "platform/VclTypes.h"
 #include "tags/TagTokenNumbers.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 
 #include <QFileInfo>
 
@@ -270,8 +269,8 @@ int SjabExecutor::SettingsTag(Sjab& sjab, const Call& call)
         if (m_tree) v.text = FolderText(m_tree->Map());
         return 0;
     case SettingsRule::TreeSlots:
-        // Count reads the file's length under the file's lock; nothing changes.
-        return number(m_tree ? std::int32_t(const_cast<Stamboom*>(m_tree)->Personen.Count()) : 0);
+        // The count reads the file's length under the file's lock; nothing changes.
+        return number(m_tree ? std::int32_t(m_tree->AantalRecords(stwf::Persoon)) : 0);
     case SettingsRule::TemplateName:
     case SettingsRule::TemplateFolder: {
         QString path = call.in.TemplateFileName();

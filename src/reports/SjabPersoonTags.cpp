@@ -12,10 +12,10 @@
 #include "person/Perel.h"
 #include "platform/VclTypes.h"
 #include "settings/nsStirwenSettings.h"
+#include "store/JoinFile.h"
 #include "tags/TagTokenNumbers.h"
 #include "tree/PublicatieBesluiten.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 
 #include <functional>
 #include <queue>
@@ -197,8 +197,7 @@ QString SjabExecutor::AgeAtDate(const PERSOON& p, std::uint32_t date)
 QString SjabExecutor::StoredTextOf(Sjab& sjab, int store, std::uint32_t number, bool secret)
 {
     if (!m_tree || number == 0) return QString();
-    TxtFile<char16_t>* file = m_tree->Tekstbestand(static_cast<stwf>(store));
-    const QString raw = file ? file->Tekst(number) : QString();
+    const QString raw = m_tree->TekstVan(static_cast<stwf>(store), number);
     if (raw.isEmpty()) return QString();
     if (!secret) CopyReferencedFiles(raw, sjab.OutputFolder());
     if (!raw.contains(u'$') && !raw.contains(QLatin1StringView("[*"))) return raw;
@@ -611,17 +610,15 @@ void SjabExecutor::FillGroupMembers(const SetFill& fill, std::int32_t first)
     const Call& call = fill.call;
     if (!m_tree || first + 1 >= call.parmCount || call.parms[std::size_t(first + 1)].type != Parm::Text) return;
     const QString& wanted = call.parms[std::size_t(first + 1)].text;
-    TxtFile<char16_t>* names = m_tree->Tekstbestand(stwf::GroepTekst);
-    if (!names) return;
-    // The record readers of the tree are not const; these calls only read.
-    Stamboom& tree = const_cast<Stamboom&>(*m_tree);
+    if (!m_tree->HeeftTekstbestand(stwf::GroepTekst)) return;
+    const Stamboom& tree = *m_tree;
     std::vector<std::uint32_t> groups;
-    static_cast<void>(tree.Groepen.ReadAll([&](const GROEP& g, std::uint32_t, bool inUse) {
-        if (inUse && g.Nummer() != 0 && names->Tekst(g.Naam()) == wanted) groups.push_back(g.Nummer());
+    static_cast<void>(tree.DoorloopGroepRecords([&](const GROEP& g) {
+        if (g.Nummer() != 0 && tree.TekstVan(stwf::GroepTekst, g.Naam()) == wanted) groups.push_back(g.Nummer());
     }));
     std::vector<GROEP_KOPPELING> links;
     for (const std::uint32_t group : groups) {
-        if (!tree.GroepKoppelingen.ZoekAlle(group, LinkSoortGroep, links)) continue;
+        if (!tree.GroepKoppelingenVan(group, links)) continue;
         for (const GROEP_KOPPELING& link : links) {
             if (link.Soort2 != LinkSoortPersoon || InSet(fill.set, link.Nummer2)) continue;
             PersoonData d = Element(link.Nummer2, RELATIE_IDX(), 0);
@@ -724,10 +721,10 @@ int SjabExecutor::GroupsTag(const Call& call, const PERSOON& p)
     Stamboom& tree = const_cast<Stamboom&>(*m_tree); // the group readers only read
     std::vector<GROEP> groups;
     tree.GetGroepen(p.Nummer, groups);
-    TxtFile<char16_t>* names = tree.Tekstbestand(stwf::GroepTekst);
+    const bool names = tree.HeeftTekstbestand(stwf::GroepTekst);
     QStringList texts;
     for (const GROEP& g : groups)
-        if (names && g.Naam() != 0) texts << QString(names->Tekst(g.Naam()));
+        if (names && g.Naam() != 0) texts << tree.TekstVan(stwf::GroepTekst, g.Naam());
     call.value.text = texts.join(QStringLiteral(", "));
     return 0;
 }

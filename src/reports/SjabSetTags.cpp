@@ -13,7 +13,6 @@
 
 #include "tags/TagTokenNumbers.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomOpslag.h"
 
 #include <unordered_set>
 
@@ -424,14 +423,11 @@ int SjabExecutor::FillTag(Sjab& sjab, const Call& call)
         BSet* set = SetOfKind(sjab, call, name, BSet::EventSet);
         if (!set) return 0;
         set->Clear();
-        TxtFile<char16_t>* names = m_tree ? m_tree->Tekstbestand(stwf::GroepTekst) : nullptr;
-        if (!names) return 0;
-        // The record reader of the tree is not const; this call only reads.
+        if (!m_tree || !m_tree->HeeftTekstbestand(stwf::GroepTekst)) return 0;
         std::vector<StwEvent> events;
-        static_cast<void>(
-            const_cast<Stamboom&>(*m_tree).Groepen.ReadAll([&](const GROEP& g, std::uint32_t, bool inUse) {
-                if (inUse && g.Nummer() != 0) events.push_back({0, names->Tekst(g.Naam()), true});
-            }));
+        static_cast<void>(m_tree->DoorloopGroepRecords([&](const GROEP& g) {
+            if (g.Nummer() != 0) events.push_back({0, m_tree->TekstVan(stwf::GroepTekst, g.Naam()), true});
+        }));
         AddEvents(*set, events);
         return 0;
     }

@@ -1,6 +1,8 @@
 #include "tree/RelatiesMomentopname.h"
 
 #include "tree/RelatieIndexBestand.h"
+#include "tree/Stamboom.h"
+#include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 
@@ -15,6 +17,8 @@ RelatiesMomentopname::RelatiesMomentopname(const RelatieIndexBestand& index) : m
     m_wijzigingen = MemberFile::Wijzigingen();
     index.KopieerAlle(m_entries);
 }
+
+RelatiesMomentopname::RelatiesMomentopname(const Stamboom& boom) : RelatiesMomentopname(boom.RelatieIdx) {}
 
 bool RelatiesMomentopname::Geldig() const
 {

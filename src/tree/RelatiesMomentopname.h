@@ -18,11 +18,14 @@
 #include <vector>
 
 class RelatieIndexBestand;
+class Stamboom;
 
 class RelatiesMomentopname
 {
 public:
     explicit RelatiesMomentopname(const RelatieIndexBestand& index);
+    // The copy of the tree's relation index.
+    explicit RelatiesMomentopname(const Stamboom& boom);
     RelatiesMomentopname(const RelatiesMomentopname&) = delete;
     RelatiesMomentopname& operator=(const RelatiesMomentopname&) = delete;
 

@@ -817,6 +817,63 @@ public:
     std::uint32_t AantalMateriaalKoppelingen(std::uint32_t materiaal) const;
     [[nodiscard]] bool MateriaalKoppelingWijzigen(const ARCHIVE_KOPPELING& link);
 
+    // ---- what the windows and model libraries ask of the member files beyond
+    //      those copies (StamboomLijsten.cpp)
+
+    // How many records the member file of the key holds: the slots of a data
+    // file (deleted ones included), the entries of a link or index file; 0 for
+    // a text store.
+    std::uint32_t AantalRecords(stwf sleutel) const;
+    // The alias of the member file of the key, as log lines name it; empty for
+    // a key without a file.
+    QString BestandAlias(stwf sleutel) const;
+    // Whether the tree has the text store of the key (from its opening on).
+    bool HeeftTekstbestand(stwf sleutel) const { return Tekstbestand(sleutel) != nullptr; }
+    // The number of the text in the text store of the key; 0 when the store
+    // does not hold it or the tree has no such store.
+    std::uint32_t TekstNummer(stwf sleutel, const QString& tekst) const;
+    // The number of the text the store holds nearest to the text in its order;
+    // 0 when the tree has no such store.
+    std::uint32_t NaasteTekstNummer(stwf sleutel, const QString& tekst) const;
+    // A copy of the first item of the material list, in list order, that past
+    // accepts; false when none does. past is asked under the list's guard.
+    bool ZoekMateriaalDat(const std::function<bool(const ARCHIVE&)>& past, ARCHIVE& uit) const;
+    // The place in the material list where zoek belongs by less: the first
+    // item that less does not put before zoek, else the last place; -1 for an
+    // empty list.
+    std::int32_t MateriaalZoekPlaats(const ARCHIVE& zoek,
+                                     const std::function<bool(const ARCHIVE&, const ARCHIVE&)>& less) const;
+    // Puts the material list in a new order, under its guard: volgorde gets
+    // the listed items in list order and answers, place by place of the new
+    // order, the item's place in the old one.
+    void MateriaalHerordenen(
+        const std::function<std::vector<std::uint32_t>(const std::vector<ARCHIVE*>& lijst)>& volgorde);
+    // The link of the person to the material item, from the person's side;
+    // false when there is none.
+    bool ZoekPersoonMateriaalKoppeling(std::uint32_t persoon, std::uint32_t materiaal, ARCHIVE_KOPPELING& uit) const;
+    // Whether the person's side of a link to the material item is there.
+    bool PersoonMateriaalGekoppeld(std::uint32_t persoon, std::uint32_t materiaal) const;
+    // Material links changed in both directions as one change (their order,
+    // description and publish bit); all or nothing: false when a link is not
+    // there or nothing was written.
+    [[nodiscard]] bool MateriaalKoppelingenWijzigen(const std::vector<ARCHIVE_KOPPELING>& links);
+    // The links of the group to its members, from the group's side in link
+    // order, into links; stop (when given) is asked with argument after each
+    // link. False when there is none or stop answered true (the links read so
+    // far stay).
+    bool GroepKoppelingenVan(std::uint32_t groep, std::vector<GROEP_KOPPELING>& links,
+                             bool (*stop)(void* argument) = nullptr, void* argument = nullptr) const;
+    // Every group record in use, in file order, handed to bezoek; false when
+    // the file could not be read whole.
+    bool DoorloopGroepRecords(const std::function<void(const GROEP&)>& bezoek) const;
+    // The stored relation entry equal to the entry by the full entry order
+    // (person, other person, type, sub-kind, relation code), or none.
+    std::optional<RELATIE_IDX> ZoekRelatieExact(const RELATIE_IDX& entry) const;
+    // The entries weg replaced by erbij in the relation index as one change
+    // (both halves of a pair or neither); false, with index and file as they
+    // were, when refused or not written. The caller keeps the pairs whole.
+    [[nodiscard]] bool RelatiesVervangen(const std::vector<RELATIE_IDX>& weg, const std::vector<RELATIE_IDX>& erbij);
+
     // ---- person texts (StamboomPersoonTeksten.cpp; the ages are in
     // person/Leeftijd.h)
 

@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_map>
 
 std::uint32_t Stamboom::AantalMateriaal() const
 {
@@ -128,4 +129,126 @@ std::uint32_t Stamboom::AantalMateriaalKoppelingen(std::uint32_t materiaal) cons
 bool Stamboom::MateriaalKoppelingWijzigen(const ARCHIVE_KOPPELING& link)
 {
     return MateriaalKoppelingen.Change(link);
+}
+
+std::uint32_t Stamboom::AantalRecords(stwf sleutel) const
+{
+    switch (sleutel) {
+    case stwf::Persoon: return Personen.Count();
+    case stwf::Geboorte: return Geboortes.Count();
+    case stwf::Huwelijk: return Huwelijken.Count();
+    case stwf::Overlijden: return Overlijdens.Count();
+    case stwf::Bronnen: return BronRecords.Count();
+    case stwf::Feit: return Feiten.Count();
+    case stwf::Materiaal: return MateriaalRecords.Count();
+    case stwf::Groep: return Groepen.Count();
+    case stwf::Conditie: return Condities.Count();
+    case stwf::Match: return Matches.Count();
+    case stwf::MatchValue: return ValueAdds.Count();
+    case stwf::MateriaalKoppeling: return MateriaalKoppelingen.Count();
+    case stwf::GroepKoppeling: return GroepKoppelingen.Count();
+    case stwf::FeitKoppeling: return FeitKoppelingen.Count();
+    case stwf::BronKoppeling: return BronKoppelingen.Count();
+    case stwf::RelatieIdx: return RelatieIdx.Count();
+    case stwf::GeboorteIdx: return GeboorteIdx.Count();
+    case stwf::HuwelijkIdx: return HuwelijkIdx.Count();
+    case stwf::OverlijdenIdx: return OverlijdenIdx.Count();
+    case stwf::GroepIdx: return GroepIdx.Count();
+    case stwf::ConditieIdx: return ConditieIdx.Count();
+    case stwf::MatchIdx: return MatchIdx.Count();
+    case stwf::MatchValueIdx: return ValueAddIdx.Count();
+    default: return 0;
+    }
+}
+
+QString Stamboom::BestandAlias(stwf sleutel) const
+{
+    abcFile* bestand = Bestand(sleutel);
+    return bestand ? bestand->GetAlias() : QString();
+}
+
+std::uint32_t Stamboom::TekstNummer(stwf sleutel, const QString& tekst) const
+{
+    TxtFile<char16_t>* store = Tekstbestand(sleutel);
+    return store ? store->FindText(tekst) : 0;
+}
+
+std::uint32_t Stamboom::NaasteTekstNummer(stwf sleutel, const QString& tekst) const
+{
+    TxtFile<char16_t>* store = Tekstbestand(sleutel);
+    return store ? store->FindNearest(tekst) : 0;
+}
+
+bool Stamboom::ZoekMateriaalDat(const std::function<bool(const ARCHIVE&)>& past, ARCHIVE& uit) const
+{
+    std::shared_lock lock(MateriaalSlot);
+    const std::uint32_t aantal = Materiaal.Count();
+    for (std::uint32_t i = 0; i < aantal; ++i) {
+        const ARCHIVE* a = Materiaal[i];
+        if (a && past(*a)) {
+            uit = *a;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int32_t Stamboom::MateriaalZoekPlaats(const ARCHIVE& zoek,
+                                           const std::function<bool(const ARCHIVE&, const ARCHIVE&)>& less) const
+{
+    std::shared_lock lock(MateriaalSlot);
+    return Materiaal.pos(zoek, [&less](const ARCHIVE* a, const ARCHIVE* b) { return less(*a, *b); });
+}
+
+void Stamboom::MateriaalHerordenen(
+    const std::function<std::vector<std::uint32_t>(const std::vector<ARCHIVE*>& lijst)>& volgorde)
+{
+    std::unique_lock lock(MateriaalSlot);
+    std::vector<ARCHIVE*> lijst;
+    lijst.reserve(Materiaal.Count());
+    for (std::uint32_t i = 0; i < Materiaal.Count(); ++i) lijst.push_back(Materiaal[i]);
+    const std::vector<std::uint32_t> plaatsen = volgorde(lijst);
+    std::unordered_map<const ARCHIVE*, std::uint32_t> rang;
+    rang.reserve(lijst.size());
+    for (std::uint32_t r = 0; r < plaatsen.size(); ++r) rang.emplace(lijst[plaatsen[r]], r);
+    Materiaal.Sort([&rang](const ARCHIVE* a, const ARCHIVE* b) { return rang.at(a) < rang.at(b); });
+}
+
+bool Stamboom::ZoekPersoonMateriaalKoppeling(std::uint32_t persoon, std::uint32_t materiaal,
+                                             ARCHIVE_KOPPELING& uit) const
+{
+    return MateriaalKoppelingen.Zoek(persoon, LinkSoortPersoon, materiaal, LinkSoortMateriaal, uit);
+}
+
+bool Stamboom::PersoonMateriaalGekoppeld(std::uint32_t persoon, std::uint32_t materiaal) const
+{
+    return MateriaalKoppelingen.Bestaat(persoon, LinkSoortPersoon, materiaal, LinkSoortMateriaal);
+}
+
+bool Stamboom::MateriaalKoppelingenWijzigen(const std::vector<ARCHIVE_KOPPELING>& links)
+{
+    return MateriaalKoppelingen.WijzigVelden(links);
+}
+
+bool Stamboom::GroepKoppelingenVan(std::uint32_t groep, std::vector<GROEP_KOPPELING>& links,
+                                   bool (*stop)(void* argument), void* argument) const
+{
+    return GroepKoppelingen.ZoekAlle(groep, LinkSoortGroep, links, stop, argument);
+}
+
+bool Stamboom::DoorloopGroepRecords(const std::function<void(const GROEP&)>& bezoek) const
+{
+    return Groepen.ReadAll([&bezoek](const GROEP& g, std::uint32_t, bool inGebruik) {
+        if (inGebruik) bezoek(g);
+    }) == objDataFile::LeesOk;
+}
+
+std::optional<RELATIE_IDX> Stamboom::ZoekRelatieExact(const RELATIE_IDX& entry) const
+{
+    return RelatieIdx.ZoekExact(entry);
+}
+
+bool Stamboom::RelatiesVervangen(const std::vector<RELATIE_IDX>& weg, const std::vector<RELATIE_IDX>& erbij)
+{
+    return RelatieIdx.Vervang(weg, erbij);
 }
