@@ -58,6 +58,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -254,10 +255,22 @@ void ZetStand(QObject* control, const Scherm::Stand& stand)
     }
 }
 
+// The least width of the side panel: its list's tool bar and status texts.
+int ZijpaneelMinimum(const QWidget* links)
+{
+    const QLayout* lijn = links->layout();
+    int minimum = lijn ? lijn->minimumSize().width() : 0;
+    // The list's status texts shorten only where the list is narrower than this.
+    if (const QWidget* status = links->findChild<QWidget*>(QStringLiteral("StatusBar"));
+        status && !status->isHidden())
+        minimum = std::max(minimum, status->sizeHint().width());
+    return minimum;
+}
+
 // The side panel as wide as asked and as the texts of the persons list in it
 // need at the font size; while it is shown never so wide that the window no
-// longer fits the screen beside the person pages, and never narrower than the
-// list's tool bar.
+// longer fits the screen beside the person pages, and never narrower than its
+// least width (ZijpaneelMinimum).
 void ZetZijpaneelBreedte(QWidget* links, int breedte)
 {
     QLayout* lijn = links->layout();
@@ -268,29 +281,88 @@ void ZetZijpaneelBreedte(QWidget* links, int breedte)
         const int rest = venster->minimumSizeHint().width() - links->width();
         breedte = std::min(breedte, scherm->availableGeometry().width() - kader - rest);
     }
-    links->setFixedWidth(std::max(breedte, lijn ? lijn->minimumSize().width() : 0));
+    links->setFixedWidth(std::max(breedte, ZijpaneelMinimum(links)));
 }
 
-// The middle column's scroll area: it asks the height its pages need as far as
-// the screen has room for it beside the window's menus, tool bars and status
-// bar, so that the pages scroll only where the screen is too low for them.
-class MiddenRol : public VerticalScrollArea
+// The middle column's scroll area: it asks the size its pages need as far as
+// the screen has room for it beside the rest of the window (menus, tool bars,
+// status bar, the family panels; the side panel at its least width, for the
+// side panel gives way first), so that the window always fits the screen and
+// the pages scroll, up and down or sideways, only where the screen is too
+// small for them.
+class MiddenRol : public FollowingScrollArea
 {
 public:
-    using VerticalScrollArea::VerticalScrollArea;
+    MiddenRol(QWidget* ouder, QWidget* zijpaneel) : FollowingScrollArea(ouder), m_zijpaneel(zijpaneel) {}
 
     QSize minimumSizeHint() const override
     {
-        QSize minimum = VerticalScrollArea::minimumSizeHint();
-        const QWidget* inhoud = widget();
+        QSize minimum = QScrollArea::minimumSizeHint();
         const QWidget* venster = window();
         const QScreen* scherm = venster->screen();
-        if (!inhoud || !scherm) return minimum;
-        const int kader = venster->frameGeometry().height() - venster->height();
-        const int rest = venster->height() - height();
-        const int ruimte = scherm->availableGeometry().height() - kader - rest;
-        minimum.setHeight(std::max(minimum.height(), std::min(inhoud->minimumSizeHint().height(), ruimte)));
+        if (!widget() || !scherm) return minimum;
+        const QSize inhoud = ContentsMinimum() + QSize(2 * frameWidth(), 2 * frameWidth());
+        const QSize kader = venster->frameGeometry().size() - venster->size();
+        // What the shown side panel can give up before the pages scroll.
+        const int wijkt = m_zijpaneel && !m_zijpaneel->isHidden()
+                              ? m_zijpaneel->width() - ZijpaneelMinimum(m_zijpaneel)
+                              : 0;
+        const QSize ruimte = scherm->availableGeometry().size() - kader - (venster->size() - size()) +
+                             QSize(std::max(0, wijkt), 0);
+        // Room for the vertical scroll bar is kept, as the pages scroll up and
+        // down on any lower screen; a column narrower than its pages scrolls
+        // sideways too, below its pages.
+        const int breed = inhoud.width() + verticalScrollBar()->sizeHint().width();
+        const int breedte = std::min(breed, ruimte.width());
+        const int hoog = inhoud.height() + (breedte < breed ? horizontalScrollBar()->sizeHint().height() : 0);
+        minimum.setWidth(std::max(minimum.width(), breedte));
+        minimum.setHeight(std::max(minimum.height(), std::min(hoog, ruimte.height())));
+        m_gevraagd = minimum;
         return minimum;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        FollowingScrollArea::resizeEvent(event);
+        // The room beside the rest of the window is taken from the window as it
+        // stands: once its layout settles (the family panels' width, the side
+        // panel shown) the least size asked before may no longer be the one.
+        if (minimumSizeHint() != m_gevraagd) updateGeometry();
+    }
+
+private:
+    QPointer<QWidget> m_zijpaneel;
+    mutable QSize m_gevraagd;
+};
+
+// A page of the window's own (the diagnostics, the online information) whose
+// tab is hidden outside test mode: while its tab is hidden the page asks no
+// room of the middle column, where the stack of pages would count it as it
+// counts every page it holds.
+class EigenPagina : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    QSize minimumSizeHint() const override { return TabGetoond() ? QWidget::minimumSizeHint() : QSize(0, 0); }
+    QSize sizeHint() const override { return TabGetoond() ? QWidget::sizeHint() : QSize(0, 0); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // A tab hidden or shown hides or shows its page: the sizes asked change.
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) updateGeometry();
+        return QWidget::event(event);
+    }
+
+private:
+    bool TabGetoond() const
+    {
+        const QWidget* stapel = parentWidget();
+        const auto* tabs = stapel ? qobject_cast<const QTabWidget*>(stapel->parentWidget()) : nullptr;
+        const int index = tabs ? tabs->indexOf(this) : -1;
+        return index < 0 || tabs->isTabVisible(index);
     }
 };
 
@@ -517,12 +589,12 @@ void TFrmPersoon::MaakPanelen()
     PnlInvisible->setAutoFillBackground(true);
     PnlAlignRechts = Paneel(midden, "PnlAlignRechts");
     // The middle column; the person pages put the family panels beside it. The
-    // column scrolls up and down where its pages need more height than the
-    // screen leaves them, so that the window itself always fits the screen; in
-    // width the side panel gives way (ZetZijpaneelBreedte).
+    // column scrolls where its pages need more room than the screen leaves them,
+    // so that the window itself always fits the screen: in width the side panel
+    // gives way first (ZetZijpaneelBreedte), then the column scrolls sideways.
     auto* kolommen = new QHBoxLayout(PnlAlignRechts);
     kolommen->setContentsMargins(0, 0, 0, 0);
-    auto* rol = new MiddenRol(PnlAlignRechts);
+    auto* rol = new MiddenRol(PnlAlignRechts, PnlLinks);
     rol->setObjectName(QStringLiteral("RolMidden"));
     PnlMidden = Paneel(rol, "PnlMidden");
     auto* rechts = new QVBoxLayout(PnlMidden);
@@ -538,7 +610,7 @@ void TFrmPersoon::MaakPanelen()
     // The person pages add their own pages; these two belong to the window.
     for (const auto& [naam, tekst] :
          {std::pair{"TabDebug", "DEBUG"}, std::pair{"TabOnlineInformatie", "Online informatie"}}) {
-        auto* pagina = new QWidget;
+        auto* pagina = new EigenPagina;
         pagina->setObjectName(QString::fromLatin1(naam));
         ZetVclClassName(pagina, QStringLiteral("TTabSheet"));
         PageMain->addTab(pagina, QString::fromLatin1(tekst));
@@ -1054,17 +1126,24 @@ void TFrmPersoon::resizeEvent(QResizeEvent* event)
 
 namespace {
 
-// Whether the window lies over the screen's edge in width or in height at its
-// least size there (grown to it by its layout, not given a larger size).
-std::pair<bool, bool> OverDeRandOpMinimum(const QWidget& venster)
+// Whether the window lies over the screen's edge in width and in height.
+std::pair<bool, bool> OverDeRand(const QWidget& venster)
 {
     const QScreen* scherm = venster.screen();
     if (!venster.isVisible() || !scherm) return {false, false};
     const QRect vak = venster.frameGeometry();
     const QRect ruimte = scherm->availableGeometry();
-    return {(vak.left() < ruimte.left() || vak.right() > ruimte.right()) && venster.width() <= venster.minimumWidth(),
-            (vak.top() < ruimte.top() || vak.bottom() > ruimte.bottom()) &&
-                venster.height() <= venster.minimumHeight()};
+    return {vak.left() < ruimte.left() || vak.right() > ruimte.right(),
+            vak.top() < ruimte.top() || vak.bottom() > ruimte.bottom()};
+}
+
+// Whether the window lies over the screen's edge in width or in height at its
+// least size there (grown to it by its layout, not given a larger size).
+std::pair<bool, bool> OverDeRandOpMinimum(const QWidget& venster)
+{
+    const auto [breed, hoog] = OverDeRand(venster);
+    return {breed && venster.width() <= venster.minimumWidth(),
+            hoog && venster.height() <= venster.minimumHeight()};
 }
 
 } // namespace
@@ -1079,9 +1158,15 @@ bool TFrmPersoon::event(QEvent* event)
     if (event->type() != QEvent::Resize) return gedaan;
     const auto [breed0, hoog0] = OverDeRandOpMinimum(*this);
     if (breed0 || hoog0)
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this, gegroeid = size(), breed0 = breed0, hoog0 = hoog0] {
             // As the window stands now: a size given meanwhile is left alone.
-            const auto [breed, hoog] = OverDeRandOpMinimum(*this);
+            // Still at the size its layout grew it to, the window is brought
+            // back also when its least size has meanwhile gone down (the side
+            // panel gave way, the pages scroll).
+            if (size() != gegroeid) return;
+            const auto [breedNu, hoogNu] = OverDeRand(*this);
+            const bool breed = breed0 && breedNu;
+            const bool hoog = hoog0 && hoogNu;
             if (!breed && !hoog) return;
             // The side panel gives way first, then the window is shrunk and moved.
             if (breed && PnlLinks->isVisible()) ZetZijpaneelBreedte(PnlLinks, PnlLinks->width());

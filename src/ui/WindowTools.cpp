@@ -47,27 +47,52 @@ void KeepFormOnScreen(QWidget* form)
     if (QPoint(x, y) != form->pos()) form->move(x, y);
 }
 
-VerticalScrollArea::VerticalScrollArea(QWidget* parent) : QScrollArea(parent)
+FollowingScrollArea::FollowingScrollArea(QWidget* parent) : QScrollArea(parent)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+}
+
+QSize FollowingScrollArea::ContentsMinimum() const
+{
+    const QWidget* contents = widget();
+    return contents ? contents->minimumSizeHint().expandedTo(contents->minimumSize()) : QSize(0, 0);
+}
+
+bool FollowingScrollArea::eventFilter(QObject* watched, QEvent* event)
+{
+    // The layout around the area keeps the least size it asked before.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+bool FollowingScrollArea::viewportEvent(QEvent* event)
+{
+    // A least size set on contents without a layout of their own (a panel laid
+    // out by hand) reaches the area only as a layout request to its view.
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::viewportEvent(event);
+}
+
+void FollowingScrollArea::showEvent(QShowEvent* event)
+{
+    // Least sizes set on the contents while the area was hidden (on a page not
+    // shown) asked nothing of the layout around it.
+    updateGeometry();
+    QScrollArea::showEvent(event);
+}
+
+VerticalScrollArea::VerticalScrollArea(QWidget* parent) : FollowingScrollArea(parent)
+{
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 QSize VerticalScrollArea::minimumSizeHint() const
 {
     QSize size = QScrollArea::minimumSizeHint();
-    if (const QWidget* contents = widget())
-        size.setWidth(std::max(contents->minimumSizeHint().width(), contents->minimumWidth()) +
-                      verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
+    if (widget())
+        size.setWidth(ContentsMinimum().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
     return size;
-}
-
-bool VerticalScrollArea::eventFilter(QObject* watched, QEvent* event)
-{
-    // The layout around the area keeps the least width it asked before.
-    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
-    return QScrollArea::eventFilter(watched, event);
 }
 
 void FitTextToGeometry(QWidget* form)

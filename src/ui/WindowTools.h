@@ -39,15 +39,31 @@ void ApplyBigEditFont(QObject* component, bool big);
 // (OpenFolderWhenShift).
 bool SelectFolderDialog(QWidget* owner, QString& folder);
 
+// A scroll area whose least size follows its contents' as they change (a page
+// shown, a font size, a least size that a hand layout sets on them): it asks its
+// window's layout again whenever its contents ask theirs, whenever their least
+// size is set and whenever it is shown, so that its window makes room. It
+// scrolls as needed in both directions.
+class FollowingScrollArea : public QScrollArea
+{
+public:
+    explicit FollowingScrollArea(QWidget* parent = nullptr);
+
+protected:
+    // The least size of the contents: their layout's or the one set on them,
+    // whichever is more; 0 x 0 without contents.
+    QSize ContentsMinimum() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+};
+
 // A scroll area that scrolls up and down only: as wide as its contents need, as
 // low as its window allows. Its least width follows the contents' as they
 // change (a page shown, a font size), so that its window makes room.
-class VerticalScrollArea : public QScrollArea
+class VerticalScrollArea : public FollowingScrollArea
 {
 public:
     explicit VerticalScrollArea(QWidget* parent = nullptr);
     QSize minimumSizeHint() const override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };

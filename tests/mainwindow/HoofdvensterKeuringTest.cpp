@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -78,8 +79,10 @@ protected:
     // partly off it, a side panel stored wider than the screen leaves room for
     // beside the person pages, and pages that need more height than the screen
     // has: the window lies on the screen, the pages scroll up and down inside
-    // it, the side panel gives way down to its list's tool bar, and no control
-    // of the window's frame reaches outside its parent.
+    // it, the side panel gives way down to its list's tool bar and status
+    // texts, and where the pages are still wider than the room left them they
+    // scroll sideways; no control of the window's frame reaches outside its
+    // parent.
     void KrappeRuimte()
     {
         const QString pad = BoomMetBladwijzers();
@@ -112,6 +115,14 @@ protected:
         auto* lijst = w.PnlLinks->findChild<TcmpPersonenlijst*>();
         ASSERT_NE(lijst, nullptr);
         EXPECT_GE(w.PnlLinks->width(), lijst->ToolBar1->width());
+        // At this font size the pages, the family panels and the side panel at
+        // its least are wider than the screen: the side panel has given way as
+        // far as it goes, and the pages scroll sideways.
+        EXPECT_LE(w.PnlLinks->width(), std::max(w.PnlLinks->layout()->minimumSize().width(),
+                                                lijst->StatusBar->sizeHint().width()));
+        EXPECT_TRUE(rol->horizontalScrollBar()->isVisible());
+        EXPECT_GT(rol->widget()->width(), rol->viewport()->width());
+        EXPECT_GT(rol->horizontalScrollBar()->maximum(), 0);
         // The frame's own panels; the person pages inside them are theirs.
         QStringList frame;
         for (const QString& gebrek : passen::Buiten(w))
@@ -198,21 +209,11 @@ TEST_F(HoofdvensterKeuring, ZonderStamboomPastOpEenLaptopschermBijElkeLettergroo
 
 TEST_F(HoofdvensterKeuring, MetStamboomPastOpEenLaptopschermBijElkeLettergrootte)
 {
-    // Waiting: the person pages now grow with the font and the middle column
-    // scrolls up and down, but at these sizes the widened pages and the side
-    // panel together are wider than the laptop screen, and the column does not
-    // yet scroll or give way sideways. The check runs again once it does.
-    GTEST_SKIP() << "wacht op de breedte van de middenkolom met stamboom";
     KeurInKind("met");
 }
 
 TEST_F(HoofdvensterKeuring, BijKrappeRuimteSchuivenDePaginasEnBlijftHetVensterOpHetScherm)
 {
-    // Waiting: the person pages now grow with the font and the middle column
-    // scrolls up and down, but at these sizes the widened pages and the side
-    // panel together are wider than the laptop screen, and the column does not
-    // yet scroll or give way sideways. The check runs again once it does.
-    GTEST_SKIP() << "wacht op de breedte van de middenkolom met stamboom";
     KeurInKind("krap");
 }
 

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSet>
@@ -116,6 +117,35 @@ protected:
     QSet<QString> m_gerold;
 };
 
+// A page whose tab is hidden (the online information outside test mode) asks
+// no height of the middle column: the pages are as low as the tallest page a
+// user can reach, at the largest font size where the hidden page needs more.
+TEST_F(PersoonPaginasKeuring, EenVerborgenPaginaVraagtGeenHoogte)
+{
+    nsStirwenSettings::PreferencesMain.FontSize = 16;
+    Open(9);
+    TFrmPersoon& w = Venster();
+    QApplication::processEvents();
+    auto* online = w.findChild<QWidget*>(QStringLiteral("TabOnlineInformatie"));
+    ASSERT_NE(online, nullptr);
+    ASSERT_FALSE(w.PageMain->isTabVisible(w.PageMain->indexOf(online)));
+    int hoogste = 0;
+    for (int i = 0; i < w.PageMain->count(); ++i)
+        if (w.PageMain->isTabVisible(i))
+            hoogste = std::max(hoogste, w.PageMain->widget(i)->minimumSizeHint().height());
+    // The hidden page would need more than every page shown.
+    ASSERT_NE(online->layout(), nullptr);
+    const int verborgen = online->layout()->totalMinimumSize().height();
+    ASSERT_GT(verborgen, hoogste + 20);
+    const int kop = w.PageMain->height() - w.PageMain->currentWidget()->height();
+    EXPECT_LT(w.PageMain->minimumSizeHint().height(), kop + verborgen);
+    // Shown, it is counted.
+    w.PageMain->setTabVisible(w.PageMain->indexOf(online), true);
+    w.PageMain->setCurrentWidget(online);
+    QApplication::processEvents();
+    EXPECT_GE(w.PageMain->minimumSizeHint().height(), kop + verborgen);
+}
+
 // The check itself, in a child whose screen is the laptop's.
 TEST_F(PersoonPaginasKeuring, Kind)
 {
@@ -151,11 +181,6 @@ TEST_F(PersoonPaginasKeuring, Kind)
 
 TEST_F(PersoonPaginasKeuring, MetStamboomPassenOpEenLaptopschermBijElkeLettergrootte)
 {
-    // Waiting: the person pages now grow with the font and the middle column
-    // scrolls up and down, but at these sizes the widened pages and the side
-    // panel together are wider than the laptop screen, and the column does not
-    // yet scroll or give way sideways. The check runs again once it does.
-    GTEST_SKIP() << "wacht op de breedte van de middenkolom met stamboom";
     TempDir dir;
     const QString scherm = dir.WriteText(
         QStringLiteral("laptop.json"),

@@ -3,10 +3,12 @@
 #include "settings/SettingsFixture.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,6 +91,44 @@ TEST_F(WindowToolsTest, VerticalScrollAreaIsAsWideAsItsContentsButNotAsHigh)
     EXPECT_GE(rol.minimumSizeHint().width(), 400);
     EXPECT_LT(rol.minimumSizeHint().height(), 200);
     EXPECT_EQ(rol.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+// Contents laid out by hand (no layout of their own) that get a larger least
+// width: the area beside another widget in a shown window asks its layout again,
+// and the window widens so that the contents are not cut. The least width is set
+// while the area is shown, or while it is on a page not shown, after which the
+// page is shown.
+TEST_F(WindowToolsTest, VerticalScrollAreaFollowsALeastWidthSetOnHandLaidContents)
+{
+    for (const bool opVerborgenPagina : {false, true}) {
+        SCOPED_TRACE(opVerborgenPagina ? "op een verborgen pagina" : "getoond");
+        QWidget venster;
+        auto* rij = new QHBoxLayout(&venster);
+        rij->addWidget(new QLabel(QStringLiteral("Naast")));
+        auto* paginas = new QTabWidget;
+        rij->addWidget(paginas);
+        paginas->addTab(new QLabel(QStringLiteral("Eerste")), QStringLiteral("Eerste"));
+        auto* pagina = new QWidget;
+        auto* rand = new QVBoxLayout(pagina);
+        auto* rol = new VerticalScrollArea;
+        rand->addWidget(rol);
+        auto* inhoud = new QWidget;
+        inhoud->setMinimumSize(100, 50);
+        rol->setWidget(inhoud);
+        paginas->addTab(pagina, QStringLiteral("Tweede"));
+        paginas->setCurrentIndex(opVerborgenPagina ? 0 : 1);
+        venster.show();
+        QCoreApplication::processEvents();
+        ASSERT_LT(venster.width(), 600);
+        inhoud->setMinimumSize(600, 50);
+        QCoreApplication::processEvents();
+        paginas->setCurrentIndex(1);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_GE(rol->viewport()->width(), 600);
+        EXPECT_GE(inhoud->width(), 600);
+        EXPECT_GE(venster.width(), 600);
+    }
 }
 
 TEST_F(WindowToolsTest, BigEditFontOnlyForEditsAndMemosAndOnlyWhenAsked)
