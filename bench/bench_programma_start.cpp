@@ -1,7 +1,8 @@
 // The whole program as the user starts it: the real executable, started afresh
 // on the offscreen platform with a settings folder of its own (fresh HOME and
-// XDG folders), given a generated tree on its command line, or nothing (an
-// empty start). Per run: the time from the start of the process to the main
+// XDG folders, and a copy of the program in a folder of its own, where it keeps
+// its program settings), given a generated tree on its command line, or
+// nothing (an empty start). Per run: the time from the start of the process to the main
 // window painted (venster_ms) and to the first person painted in it
 // (persoon_ms), both as the program marks them itself (STIRWEN_STARTMELDING,
 // mainwindow/StartMelding.h), and the resident and anonymous memory of the
@@ -111,11 +112,51 @@ struct Meting
     double cpuMs = -1;
 };
 
+// A file of the program in the folder of the copy: a hard link where the
+// file system allows it (no bytes copied, and no symbolic link that the
+// program's own opening would refuse), a copy otherwise.
+bool Plaats(const QString& bron, const QString& doel)
+{
+    if (::link(QFile::encodeName(bron).constData(), QFile::encodeName(doel).constData()) == 0) return true;
+    return QFile::copy(bron, doel);
+}
+
+// The program keeps its program settings (the last tree opened among them)
+// and its log beside its executable: each run starts a copy of the program in
+// a folder of its own, so that no run finds what an earlier one left there
+// (an empty start would otherwise open the tree of the run before it). The
+// web module and the shipped templates come along as the program finds them.
+QString ProgrammaKopie(const QString& map)
+{
+    const QFileInfo programma(Programma());
+    const QString kopie = map + QLatin1Char('/') + programma.fileName();
+    if (!Plaats(programma.filePath(), kopie)) return QString();
+    QFile::setPermissions(kopie, QFile::permissions(programma.filePath()));
+    const QDir bron = programma.dir();
+    for (const QString& naam : bron.entryList({QStringLiteral("stirwen_web*")}, QDir::Files))
+        Plaats(bron.filePath(naam), map + QLatin1Char('/') + naam);
+    const QString sjablonen = bron.filePath(QStringLiteral("Stirwen-sjablonen"));
+    QDirIterator it(sjablonen, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString pad = it.next();
+        const QString doel = map + QStringLiteral("/Stirwen-sjablonen/") + QDir(sjablonen).relativeFilePath(pad);
+        QDir().mkpath(QFileInfo(doel).path());
+        Plaats(pad, doel);
+    }
+    return kopie;
+}
+
 // One fresh process; false with the reason when its marks did not come.
 bool EenRun(const QString& container, Meting& m, std::string& reden)
 {
     QTemporaryDir thuis;
     const QString t = thuis.path();
+    QTemporaryDir programmaMap;
+    const QString programma = ProgrammaKopie(programmaMap.path());
+    if (programma.isEmpty()) {
+        reden = "the program could not be placed in a folder of its own";
+        return false;
+    }
     for (const char* sub : {"/.config", "/.local/share", "/.cache", "/Documents"})
         QDir().mkpath(t + QString::fromLatin1(sub));
     QProcessEnvironment omgeving = QProcessEnvironment::systemEnvironment();
@@ -138,7 +179,7 @@ bool EenRun(const QString& container, Meting& m, std::string& reden)
     const char* wacht = container.isEmpty() ? "venster" : "persoon";
 
     const Klok::time_point start = Klok::now();
-    proces.start(Programma(), argumenten);
+    proces.start(programma, argumenten);
     if (!proces.waitForStarted(10000)) {
         reden = "the program did not start";
         return false;

@@ -97,9 +97,18 @@ void StwVersion::ReadFromFile()
         ReadTreeFileVersion();
     } else if (extension == QLatin1String("qplg")) {
         ReadPluginVersion();
-    } else if (extension.isEmpty() && ReadVersionMarker(m_fileName)) {
-        // Executables here carry no extension; ours are known by their marker block.
-        ReadFileVersion();
+    } else if (extension.isEmpty()) {
+        // Executables here carry no extension; ours are known by their marker
+        // block, looked for once (an executable is large).
+        if (const std::optional<VersionMarkerNumbers> found = ReadVersionMarker(m_fileName)) {
+            m_major = found->major;
+            m_minor = found->minor;
+            m_release = found->release;
+            m_build = found->build;
+            m_status = Valid;
+        } else {
+            ReadFileDate();
+        }
     } else {
         ReadFileDate();
     }

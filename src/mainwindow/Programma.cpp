@@ -423,7 +423,9 @@ int Start(int argc, char** argv)
     nsStirwen::ZetPrivacyForCurrentThread(false);
     QThread::currentThread()->setObjectName(QStringLiteral("Stirwen - main"));
     StwThread::NameThreadForDebugging(QStringLiteral("Stirwen - main"));
-    const StwVersion versie(QCoreApplication::applicationFilePath());
+    // The version block compiled in is the one the executable file holds:
+    // taken from memory, not by reading the whole file.
+    const StwVersion versie = StwVersion::RunningProgram();
     nsStirwen::ZetBuildKind(testSchakelaar, versie);
     nsStirwen::NaturalTextCompare = IsWindows7OrLater();
 

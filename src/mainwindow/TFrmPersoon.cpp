@@ -712,7 +712,7 @@ bool TFrmPersoon::Opstarten(const QString& staart)
     }
     MenuTaalClick();
 
-    const StwVersion versie(QCoreApplication::applicationFilePath());
+    const StwVersion versie = StwVersion::RunningProgram();
     nsStirwen::ZetVersionCaption(Vertaal(QStringLiteral("versie")) + QLatin1Char(' ') +
                                  versie.Text(QStringLiteral("-")));
     nsStirwen::ProgramVersionNumber = versie.Number();

@@ -372,10 +372,17 @@ void ApplyScreenFonts()
     if (!qApp) return;
     QFont font = QApplication::font();
     font.setPointSize(std::max(1, FontSize() * 9 / 10));
+    // Every form is styled with them, and each font set passes a change to
+    // every widget of the program: the fonts in place are not set again.
+    static const QCoreApplication* gezetVoor = nullptr;
+    static QFont gezet;
+    if (gezetVoor == qApp && gezet == font && gezet.resolveMask() == font.resolveMask()) return;
     QToolTip::setFont(font);
     QApplication::setFont(font, "QMenu");
     QApplication::setFont(font, "QMenuBar");
     QApplication::setFont(font, "QMessageBox");
+    gezetVoor = qApp;
+    gezet = font;
 }
 
 void KeepOnScreen(QWidget* window)

@@ -100,7 +100,9 @@ QList<QPixmap> Personenlijstplaatjes()
             Toestemming()};
 }
 
-QList<QPixmap> Roosterplaatjes()
+namespace {
+
+QList<QPixmap> MaakRoosterplaatjes()
 {
     QList<QPixmap> uit(18);
     for (int niveau = 0; niveau < 4; ++niveau)
@@ -116,6 +118,18 @@ QList<QPixmap> Roosterplaatjes()
     uit[15] = Uitgesloten();
     uit[17] = Toestemming();
     return uit;
+}
+
+} // namespace
+
+QList<QPixmap> Roosterplaatjes()
+{
+    // Painted once: every grid of the person pages asks for them while the
+    // main window is made, and the pictures are shared between the copies.
+    // Never freed: a static list would free its pictures after the
+    // application has gone.
+    static const QList<QPixmap>* const plaatjes = new QList<QPixmap>(MaakRoosterplaatjes());
+    return *plaatjes;
 }
 
 } // namespace SymboolPlaatjes

@@ -3,13 +3,16 @@
 #include "settings/SettingsFixture.h"
 #include "ui/grid/TAdvStringGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
 
 namespace {
 
@@ -151,6 +154,24 @@ TEST_F(StirwenFormTest, FontsFollowTheFontSizeWithoutMovingControls)
     EXPECT_EQ(form.edit->font().pixelSize(), 12 * form.edit->logicalDpiY() / 72);
     EXPECT_EQ(form.label->font().pixelSize(), 12 * form.label->logicalDpiY() / 72);
     EXPECT_EQ(form.edit->geometry(), MetLetterhoogte(*form.edit, QRect(30, 9, 120, 26)));
+}
+
+// Menus, menu bars, message boxes and tool tips take nine tenths of the font
+// size; a form styled after the size changed brings them the new size, also
+// after forms styled at the old size left them as they were.
+TEST_F(StirwenFormTest, ScreenFontsFollowTheFontSizeFormAfterForm)
+{
+    for (const int maat : {10, 10, 20, 20, 10}) {
+        nsStirwenSettings::PreferencesMain.FontSize = maat;
+        DesignedForm form(StirwenForm::bsDialog);
+        const int punten = maat * 9 / 10;
+        EXPECT_EQ(QApplication::font("QMenu").pointSize(), punten) << maat;
+        EXPECT_EQ(QApplication::font("QMenuBar").pointSize(), punten) << maat;
+        EXPECT_EQ(QApplication::font("QMessageBox").pointSize(), punten) << maat;
+        EXPECT_EQ(QToolTip::font().pointSize(), punten) << maat;
+        QMenu menu;
+        EXPECT_EQ(menu.font().pointSize(), punten) << maat;
+    }
 }
 
 TEST_F(StirwenFormTest, ReadOnlyModeLocksEditsAndDisablesChoicesButNotButtons)
