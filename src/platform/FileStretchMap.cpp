@@ -1,5 +1,6 @@
 #include "platform/FileStretchMap.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -38,6 +39,19 @@ void FileStretchMap::Vrij() noexcept
     m_map = nullptr;
     m_lengte = 0;
     m_voor = 0;
+}
+
+void FileStretchMap::LaatVrij(std::size_t van, std::size_t bytes) const
+{
+    const long pagina = ::sysconf(_SC_PAGESIZE);
+    if (!m_map || pagina <= 0 || van >= Size()) return;
+    const auto p = static_cast<std::size_t>(pagina);
+    bytes = std::min(bytes, Size() - van);
+    // Only the pages wholly inside: those at the ends hold bytes outside it.
+    const std::size_t begin = (m_voor + van + p - 1) / p * p;
+    const std::size_t eind = (m_voor + van + bytes) / p * p;
+    if (eind <= begin) return;
+    (void)::madvise(static_cast<char*>(m_map) + begin, eind - begin, MADV_DONTNEED);
 }
 
 FileStretchMap FileStretchMap::Map(int descriptor, std::uint64_t offset, std::size_t bytes)

@@ -29,6 +29,14 @@ public:
     unsigned char* Data() const { return m_map ? static_cast<unsigned char*>(m_map) + m_voor : nullptr; }
     std::size_t Size() const { return m_map ? m_lengte - m_voor : 0; }
 
+    // Lets go of the whole pages within [van, van + bytes) of Data(): the
+    // process keeps no memory for them, and a page no write copied is read
+    // again from the file (as a rule still in the system's cache) when it is
+    // next used. A page a write copied would lose the write: only for a
+    // stretch in which nothing was written. Nothing when the system does not
+    // take it.
+    void LaatVrij(std::size_t van, std::size_t bytes) const;
+
 private:
     void Vrij() noexcept;
 

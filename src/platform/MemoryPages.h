@@ -20,3 +20,10 @@ void UnmapZeroedBytes(std::uint8_t* p, std::size_t n);
 void* MapFileCopyOnWrite(int fd, std::size_t length);
 // Gives back what MapFileCopyOnWrite(fd, length) gave; null is allowed.
 void UnmapFileBytes(void* at, std::size_t length);
+// Lets go of the pages wholly inside [at, at + bytes) of a private map of a
+// file that hold the file's bytes (no write copied them): the process keeps no
+// memory for them, and they are read again from the file (as a rule still in
+// the system's cache) when next used. A page a write copied keeps the write.
+// Only while no other thread writes into the stretch. False when the system
+// could not tell the pages apart (then some or none were let go).
+bool LetGoOfFilePages(void* at, std::size_t bytes);

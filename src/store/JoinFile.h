@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "platform/MemoryPages.h"
 #include "platform/StwError.h"
 
 #include <algorithm>
@@ -289,6 +290,7 @@ public:
         std::lock_guard lock(m_index.Mutex());
         const bool ok = m_index.Read();
         NeemBalans();
+        LaatKaartGaan();
         return ok;
     }
 
@@ -696,6 +698,18 @@ private:
         });
         m_balans = balans;
         m_balansBekend = true;
+    }
+
+    // After the pass of NeemBalans, which read every entry, while from now on
+    // a search reads a few pages: the pages of a map of the file (IndexFile.h)
+    // are let go again, to be read from the file where they are used; a page a
+    // change copied keeps it, and entries read into memory keep theirs (the
+    // system tells them apart). Under the lock.
+    void LaatKaartGaan()
+    {
+        m_index.ForEachRun(0, m_index.Count(), [](const char* bytes, std::uint32_t n) {
+            (void)LetGoOfFilePages(const_cast<char*>(bytes), std::size_t{n} * sizeof(T));
+        });
     }
 
     // The entries with exactly this key.

@@ -4,8 +4,10 @@
 
 #include "base/DeveloperLog.h"
 
+#include <QAbstractEventDispatcher>
 #include <QString>
 
+#include <chrono>
 #include <exception>
 #include <numeric>
 
@@ -43,6 +45,20 @@ void Feitenlijst::Start(const Stamboom& boom, std::function<Staat(const std::ato
         m_geldig = std::make_shared<std::atomic<bool>>(true);
         m_stop.store(false);
         m_staat.store(Staat::Bezig);
+        m_ordenen = true;
+    }
+    // The order waits for the event loop of this thread, when one runs here.
+    if (IsMainThread()) {
+        if (QAbstractEventDispatcher* lus = QAbstractEventDispatcher::instance()) {
+            {
+                std::lock_guard slot(m_slot);
+                m_ordenen = false;
+            }
+            m_rust = QObject::connect(lus, &QAbstractEventDispatcher::aboutToBlock, [this] {
+                Orden();
+                VergeetRust();
+            });
+        }
     }
     m_werker = std::make_unique<FeitenWerker>([this, werk = std::move(werk)] {
         StwThread::NameThreadForDebugging(QStringLiteral("Feiten lezen"));
@@ -73,6 +89,36 @@ void Feitenlijst::Stop()
         m_werker.reset();
     }
     m_lezer.Los();
+    VergeetRust();
+}
+
+void Feitenlijst::VergeetRust()
+{
+    if (m_rust) QObject::disconnect(m_rust);
+    m_rust = {};
+}
+
+void Feitenlijst::Orden() const
+{
+    std::lock_guard slot(m_slot);
+    OrdenOnder();
+}
+
+void Feitenlijst::OrdenOnder() const
+{
+    if (m_ordenen) return;
+    m_ordenen = true;
+    m_veranderd.notify_all();
+}
+
+void Feitenlijst::WachtOpOrdenen(const std::atomic<bool>& stop) const
+{
+    std::unique_lock slot(m_slot);
+    while (!m_ordenen) {
+        if (stop.load(std::memory_order_relaxed)) throw FeitenlijstGestopt{};
+        // A stop does not notify: looked at a few times within its 100 ms.
+        m_veranderd.wait_for(slot, std::chrono::milliseconds(10));
+    }
 }
 
 void Feitenlijst::Ongeldig()
@@ -192,6 +238,7 @@ void Feitenlijst::WachtOpWerker() const
     if (Stand() == Staat::Klaar) return;
     std::unique_lock slot(m_slot);
     for (Staat staat = m_staat.load(); staat == Staat::Bezig || staat == Staat::Gelezen; staat = m_staat.load()) {
+        OrdenOnder();
         if (IsMainThread() && m_werker && !m_werker->Finished()) {
             // The worker's calls to the main thread are served meanwhile.
             slot.unlock();
@@ -208,6 +255,8 @@ void Feitenlijst::WachtOp(std::unique_lock<std::mutex>& slot, bool heel) const
     for (;;) {
         const Staat staat = m_staat.load();
         if (staat == Staat::Bezig || (heel && staat == Staat::Gelezen)) {
+            // A reader of the order waits for it from now.
+            if (heel) OrdenOnder();
             if (heel && IsMainThread() && m_werker && !m_werker->Finished()) {
                 slot.unlock();
                 m_werker->WaitFor();

@@ -7,6 +7,12 @@
 //   its number (Find, Get, HighestNumber, Count): what showing a person needs.
 // - Ordered: the list itself, in FeitLess order. The calls that walk or change
 //   the order (operator[], AppendTo, Insert, remove, Add, Lijst) wait for it.
+// The order waits for the program: its keys take more memory than the facts
+// themselves, and the window opened with the tree need not share the memory or
+// the processor with them while it is built and first painted. The fill orders
+// once the main thread's event loop first waits for events after the start, or
+// at once when a reader needs the order (or no loop runs on the starting
+// thread). Found by number, the facts are there before that.
 // A call waits until its step is done, so no reader sees an unfinished list. A
 // fill that was stopped before it ended (the tree switched its files' mode, or
 // a repair stopped the workers) is made again on the thread of the first call
@@ -27,6 +33,8 @@
 #include "store/GenericList.h"
 #include "store/StoredRecords.h"
 #include "tree/BoomLezers.h"
+
+#include <QMetaObject>
 
 #include <algorithm>
 #include <atomic>
@@ -141,6 +149,11 @@ public:
     GenericList<FEIT>& Ongewacht() { return m_lijst; }
     // Waits for a fill on a worker only (a stopped one is left empty).
     void WachtOpWerker() const;
+    // The fill, between its steps: waits until the order may be made (see
+    // above); throws FeitenlijstGestopt when stopped meanwhile.
+    void WachtOpOrdenen(const std::atomic<bool>& stop) const;
+    // The order may be made from now on.
+    void Orden() const;
     // The list was filled by its owner (after a stop or a failure).
     void Heel();
 
@@ -160,6 +173,9 @@ private:
     // Onderbroken is filled here.
     void WachtOp(std::unique_lock<std::mutex>& slot, bool heel) const;
     void Eind(Staat staat);
+    // Under m_slot.
+    void OrdenOnder() const;
+    void VergeetRust();
     void Ongeldig();
     FEIT* ZoekGelezen(std::uint32_t nummer) const;
     bool UitBlok(const FEIT* f) const;
@@ -181,6 +197,10 @@ private:
     // Whether a report of a failure still concerns this list's fill.
     std::shared_ptr<std::atomic<bool>> m_geldig;
     std::atomic<bool> m_stop{false};
+    // Whether the fill may order (under m_slot), and the watch on the main
+    // thread's event loop that allows it.
+    mutable bool m_ordenen = true;
+    QMetaObject::Connection m_rust;
     std::unique_ptr<StwThread> m_werker;
     BoomLezers::Inschrijving m_lezer;
 };

@@ -101,19 +101,36 @@ std::optional<GelezenPersonen> LeesPersoonRecordsInKaart(int fd, qint64 begin, s
     std::vector<PERSOON*> records;
     records.reserve(aantal);
     OpgeslagenVolgorde::RecordHash hash;
+    // The slots whose Slot was written (their pages are the process's own now).
+    std::vector<std::uint32_t> geschreven;
     for (std::uint32_t n = 0; n < aantal; ++n) {
         const unsigned char* slot = slots + std::size_t{n} * kSlot;
         if (slot[0] != 0 || slot[1] != 0 || slot[2] != 0 || slot[3] != 0) continue;
         auto* persoon = std::launder(reinterpret_cast<PERSOON*>(eerste + std::size_t{n} * kSlot));
-        if (persoon->Slot != static_cast<std::int32_t>(n)) persoon->Slot = static_cast<std::int32_t>(n);
+        if (persoon->Slot != static_cast<std::int32_t>(n)) {
+            persoon->Slot = static_cast<std::int32_t>(n);
+            geschreven.push_back(n);
+        }
         hash.Voeg(persoon, sizeof(PERSOON), n);
         records.push_back(persoon);
     }
     gelezen.hash = hash.Waarde();
     gelezen.uitkomst = objDataFile::LeesOk;
     gelezen.aantal = records.size();
+    const FileStretchMap& map = *kaart;
     gelezen.geindexeerd =
         objPersonenLijst::IndexeerInPlaats(std::move(kaart), eerste, kSlot, aantal, std::move(records));
+    // Every slot was read once, here and by the index; from now on a few are
+    // read at a time (a person shown, a row of a list). The pages read are let
+    // go, to be read again from the system's cache where needed: else all of a
+    // million persons' slots stayed in the program's memory. Not the pages of
+    // a slot written above, nor anything written from now on.
+    std::size_t van = 0;
+    for (const std::uint32_t n : geschreven) {
+        map.LaatVrij(van, std::size_t{n} * kSlot - van);
+        van = std::size_t{n + 1} * kSlot;
+    }
+    map.LaatVrij(van, std::size_t{aantal} * kSlot - van);
     return gelezen;
 }
 

@@ -915,6 +915,7 @@ Feitenlijst::Staat Stamboom::VulFeitenlijstOpWerker(const std::atomic<bool>& sto
     const std::size_t aantal = blok.size();
     // From here a fact is found by its number while the list is ordered.
     FEIT* const begin = FeitenLijst.Gelezen(std::move(blok));
+    FeitenLijst.WachtOpOrdenen(stop);
     std::vector<FEIT*> feiten(aantal);
     for (std::size_t i = 0; i < aantal; ++i)
         feiten[i] = begin + i;

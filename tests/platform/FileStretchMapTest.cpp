@@ -124,3 +124,46 @@ TEST(FileStretchMap, KeepsNoLockOfTheStreamItWasMadeThrough)
     ASSERT_TRUE(QFile::remove(pad));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(kaart.Data()), 3000), inhoud.mid(4000, 3000));
 }
+
+// Pages let go show the file's bytes again: a write into a page wholly inside
+// the stretch let go is gone, one in a page at either end of it stays.
+TEST(FileStretchMap, LettingGoOfAStretchDropsOnlyItsWholePages)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString pad = tmp.filePath(QStringLiteral("slots"));
+    const QByteArray inhoud = Patroon(6 * 4096);
+    {
+        QFile f(pad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(inhoud), inhoud.size());
+    }
+    StwFileStream in(pad, StwOpenMode::Read);
+    // From an offset inside a page, as the slots of a member lie in a container.
+    constexpr std::uint64_t kVan = 1000;
+    FileStretchMap kaart = FileStretchMap::Map(in.NativeHandle(), kVan, std::size_t(inhoud.size()) - kVan);
+    ASSERT_TRUE(kaart);
+    const auto byte = [&inhoud](std::size_t i) { return static_cast<unsigned char>(inhoud[qsizetype(kVan + i)]); };
+    // Data() offsets: page k of the file holds [k * 4096 - kVan, (k + 1) * 4096 - kVan).
+    const std::size_t binnen = 2 * 4096 - kVan + 10;   // in file page 2
+    const std::size_t beginRand = 1 * 4096 - kVan + 5; // in file page 1
+    const std::size_t eindRand = 4 * 4096 - kVan + 5;  // in file page 4
+    for (const std::size_t i : {binnen, beginRand, eindRand})
+        kaart.Data()[i] = static_cast<unsigned char>(~byte(i));
+    // File pages 1 and 4 are only partly inside [beginRand + 1, eindRand).
+    kaart.LaatVrij(beginRand + 1, eindRand - beginRand - 1);
+    EXPECT_EQ(kaart.Data()[binnen], byte(binnen)) << "a whole page let go shows the file again";
+    EXPECT_EQ(kaart.Data()[beginRand], static_cast<unsigned char>(~byte(beginRand))) << "the page at the start stays";
+    EXPECT_EQ(kaart.Data()[eindRand], static_cast<unsigned char>(~byte(eindRand))) << "the page at the end stays";
+    // Stretches past the end, empty or of no whole page change nothing.
+    kaart.LaatVrij(kaart.Size(), 4096);
+    kaart.LaatVrij(0, 0);
+    kaart.LaatVrij(eindRand - 10, 100);
+    EXPECT_EQ(kaart.Data()[eindRand], static_cast<unsigned char>(~byte(eindRand)));
+    // Every other byte is the file's, read again where let go.
+    for (std::size_t i = 0; i < kaart.Size(); ++i) {
+        if (i == beginRand || i == eindRand) continue;
+        ASSERT_EQ(kaart.Data()[i], byte(i)) << i;
+    }
+    EXPECT_EQ(LeesAlles(pad), inhoud);
+}

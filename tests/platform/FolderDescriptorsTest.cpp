@@ -1,7 +1,8 @@
 // The descriptor walks of folders: each kind of entry named as it is, never
 // through a link; files opened below a folder only when they are regular files;
 // the beneath test refusing a link and a step out of the folder; syncing several
-// files side by side; zeroed pages from the system.
+// files side by side; zeroed pages from the system; the pages of a file map
+// let go without losing a byte.
 
 #include "platform/FolderDescriptors.h"
 #include "platform/MemoryPages.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -228,4 +230,43 @@ TEST(MemoryPages, AFileMapShowsTheFileAndKeepsItsWritesToItself)
     UnmapFileBytes(at, std::size_t(inhoud.size()));
     UnmapFileBytes(nullptr, 10);
     EXPECT_EQ(MapFileCopyOnWrite(-1, 4096), nullptr);
+}
+
+// Letting go of a map's pages keeps every byte: those of the file are read again
+// from it, a page a write copied keeps the write; memory of the process that
+// is no map of a file keeps its bytes too.
+TEST(MemoryPages, LettingGoOfFilePagesKeepsTheFileAndEveryWrite)
+{
+    Map map;
+    const QString pad = map.pad + QStringLiteral("/slots");
+    QByteArray inhoud(8 * 4096, '\0');
+    for (int i = 0; i < inhoud.size(); ++i)
+        inhoud[i] = char(i * 13 + i / 4096);
+    Schrijf(pad, inhoud);
+    char* at = nullptr;
+    {
+        const int fd = ::open(QFile::encodeName(pad).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        at = static_cast<char*>(MapFileCopyOnWrite(fd, std::size_t(inhoud.size())));
+        ::close(fd);
+    }
+    ASSERT_NE(at, nullptr);
+    ASSERT_EQ(QByteArray(at, inhoud.size()), inhoud); // every page read once
+    QByteArray verwacht = inhoud;
+    for (const int i : {0, 3 * 4096 + 17, 8 * 4096 - 1}) {
+        at[i] = char(~at[i]);
+        verwacht[i] = at[i];
+    }
+    EXPECT_TRUE(LetGoOfFilePages(at + 100, std::size_t(inhoud.size()) - 100));
+    EXPECT_TRUE(LetGoOfFilePages(at, std::size_t(inhoud.size())));
+    EXPECT_EQ(QByteArray(at, inhoud.size()), verwacht);
+    UnmapFileBytes(at, std::size_t(inhoud.size()));
+
+    std::vector<char> eigen(64 * 1024);
+    for (std::size_t i = 0; i < eigen.size(); ++i)
+        eigen[i] = char(i * 5 + 1);
+    const std::vector<char> kopie = eigen;
+    EXPECT_TRUE(LetGoOfFilePages(eigen.data(), eigen.size()));
+    EXPECT_EQ(eigen, kopie);
+    EXPECT_FALSE(LetGoOfFilePages(nullptr, 4096));
 }

@@ -1,7 +1,9 @@
 // The fact list filled on a worker: readers by number wait only for the records
 // read, readers of the order for the whole list, never seeing it unfinished; the
 // fill stops within 100 ms when the tree's workers are stopped, and the first
-// call after a stop fills it; a failure is reported on the main thread once.
+// call after a stop fills it; a failure is reported on the main thread once;
+// the order is made once the starting thread's event loop waits, or a reader
+// needs it.
 
 #include "tree/Feitenlijst.h"
 
@@ -10,6 +12,8 @@
 #include "tree/Stamboom.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -195,4 +199,71 @@ TEST_F(FeitenlijstVulling, AFailedFillIsReportedOnTheMainThreadUnlessTheListWent
         lijst.Stop();
         lijst.Clear(true);
     }
+}
+
+namespace {
+
+// The tree's fill: the block read, then ordered (here: listed as read) once the
+// list allows it.
+struct OrdenendeVulling
+{
+    std::atomic<bool> gelezen{false};
+    std::atomic<bool> geordend{false};
+
+    Staat operator()(Feitenlijst& lijst, const std::atomic<bool>& stop)
+    {
+        const std::vector<std::int32_t> nummers{3, 1, 2};
+        FEIT* begin = lijst.Gelezen(Blok(nummers));
+        gelezen = true;
+        lijst.WachtOpOrdenen(stop);
+        geordend = true;
+        for (std::size_t i = 0; i < nummers.size(); ++i)
+            lijst.Ongewacht().Add(begin + i);
+        return Staat::Klaar;
+    }
+};
+
+} // namespace
+
+TEST_F(FeitenlijstVulling, TheOrderWaitsForTheEventLoopOfTheStartingThreadOrForAReaderOfTheOrder)
+{
+    for (const bool lus : {true, false}) {
+        SCOPED_TRACE(lus ? "the event loop waits for events" : "a reader of the order");
+        OrdenendeVulling v;
+        lijst.Start(boom, [this, &v](const std::atomic<bool>& stop) { return v(lijst, stop); }, {}, {});
+        WachtTot(v.gelezen);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(v.geordend.load()) << "not while this thread is busy";
+        EXPECT_EQ(lijst.Stand(), Staat::Gelezen);
+        ASSERT_NE(lijst.Find(2), nullptr);
+        EXPECT_EQ(lijst.Find(2)->Nummer, 2);
+        if (lus) {
+            QEventLoop wacht;
+            QTimer::singleShot(50, &wacht, &QEventLoop::quit);
+            wacht.exec();
+            WachtTot(v.geordend);
+        }
+        // Here the reader lets the order be made, and waits for it.
+        ASSERT_EQ(lijst.Lijst().Count(), 3u);
+        EXPECT_TRUE(v.geordend.load());
+        EXPECT_EQ(lijst.Stand(), Staat::Klaar);
+        EXPECT_EQ(lijst[0]->Nummer, 3);
+        lijst.Stop();
+        lijst.Clear(true);
+    }
+}
+
+TEST_F(FeitenlijstVulling, AFillWaitingToOrderStopsWithin100ms)
+{
+    OrdenendeVulling v;
+    lijst.Start(boom, [this, &v](const std::atomic<bool>& stop) { return v(lijst, stop); }, {}, {});
+    WachtTot(v.gelezen);
+    QElapsedTimer klok;
+    klok.start();
+    BoomLezers::StopWerkers(boom);
+    EXPECT_LT(klok.elapsed(), 100);
+    EXPECT_EQ(lijst.Stand(), Staat::Onderbroken);
+    EXPECT_FALSE(v.geordend.load());
+    lijst.Clear(true);
+    EXPECT_EQ(lijst.Stand(), Staat::Klaar);
 }

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -468,3 +469,52 @@ TEST(OpenenOpWerkers, APersonMemberWithAPieceOfASlotOpensAsWithTheRecordsCopied)
 }
 
 } // namespace
+
+// A person record whose stored slot is not the slot it lies in gets its slot
+// in the map (a change the container never sees); the opening lets go of the
+// pages it read, never of such a change: the list holds every record's own
+// slot, as the opening step by step gives it.
+TEST(OpenenOpWerkers, PersonsReadInPlaceWithAnotherStoredSlotKeepTheirOwnSlot)
+{
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString pad = tmp.filePath(QStringLiteral("Slots.stwf"));
+    constexpr std::uint32_t kPersonen = 700;
+    {
+        std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(pad, kPersonen, 3);
+        ASSERT_TRUE(boom && boom->BoomBewaren());
+    }
+    const std::optional<StamboomContainer::LidPlaats> plaats = PersoonLidPlaats(pad);
+    ASSERT_TRUE(plaats);
+    constexpr std::uint32_t kSlot = DataFile<PERSOON>::SlotSize;
+    // The first and last slot, and slots on both sides of page boundaries.
+    const std::vector<std::uint32_t> anders{0, 27, 28, 55, 56, 400, kPersonen - 1};
+    {
+        QFile::setPermissions(pad, QFile::ReadOwner | QFile::WriteOwner);
+        QFile f(pad);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (const std::uint32_t slot : anders) {
+            const std::int32_t vreemd = 900000 + static_cast<std::int32_t>(slot);
+            ASSERT_TRUE(f.seek(plaats->offset + objDataFile::HeaderSize + qint64{slot} * kSlot +
+                               (kSlot - sizeof(PERSOON)) + offsetof(PERSOON, Slot)));
+            ASSERT_EQ(f.write(reinterpret_cast<const char*>(&vreemd), sizeof vreemd), qint64(sizeof vreemd));
+        }
+    }
+    const Beeld stap = OpenEnNeem(pad, true);
+    Beeld werkers;
+    {
+        Stamboom boom(nullptr, true);
+        ASSERT_TRUE(boom.BoomOpenen(pad, false));
+        EXPECT_TRUE(boom.Personenlijst().InKaart());
+        werkers = Neem(boom);
+        boom.BoomSluiten();
+    }
+    ASSERT_EQ(stap.slots.size(), std::size_t{kPersonen});
+    EXPECT_EQ(werkers.slots, stap.slots);
+    EXPECT_EQ(werkers.namen, stap.namen);
+    std::vector<std::int32_t> gezien = werkers.slots;
+    std::sort(gezien.begin(), gezien.end());
+    for (std::uint32_t i = 0; i < kPersonen; ++i)
+        ASSERT_EQ(gezien[i], static_cast<std::int32_t>(i)) << "every slot once, none as stored";
+}
