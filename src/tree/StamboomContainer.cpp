@@ -25,6 +25,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -563,6 +564,8 @@ struct Uitpak
     QString tijdelijkeNaam;
     // Inside a folder removed whole after a crash: no marker, no syncs, no worker.
     bool zonderSyncs = false;
+    // The fresh folder's entries (the members and the marker) already synced.
+    bool mapGesynct = false;
     std::function<void(int, bool)> haak;
     std::vector<char> buffer;
     // The members written, each on its way to the disk while the next is
@@ -773,8 +776,10 @@ bool KopieerEigenLeden(Uitpak& u, const std::vector<int>& draadVan)
 // copied on several threads at once: helpers copy their shares (Verdeel) while
 // this thread copies the rest, each member whole by one thread, through
 // positioned calls on the one descriptor of the container. Every file is made
-// here; the rename waits for all. False, logged, when any member failed.
-bool KopieerLeden(Uitpak& u)
+// here; the rename waits for all. Once this thread's share is copied,
+// terwijl (when given) runs while the helpers may still be copying; its false
+// fails the copy. False, logged, when any member failed.
+bool KopieerLeden(Uitpak& u, const std::function<bool()>& terwijl = {})
 {
     u.buffer.resize(static_cast<size_t>(kCopyBuffer));
     const std::vector<int> draadVan =
@@ -797,6 +802,7 @@ bool KopieerLeden(Uitpak& u)
     if (result) {
         StartZijDraden(u, zijTaken, zijFout, zijDraden);
         result = KopieerEigenLeden(u, draadVan);
+        if (result && terwijl) result = terwijl();
     }
     wachter.Wacht();
     for (const std::optional<QString>& fout : zijFout)
@@ -877,7 +883,7 @@ bool ZetMapOpZijnPlaats(Uitpak& u)
 {
     // The target's own marks (hidden) go with the folder that replaces it.
     const uint32_t kenmerken = ReadFileAttributes(u.doel);
-    if ((!u.zonderSyncs && !u.tijdelijk.Sync()) || !u.tijdelijk.OpZijnPlaats() ||
+    if ((!u.zonderSyncs && !u.mapGesynct && !u.tijdelijk.Sync()) || !u.tijdelijk.OpZijnPlaats() ||
         !u.ouder.Hernoem(u.tijdelijkeNaam, u.doelNaam)) {
         StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet vullen")));
         return false;
@@ -926,10 +932,31 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
     u.Stap();
 
     u.haak = UitpakHaak();
-    bool result = KopieerLeden(u);
-    u.in.Close();
-    result = result && MaakLedenAlleenLezen(u);
-    if (result && naOpenen && !u.zonderSyncs) result = MarkeerVoorDeWerker(u);
+    bool result = true;
+    if (naOpenen) {
+        // Every member's file is made before the helpers copy and its marks and
+        // read-only state are set through its descriptor: none of that waits for
+        // the member's bytes. So while the helpers still copy, this thread sets
+        // them, makes and syncs the marker, opens the members again for the
+        // worker and syncs the folder's entries; the rename waits for the
+        // helpers, as before.
+        result = KopieerLeden(u, [&u] {
+            if (!MaakLedenAlleenLezen(u)) return false;
+            if (u.zonderSyncs) return true;
+            if (!MarkeerVoorDeWerker(u)) return false;
+            if (!u.tijdelijk.Sync()) {
+                StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet vullen")));
+                return false;
+            }
+            u.mapGesynct = true;
+            return true;
+        });
+        u.in.Close();
+    } else {
+        result = KopieerLeden(u);
+        u.in.Close();
+        result = result && MaakLedenAlleenLezen(u);
+    }
     u.geschreven.clear();
     result = result && ZetMapOpZijnPlaats(u);
     if (!result) {
