@@ -96,7 +96,7 @@ Stamboom::AantekeningVenster* Stamboom::HuidigAantekeningVenster() const
 {
     if (m_aantekeningVenster) return m_aantekeningVenster;
     const auto aantekeningen = HuidigeStamboomDiensten().Aantekeningen;
-    return aantekeningen ? aantekeningen() : nullptr;
+    return aantekeningen ? aantekeningen(*this) : nullptr;
 }
 
 QString Stamboom::BoomContainer() const

@@ -98,8 +98,9 @@ struct StamboomDiensten
     // or a maker that gives none: no window.
     std::function<std::unique_ptr<BoomVoortgang>(const QString& naam)> SluitVenster;
     std::function<std::unique_ptr<BoomVoortgang>(const QString& naam)> InpakVenster;
-    // The notes window while it exists. Empty, or none given: no notes window.
-    std::function<AantekeningVenster*()> Aantekeningen;
+    // The notes window while it exists and shows this tree; another tree's
+    // marks never touch its changed flag. Empty, or none given: no notes window.
+    std::function<AantekeningVenster*(const Stamboom& boom)> Aantekeningen;
     // Holds the online-search queue while a tree's texts are collected and
     // released: true before, false after. Empty: nothing.
     std::function<void(bool pauze)> OnlinePauze;

@@ -35,7 +35,7 @@ void InstalleerWindowLayer()
     // what is installed.
     StamboomDiensten diensten = HuidigeStamboomDiensten();
     diensten.SluitVenster = &MaakSluitVenster;
-    diensten.Aantekeningen = &TFrmAantekening::Huidig;
+    diensten.Aantekeningen = &TFrmAantekening::HuidigVan;
     diensten.Fout = [](const QString& tekst) { ShowError(tekst); };
     diensten.Informatie = [](const QString& tekst) { ShowInformation(tekst); };
     diensten.Vraag = [](const QString& vraag) { return AskQuestion(vraag) != 0; };

@@ -216,6 +216,15 @@ AantekeningVenster* TFrmAantekening::Huidig()
     return HuidigVenster();
 }
 
+AantekeningVenster* TFrmAantekening::HuidigVan(const Stamboom& boom)
+{
+    const std::lock_guard lock(HuidigSlot());
+    // Only the window that shows this tree: closing or saving another tree (an
+    // import's, a copy's) must not clear the flag of an edit not yet stored.
+    const auto* venster = static_cast<TFrmAantekening*>(HuidigVenster());
+    return venster && venster->m_boom == &boom ? HuidigVenster() : nullptr;
+}
+
 void TFrmAantekening::MaakControls()
 {
     auto* layout = new QVBoxLayout(this);

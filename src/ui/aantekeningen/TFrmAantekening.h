@@ -62,6 +62,8 @@ public:
     void ZetGewijzigd(bool value) override { m_gewijzigd = value; }
     // The notes window that exists (the latest made); none while none does.
     static AantekeningVenster* Huidig();
+    // The one that exists when it shows this tree, else none.
+    static AantekeningVenster* HuidigVan(const Stamboom& boom);
 
     // The arrangement the tree control shows, in the file's order.
     AantekeningBoom Arrangement() const;

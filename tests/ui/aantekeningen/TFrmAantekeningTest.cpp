@@ -5,6 +5,7 @@
 #include "support/MouseClick.h"
 #include "support/QtPrinters.h"
 #include "support/TextBytes.h"
+#include "tree/BoomVoortgang.h"
 #include "ui/aantekeningen/Rubrieken.h"
 #include "ui/aantekeningen/TFrmAantekening.h"
 #include "ui/WindowLayer.h"
@@ -293,6 +294,46 @@ TEST_F(TFrmAantekeningTest, TheWindowsChangedFlagCountsWithTheTreesChangeMarks)
     boom->SetAllFilesDirty(true);
     EXPECT_TRUE(v.Gewijzigd());
     boom->SetAllFilesDirty(false);
+}
+
+// Another tree open beside the one the window shows (an import's, a copy's):
+// its marks are its own. Its change marks do not count the window's edit, and
+// clearing them (as its save and its close do) leaves the edit counted, so
+// that the window still stores it.
+TEST_F(TFrmAantekeningTest, AnotherTreesMarksLeaveTheWindowsEditAlone)
+{
+    InstalleerWindowLayer();
+    SchrijfNotities(Notities({{QStringLiteral("Aantekeningen"), 0, true, 0}, {QStringLiteral("Een"), 0, false, 1}}));
+    // No closing window: nothing but the other tree's marks may touch the flag.
+    const auto geenVenster = [](const QString&) { return std::unique_ptr<BoomVoortgang>(); };
+    const QString pad = tmp.path() + QStringLiteral("/Ander.stwf");
+    {
+        Stamboom nieuw(nullptr, true);
+        nieuw.ZetSluitVenster(geenVenster);
+        ASSERT_TRUE(nieuw.BoomNieuw(pad, QString()));
+    }
+    Stamboom ander(nullptr, true);
+    ander.ZetSluitVenster(geenVenster);
+    ASSERT_TRUE(ander.BoomOpenen(pad, false));
+    TFrmAantekening& v = Toon();
+    v.tlList->setCurrentItem(Zoek(v.tlList, QStringLiteral("Een")));
+    boom->SetAllFilesDirty(false);
+    v.Memo1->setPlainText(QStringLiteral("nieuw"));
+    ASSERT_TRUE(v.Gewijzigd());
+    EXPECT_TRUE(boom->IsGewijzigd());
+    EXPECT_FALSE(ander.IsGewijzigd()) << "the window's edit is not the other tree's";
+    ander.SetAllFilesDirty(false);
+    EXPECT_TRUE(v.Gewijzigd());
+    EXPECT_TRUE(boom->IsGewijzigd());
+    ander.BoomSluiten();
+    EXPECT_TRUE(v.Gewijzigd());
+    v.BewaarTekst();
+    EXPECT_FALSE(v.Gewijzigd());
+    const AantekeningBoom opgeslagen = LeesNotities();
+    QString tekst;
+    for (int i = 0; i < opgeslagen.Aantal(); ++i)
+        if (opgeslagen[i].Titel == QStringLiteral("Een")) tekst = TekstVan(opgeslagen[i].TekstNr);
+    EXPECT_EQ(tekst, QStringLiteral("nieuw"));
 }
 
 TEST_F(TFrmAantekeningTest, LeavingANoteStoresItsTextAndEmptyingItNeverReleasesASharedText)
