@@ -328,7 +328,9 @@ protected:
         // The room beside the rest of the window is taken from the window as it
         // stands: once its layout settles (the family panels' width, the side
         // panel shown) the least size asked before may no longer be the one.
-        if (minimumSizeHint() != m_gevraagd) updateGeometry();
+        // (minimumSizeHint keeps what it answers: compare with the one before.)
+        const QSize voor = m_gevraagd;
+        if (minimumSizeHint() != voor) updateGeometry();
     }
 
 private:

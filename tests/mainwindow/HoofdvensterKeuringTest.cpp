@@ -132,6 +132,41 @@ protected:
         EXPECT_EQ(frame, QStringList());
     }
 
+    // At the largest font size the pages are wider than the laptop's screen
+    // leaves them: the side panel appearing beside them changes the room of
+    // the middle column. Once the column is resized, the layout that holds it
+    // asks its least size anew and does not keep the one it asked without the
+    // side panel.
+    void ZijpaneelVerschijnt()
+    {
+        const QString pad = BoomMetBladwijzers();
+        ASSERT_FALSE(pad.isEmpty());
+        nsStirwenSettings::PreferencesMain.FontSize = 16;
+        nsStirwenSettings::PreferencesScreenMain.ShowPersons = false;
+        TFrmPersoon& w = Venster();
+        w.show();
+        ASSERT_TRUE(w.OpenBestand(pad, false));
+        ASSERT_TRUE(WachtOpVerwanten());
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        auto* rol = w.findChild<QScrollArea*>(QStringLiteral("RolMidden"));
+        ASSERT_NE(rol, nullptr);
+        QLayout* kolommen = w.PnlAlignRechts->layout();
+        ASSERT_NE(kolommen, nullptr);
+        const int plek = kolommen->indexOf(rol);
+        ASSERT_GE(plek, 0);
+        const QSize voor = rol->minimumSizeHint();
+        nsStirwenSettings::PreferencesScreenMain.ShowPersons = true;
+        w.VerversScherm();
+        ASSERT_TRUE(w.PnlLinks->isVisible());
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QSize na = rol->minimumSizeHint();
+        // Without a change of what the column asks the check shows nothing.
+        ASSERT_NE(na.width(), voor.width());
+        EXPECT_EQ(kolommen->itemAt(plek)->minimumSize().width(), na.width());
+    }
+
     int m_grootte = nsStirwenSettings::PreferencesMain.FontSize;
     bool m_personen = nsStirwenSettings::PreferencesScreenMain.ShowPersons;
 };
@@ -147,6 +182,10 @@ TEST_F(HoofdvensterKeuring, Kind)
     Nsprogrammasettings::ReadProgramSettings(m_dir.FilePath(QStringLiteral("Nieuw.ini")));
     if (soort == QLatin1String("krap")) {
         KrappeRuimte();
+        return;
+    }
+    if (soort == QLatin1String("zijpaneel")) {
+        ZijpaneelVerschijnt();
         return;
     }
     const bool metBoom = soort == QLatin1String("met");
@@ -215,6 +254,11 @@ TEST_F(HoofdvensterKeuring, MetStamboomPastOpEenLaptopschermBijElkeLettergrootte
 TEST_F(HoofdvensterKeuring, BijKrappeRuimteSchuivenDePaginasEnBlijftHetVensterOpHetScherm)
 {
     KeurInKind("krap");
+}
+
+TEST_F(HoofdvensterKeuring, DeMiddenkolomVraagtZijnMinimumOpnieuwAlsHetZijpaneelVerschijnt)
+{
+    KeurInKind("zijpaneel");
 }
 
 } // namespace
