@@ -192,12 +192,18 @@ bool Stamboom::BoomNieuw(const QString& containerPath, const QString& materiaalM
     }
     const QString prefix = bouwmap + u'/' + m_paden.Naam;
 
+    // The settings in memory are the open tree's, which stays open beside this
+    // one (until an opening replaces it, after its close may have saved it):
+    // the new tree's file is written from the defaults and the open tree keeps
+    // its own.
+    const nsStamboomSettings::TStamboomSettings open = nsStamboomSettings::Settings();
     nsStamboomSettings::Reset();
     bool ok = nsStamboomSettings::Save(prefix + QStringLiteral(".ini"));
     if (ok && !materiaalMap.isEmpty()) {
         nsStamboomSettings::Settings().Path = materiaalMap;
         ok = nsStamboomSettings::Save(prefix + QStringLiteral(".ini"));
     }
+    nsStamboomSettings::Settings() = open;
     ok = ok && MaakLedenBestanden(*this, prefix);
     ok = ok && PakIn(bouwmap, BoomContainer());
     VerwijderMap(bouwmap);

@@ -133,6 +133,42 @@ TEST_F(NieuwTest, ProposalsFollowTheLastFolderAndCancelChangesNothing)
     EXPECT_EQ(m_voorstel, m_dir.FilePath(QStringLiteral("elders/stamboom.stwf")));
 }
 
+// The open tree stays open while the new one is made, and its close saves it
+// when the user agrees: that save writes the open tree's own settings and
+// bookmarks, not the new tree's material folder and an empty list.
+TEST_F(NieuwTest, TheOpenTreeSavedOnTheWayKeepsItsOwnSettingsAndBookmarks)
+{
+    const QString open = BewaardeBoom(QStringLiteral("Open.stwf"), 3);
+    TFrmPersoon& w = Venster();
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, open, true));
+    m_hoofdvensterDiensten->VrijeRuimteNieuw = [](const QString&) { return qint64(1) << 40; };
+    // A bookmark added and a material folder chosen in this run, not yet saved.
+    nsStamboomSettings::Settings().Path = m_dir.FilePath(QStringLiteral("smit-beelden")) + QLatin1Char('/');
+    Bladwijzer bladwijzer;
+    bladwijzer.Id = 1;
+    bladwijzer.Caption = QStringLiteral("stamvader");
+    bladwijzer.IsNaamregel = false;
+    nsStamboomSettings::Settings().Bladwijzers = {bladwijzer};
+    nsStamboomSettings::BladwijzersGewijzigd = true;
+    const nsStamboomSettings::TStamboomSettings eigen = nsStamboomSettings::Settings();
+    m_antwoorden.insert(QStringLiteral("Wijzigingen opslaan?"), QuestionAnswer{6, false});
+
+    const QString pad = m_dir.FilePath(QStringLiteral("elders/Jansen"));
+    Nieuw(pad, m_dir.FilePath(QStringLiteral("jansen-beelden")));
+    ASSERT_NE(w.Boom(), nullptr);
+    ASSERT_EQ(w.Boom()->Paden().Container(), pad + QStringLiteral(".stwf"));
+    EXPECT_EQ(nsStamboomSettings::Settings().Path, m_dir.FilePath(QStringLiteral("jansen-beelden")) + QLatin1Char('/'));
+    EXPECT_TRUE(nsStamboomSettings::Settings().Bladwijzers.empty()) << "the new tree has no bookmarks";
+
+    // The saved tree, read as an opening reads it.
+    Stamboom oud(nullptr, true);
+    ASSERT_TRUE(oud.BoomOpenen(open, false));
+    nsStamboomSettings::Reset();
+    nsStamboomSettings::Read(oud.InstellingenBestand());
+    EXPECT_EQ(nsStamboomSettings::Settings().Path, eigen.Path);
+    EXPECT_EQ(nsStamboomSettings::Settings().Bladwijzers, eigen.Bladwijzers);
+}
+
 TEST_F(NieuwTest, ATreeThatCannotBeMadeKeepsTheOpenTree)
 {
     const QString open = BewaardeBoom(QStringLiteral("Open.stwf"), 3);

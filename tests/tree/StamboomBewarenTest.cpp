@@ -30,6 +30,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace nsStamboomSettings {
+
+// What a failure shows of a tree's settings.
+void PrintTo(const TStamboomSettings& s, std::ostream* os)
+{
+    *os << "{Path \"" << s.Path.toStdString() << "\", Alias";
+    for (const QString& alias : s.Alias) *os << " \"" << alias.toStdString() << '"';
+    *os << ", Reference " << s.Reference << ", levels " << s.MaxMainScreen << '/' << s.MaxRelationScreen
+        << ", " << s.Bladwijzers.size() << " bookmarks";
+    for (const Bladwijzer& b : s.Bladwijzers) *os << " [" << b.Id << " \"" << b.Caption.toStdString() << "\"]";
+    *os << '}';
+}
+
+} // namespace nsStamboomSettings
+
 namespace {
 
 QByteArray Bytes(const QString& path)
@@ -406,6 +421,56 @@ TEST_F(BoomTest, SavingWithoutChangesStillWritesTheContainer)
     EXPECT_TRUE(weer.IsBewaard());
     EXPECT_NE(Stat(container).st_ino, inode) << "written anew";
     EXPECT_EQ(Leden(Bytes(container)), Leden(voor));
+}
+
+// The New command makes the new tree while the open one stays open until the
+// opening replaces it, and closing the open one may save it first. Making the
+// new tree leaves the open tree's settings and bookmarks as they are: its save
+// writes its own, and the new tree's file holds the new tree's.
+TEST_F(BoomTest, MakingANewTreeLeavesTheOpenTreesSettingsForItsSave)
+{
+    const nsStamboomSettings::TStamboomSettings voorDeTest = nsStamboomSettings::Settings();
+    nsStamboomSettings::TStamboomSettings eigen;
+    eigen.Path = QStringLiteral("/data/smit-beelden");
+    eigen.Alias[1] = QStringLiteral("/data/smit-akten");
+    eigen.Reference = 7;
+    Bladwijzer bladwijzer;
+    bladwijzer.Id = 3;
+    bladwijzer.Caption = QStringLiteral("grootvader");
+    bladwijzer.IsNaamregel = false;
+    eigen.Bladwijzers.push_back(bladwijzer);
+    nsStamboomSettings::Settings() = eigen;
+    nsStamboomSettings::BladwijzersGewijzigd = true;
+
+    const QString ander = dir.FilePath(QStringLiteral("Jansen.stwf"));
+    {
+        Stamboom nieuw(nullptr, true);
+        ASSERT_TRUE(nieuw.BoomNieuw(ander, QStringLiteral("/data/jansen")));
+    }
+    EXPECT_EQ(nsStamboomSettings::Settings(), eigen) << "the open tree's settings in memory";
+    EXPECT_TRUE(boom->IsGewijzigd()) << "its bookmarks still count as changed";
+    ASSERT_TRUE(boom->BoomBewaren());
+
+    // The settings member of a container, as the tree reads it.
+    const auto instellingenVan = [&](const QString& pad) {
+        const QByteArray bytes = Bytes(pad);
+        QByteArray ini;
+        for (const ParsedEntry& e : ParseContainer(bytes))
+            if (e.name.endsWith(QStringLiteral(".ini"))) ini = e.content;
+        const QString bestand = dir.FilePath(QStringLiteral("gelezen.ini"));
+        QFile uit(bestand);
+        EXPECT_TRUE(uit.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        uit.write(ini);
+        uit.close();
+        nsStamboomSettings::Reset();
+        nsStamboomSettings::Read(bestand);
+        return nsStamboomSettings::Settings();
+    };
+    EXPECT_EQ(instellingenVan(container), eigen) << "the open tree's save writes its own settings";
+    nsStamboomSettings::TStamboomSettings nieuweStandaard;
+    nieuweStandaard.Path = QStringLiteral("/data/jansen");
+    EXPECT_EQ(instellingenVan(ander), nieuweStandaard) << "the new tree holds its own";
+    nsStamboomSettings::Settings() = voorDeTest;
 }
 
 // A tree in memory mode saves what memory holds, not the stale files.

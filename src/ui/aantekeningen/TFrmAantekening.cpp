@@ -38,6 +38,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -165,17 +166,25 @@ private:
 
 namespace {
 
-// The notes window that exists, which the tree's change marks include.
+// The notes windows that exist, in the order they were made: the tree's change
+// marks include the latest made. A window leaves the list when it goes, in
+// whatever order the windows go.
 std::mutex& HuidigSlot()
 {
     static std::mutex slot;
     return slot;
 }
 
-AantekeningVenster*& HuidigVenster()
+std::vector<TFrmAantekening*>& Bestaande()
 {
-    static AantekeningVenster* venster = nullptr;
-    return venster;
+    static std::vector<TFrmAantekening*> vensters;
+    return vensters;
+}
+
+// Under HuidigSlot.
+TFrmAantekening* HuidigVenster()
+{
+    return Bestaande().empty() ? nullptr : Bestaande().back();
 }
 
 } // namespace
@@ -196,18 +205,18 @@ TFrmAantekening::TFrmAantekening(QWidget* owner) : StirwenForm(owner)
     MaakControls();
     // Creation: the categories, read once.
     m_categorieen = Rubrieken::Lees();
-    {
-        const std::lock_guard lock(HuidigSlot());
-        m_vorigVenster = std::exchange(HuidigVenster(), this);
-    }
     ZetClientSize(600, 400);
     StyleForm();
+    // Last: a window whose making failed never enters the list.
+    const std::lock_guard lock(HuidigSlot());
+    Bestaande().push_back(this);
 }
 
 TFrmAantekening::~TFrmAantekening()
 {
     const std::lock_guard lock(HuidigSlot());
-    if (HuidigVenster() == this) HuidigVenster() = m_vorigVenster;
+    std::vector<TFrmAantekening*>& vensters = Bestaande();
+    vensters.erase(std::remove(vensters.begin(), vensters.end(), this), vensters.end());
 }
 
 AantekeningVenster* TFrmAantekening::Huidig()
@@ -221,8 +230,8 @@ AantekeningVenster* TFrmAantekening::HuidigVan(const Stamboom& boom)
     const std::lock_guard lock(HuidigSlot());
     // Only the window that shows this tree: closing or saving another tree (an
     // import's, a copy's) must not clear the flag of an edit not yet stored.
-    const auto* venster = static_cast<TFrmAantekening*>(HuidigVenster());
-    return venster && venster->m_boom == &boom ? HuidigVenster() : nullptr;
+    TFrmAantekening* venster = HuidigVenster();
+    return venster && venster->m_boom == &boom ? venster : nullptr;
 }
 
 void TFrmAantekening::MaakControls()

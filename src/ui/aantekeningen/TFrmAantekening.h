@@ -126,7 +126,6 @@ private:
     void Geselecteerd(QTreeWidgetItem* node);
 
     Stamboom* m_boom = nullptr;
-    AantekeningVenster* m_vorigVenster = nullptr;
     QStringList m_categorieen;
     AantekeningLijst* m_lijst = nullptr;
     bool m_gewijzigd = false;

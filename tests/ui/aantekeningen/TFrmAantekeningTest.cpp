@@ -336,6 +336,35 @@ TEST_F(TFrmAantekeningTest, AnotherTreesMarksLeaveTheWindowsEditAlone)
     EXPECT_EQ(tekst, QStringLiteral("nieuw"));
 }
 
+// The window the tree's change marks ask is one that exists, the latest made
+// of those still there, in whatever order two windows go; none once both went.
+TEST_F(TFrmAantekeningTest, TheWindowThatExistsIsNeverOneThatWentWhateverTheOrder)
+{
+    struct Geval
+    {
+        const char* naam;
+        bool eersteGaatEerst;
+    };
+    for (const Geval& geval : {Geval{"the first made goes first", true}, Geval{"the last made goes first", false}}) {
+        SCOPED_TRACE(geval.naam);
+        auto eerste = std::make_unique<TFrmAantekening>(nullptr);
+        auto tweede = std::make_unique<TFrmAantekening>(nullptr);
+        const AantekeningVenster* const eersteVenster = eerste.get();
+        const AantekeningVenster* const tweedeVenster = tweede.get();
+        EXPECT_EQ(TFrmAantekening::Huidig(), tweedeVenster);
+        if (geval.eersteGaatEerst) {
+            eerste.reset();
+            EXPECT_EQ(TFrmAantekening::Huidig(), tweedeVenster);
+            tweede.reset();
+        } else {
+            tweede.reset();
+            EXPECT_EQ(TFrmAantekening::Huidig(), eersteVenster);
+            eerste.reset();
+        }
+        EXPECT_EQ(TFrmAantekening::Huidig(), nullptr) << "a window that went is still handed out";
+    }
+}
+
 TEST_F(TFrmAantekeningTest, LeavingANoteStoresItsTextAndEmptyingItNeverReleasesASharedText)
 {
     const std::int32_t gedeeld = std::int32_t(Tekst("gedeeld"));
