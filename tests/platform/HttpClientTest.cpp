@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 // Every exchange here goes to 127.0.0.1 or 127.0.0.2, never to another host.
@@ -263,6 +264,7 @@ bool Geladen(const char* naam)
 TEST(HttpClient, TheHttpLibraryIsLoadedAtTheFirstExchangeNotBefore)
 {
     // In a fresh process of its own: an earlier test's exchange would have loaded it here.
+    const std::string stijl = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -279,6 +281,7 @@ TEST(HttpClient, TheHttpLibraryIsLoadedAtTheFirstExchangeNotBefore)
             std::_Exit(0);
         },
         testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, stijl);
 }
 
 TEST(HttpClient, OnlyHttpAndHttpsAddressesWithAHostAreTried)
