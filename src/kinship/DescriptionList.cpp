@@ -216,11 +216,31 @@ QString DescriptionList::RelationText(std::uint64_t a, std::uint64_t b, std::uin
     return tekst;
 }
 
+namespace {
+
+// The table is made and sorted at the first wording asked, not when the
+// program installs its services at start-up: a start with no tree words no
+// kinship before its window is up.
+class WordingOnFirstUse final : public VerwantschapBenaming
+{
+public:
+    QString RelationName(std::uint64_t a, std::uint64_t b, std::uint8_t sex, bool fullBlood,
+                         int degree) const override
+    {
+        return DescriptionList::Instance().RelationName(a, b, sex, fullBlood, degree);
+    }
+    QString RelationNameWithPath(std::uint64_t a, std::uint64_t b, std::uint8_t sex, bool fullBlood,
+                                 int degree) const override
+    {
+        return DescriptionList::Instance().RelationNameWithPath(a, b, sex, fullBlood, degree);
+    }
+};
+
+} // namespace
+
 void InstalleerKinshipWording()
 {
-    // The list lives until the program ends; the hook holds it without owning it.
-    InstalleerVerwantschapBenaming(std::shared_ptr<const VerwantschapBenaming>(
-        &DescriptionList::Instance(), [](const VerwantschapBenaming*) {}));
+    InstalleerVerwantschapBenaming(std::make_shared<const WordingOnFirstUse>());
 }
 
 } // namespace kinship

@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -31,7 +30,9 @@ namespace {
 
 // An application-wide watcher of paint events. A paint is done when the
 // repaint that sent it has flushed the window, so the line is written from
-// the next pass of the event loop.
+// the next pass of the event loop: from an event posted at high priority, so
+// that it goes before the work the paint's own handlers queued for after it
+// (the settings write after the first person), which is not part of the paint.
 class Volger : public QObject
 {
 public:
@@ -44,21 +45,34 @@ public:
         if (widget->window() != m_venster) return false;
         if (!m_vensterGemeld) {
             m_vensterGemeld = true;
-            QTimer::singleShot(0, this, [] { Markeer("venster"); });
+            Meld(kVenster);
         }
         // The person pages stand in the right-hand column, shown only with a tree.
         if (!m_persoonGemeld && m_venster->Persoon() && m_venster->PnlAlignRechts &&
             m_venster->PnlAlignRechts->isAncestorOf(widget)) {
             m_persoonGemeld = true;
-            QTimer::singleShot(0, this, [this] {
-                Markeer("persoon");
-                qApp->removeEventFilter(this);
-            });
+            Meld(kPersoon);
         }
         return false;
     }
 
+protected:
+    void customEvent(QEvent* event) override
+    {
+        if (event->type() == kVenster) {
+            Markeer("venster");
+        } else if (event->type() == kPersoon) {
+            Markeer("persoon");
+            qApp->removeEventFilter(this);
+        }
+    }
+
 private:
+    static constexpr QEvent::Type kVenster = QEvent::Type(QEvent::User + 710);
+    static constexpr QEvent::Type kPersoon = QEvent::Type(QEvent::User + 711);
+
+    void Meld(QEvent::Type soort) { QCoreApplication::postEvent(this, new QEvent(soort), Qt::HighEventPriority); }
+
     QPointer<TFrmPersoon> m_venster;
     bool m_vensterGemeld = false;
     bool m_persoonGemeld = false;

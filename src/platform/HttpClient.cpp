@@ -1,11 +1,13 @@
 #include "platform/HttpClient.h"
 
+#include <QLibrary>
 #include <QUrl>
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <mutex>
+#include <type_traits>
 
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -13,10 +15,66 @@
 
 namespace {
 
-void InitCurlOnce()
+// libcurl is loaded at the first exchange, not with the program: it brings
+// some thirty libraries along (TLS, Kerberos, LDAP, SSH, IDN) whose loading,
+// and its global set-up of TLS, would otherwise be paid at every start, on
+// the main thread, also by the runs that never go online.
+struct CurlApi
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+// The library with its functions and its global set-up done, once per
+// process (on the thread of the first exchange); null when libcurl or one of
+// its functions is missing.
+const CurlApi* Curl()
+{
+    static const CurlApi* const api = []() -> const CurlApi* {
+        // libcurl.so.4: the library's interface number, the same since 2006. Kept
+        // loaded for the rest of the run.
+        static QLibrary library(QStringLiteral("curl"), 4);
+        if (!library.load()) return nullptr;
+        static CurlApi loaded;
+        bool complete = true;
+        const auto resolve = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+            complete = complete && function;
+        };
+        resolve(loaded.global_init, "curl_global_init");
+        resolve(loaded.multi_init, "curl_multi_init");
+        resolve(loaded.multi_cleanup, "curl_multi_cleanup");
+        resolve(loaded.multi_wakeup, "curl_multi_wakeup");
+        resolve(loaded.multi_add_handle, "curl_multi_add_handle");
+        resolve(loaded.multi_remove_handle, "curl_multi_remove_handle");
+        resolve(loaded.multi_perform, "curl_multi_perform");
+        resolve(loaded.multi_poll, "curl_multi_poll");
+        resolve(loaded.multi_info_read, "curl_multi_info_read");
+        resolve(loaded.easy_init, "curl_easy_init");
+        resolve(loaded.easy_setopt, "curl_easy_setopt");
+        resolve(loaded.easy_getinfo, "curl_easy_getinfo");
+        resolve(loaded.easy_cleanup, "curl_easy_cleanup");
+        resolve(loaded.easy_strerror, "curl_easy_strerror");
+        resolve(loaded.slist_append, "curl_slist_append");
+        resolve(loaded.slist_free_all, "curl_slist_free_all");
+        if (!complete || loaded.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &loaded;
+    }();
+    return api;
 }
 
 bool SameNoCase(QByteArrayView a, QByteArrayView b)
@@ -129,26 +187,27 @@ QByteArray HttpResult::Header(QByteArrayView name) const
     return {};
 }
 
+// Made at the first exchange, so that a client that never sends loads nothing.
 struct HttpClient::Multi
 {
+    // Between the exchange that makes the handle and a Cancel from another thread.
+    std::mutex mutex;
     CURLM* handle = nullptr;
+    const CurlApi* curl = nullptr;
 };
 
-HttpClient::HttpClient() : m_multi(std::make_unique<Multi>())
-{
-    InitCurlOnce();
-    m_multi->handle = curl_multi_init();
-}
+HttpClient::HttpClient() : m_multi(std::make_unique<Multi>()) {}
 
 HttpClient::~HttpClient()
 {
-    if (m_multi->handle) curl_multi_cleanup(m_multi->handle);
+    if (m_multi->handle) m_multi->curl->multi_cleanup(m_multi->handle);
 }
 
 void HttpClient::Cancel()
 {
     m_cancelled = true;
-    if (m_multi->handle) curl_multi_wakeup(m_multi->handle);
+    const std::lock_guard<std::mutex> lock(m_multi->mutex);
+    if (m_multi->handle) m_multi->curl->multi_wakeup(m_multi->handle);
 }
 
 HttpResult HttpClient::Perform(const HttpRequest& request)
@@ -165,10 +224,19 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return fail(HttpResult::Error::BadAddress, QStringLiteral("geen http- of https-adres"));
+    if (m_cancelled) return fail(HttpResult::Error::Cancelled, QStringLiteral("afgebroken"));
+    const CurlApi* const curl = Curl();
+    if (curl) {
+        const std::lock_guard<std::mutex> lock(m_multi->mutex);
+        if (!m_multi->handle) {
+            m_multi->handle = curl->multi_init();
+            m_multi->curl = curl;
+        }
+    }
     if (!m_multi->handle) return fail(HttpResult::Error::Failed, QStringLiteral("libcurl niet beschikbaar"));
     if (m_cancelled) return fail(HttpResult::Error::Cancelled, QStringLiteral("afgebroken"));
 
-    CURL* easy = curl_easy_init();
+    CURL* easy = curl->easy_init();
     if (!easy) return fail(HttpResult::Error::Failed, QStringLiteral("libcurl niet beschikbaar"));
 
     Exchange ex{&request, &result};
@@ -176,74 +244,74 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
     const QByteArray address = url.toEncoded();
     curl_slist* headers = nullptr;
 
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_URL, address.constData());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, request.connectTimeoutMs)));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(std::max(1, request.exchangeTimeoutMs)));
+    curl->easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl->easy_setopt(easy, CURLOPT_URL, address.constData());
+    curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl->easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl->easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, request.connectTimeoutMs)));
+    curl->easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(std::max(1, request.exchangeTimeoutMs)));
     if (request.stallTimeoutMs > 0) {
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(std::max(1, request.stallTimeoutMs / 1000)));
+        curl->easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl->easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(std::max(1, request.stallTimeoutMs / 1000)));
     }
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ex);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &ex);
-    if (IsLoopback(url.host())) curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl->easy_setopt(easy, CURLOPT_WRITEDATA, &ex);
+    curl->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl->easy_setopt(easy, CURLOPT_HEADERDATA, &ex);
+    if (IsLoopback(url.host())) curl->easy_setopt(easy, CURLOPT_PROXY, "");
     if (!request.trustedCaPem.isEmpty()) {
         curl_blob blob{const_cast<char*>(request.trustedCaPem.constData()),
                        std::size_t(request.trustedCaPem.size()), CURL_BLOB_COPY};
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        curl->easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+        curl->easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     }
     if (request.method == HttpRequest::Method::Post) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.constData());
+        curl->easy_setopt(easy, CURLOPT_POST, 1L);
+        curl->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl->easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.constData());
         if (!request.contentType.isEmpty())
-            headers = curl_slist_append(headers, ("Content-Type: " + request.contentType).constData());
+            headers = curl->slist_append(headers, ("Content-Type: " + request.contentType).constData());
         // No wait for "100 Continue": the body goes at once.
-        headers = curl_slist_append(headers, "Expect:");
+        headers = curl->slist_append(headers, "Expect:");
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    if (headers) curl->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
     CURLcode code = CURLE_OK;
     bool cancelled = false;
-    curl_multi_add_handle(m_multi->handle, easy);
+    curl->multi_add_handle(m_multi->handle, easy);
     for (;;) {
         if (m_cancelled) {
             cancelled = true;
             break;
         }
         int running = 0;
-        if (curl_multi_perform(m_multi->handle, &running) != CURLM_OK) {
+        if (curl->multi_perform(m_multi->handle, &running) != CURLM_OK) {
             code = CURLE_FAILED_INIT;
             break;
         }
         if (running == 0) {
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(m_multi->handle, &left))
+            while (CURLMsg* msg = curl->multi_info_read(m_multi->handle, &left))
                 if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) code = msg->data.result;
             break;
         }
         // Sleeps until the socket moves, libcurl's own time-out is due or Cancel wakes it.
-        curl_multi_poll(m_multi->handle, nullptr, 0, 1000, nullptr);
+        curl->multi_poll(m_multi->handle, nullptr, 0, 1000, nullptr);
     }
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     result.status = int(status);
-    curl_multi_remove_handle(m_multi->handle, easy);
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(headers);
+    curl->multi_remove_handle(m_multi->handle, easy);
+    curl->easy_cleanup(easy);
+    curl->slist_free_all(headers);
 
     if (cancelled) return fail(HttpResult::Error::Cancelled, QStringLiteral("afgebroken"));
     if (ex.tooLarge)
@@ -253,7 +321,7 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
         return fail(HttpResult::Error::Failed, QStringLiteral("ontvanger weigerde het antwoord"));
     if (code != CURLE_OK) {
         QString text = QString::fromUtf8(errorBuffer).trimmed();
-        if (text.isEmpty()) text = QString::fromUtf8(curl_easy_strerror(code));
+        if (text.isEmpty()) text = QString::fromUtf8(curl->easy_strerror(code));
         return fail(ErrorOf(code), text);
     }
     return result;

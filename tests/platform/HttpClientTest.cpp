@@ -2,11 +2,13 @@
 
 #include "support/LoopbackHttpServer.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 // Every exchange here goes to 127.0.0.1 or 127.0.0.2, never to another host.
@@ -227,6 +229,59 @@ TEST(HttpClient, CertificatesAreCheckedWithoutExceptionAndNeverRetriedInTheClear
         EXPECT_TRUE(uit.body.isEmpty()) << g.naam;
         EXPECT_EQ(server.RequestCount(), 0u) << g.naam;
     }
+}
+
+TEST_P(HttpClientBothSchemes, ACancelBeforeTheFirstExchangeSendsNothing)
+{
+    LoopbackHttpServer server(Options());
+    server.Serve("POST", "/ja", 200, "ja");
+    HttpClient client;
+    client.Cancel();
+    EXPECT_EQ(client.Perform(Post(server.Url(QStringLiteral("/ja")))).error, Error::Cancelled);
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_P(HttpClientBothSchemes, AClientMadeOnOneThreadSendsFromAnother)
+{
+    // As the program's workers do: made on the main thread, used on their own.
+    LoopbackHttpServer server(Options());
+    server.Serve("POST", "/ja", 200, "ja");
+    HttpClient client;
+    HttpResult uit;
+    std::thread werker([&] { uit = client.Perform(Post(server.Url(QStringLiteral("/ja")))); });
+    werker.join();
+    EXPECT_EQ(uit.error, Error::None) << uit.errorText.toStdString();
+    EXPECT_EQ(uit.body, "ja");
+}
+
+// True when a library whose file name holds the text is mapped into this process.
+bool Geladen(const char* naam)
+{
+    QFile kaart(QStringLiteral("/proc/self/maps"));
+    return kaart.open(QIODevice::ReadOnly) && kaart.readAll().contains(naam);
+}
+
+TEST(HttpClient, TheHttpLibraryIsLoadedAtTheFirstExchangeNotBefore)
+{
+    // In a fresh process of its own: an earlier test's exchange would have loaded it here.
+    const std::string stijl = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (Geladen("libcurl")) std::_Exit(3); // linked into the test: it cannot tell
+            QString url;
+            {
+                LoopbackHttpServer weg;
+                url = weg.Url(QStringLiteral("/"));
+            }
+            HttpClient client;
+            const bool afgewezen = client.Perform(Post(QStringLiteral("geen adres"))).error == Error::BadAddress;
+            if (!afgewezen || Geladen("libcurl")) std::_Exit(1);
+            if (client.Perform(Post(url)).error != Error::Connect || !Geladen("libcurl")) std::_Exit(2);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, stijl);
 }
 
 TEST(HttpClient, OnlyHttpAndHttpsAddressesWithAHostAreTried)
