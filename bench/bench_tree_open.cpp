@@ -86,10 +86,9 @@ public:
     std::array<double, 7> bestand{};
 };
 
-void BM_OpenBoom(benchmark::State& state)
+void OpenBoom(benchmark::State& state, const QString& container)
 {
     const auto personen = static_cast<std::uint32_t>(state.range(0));
-    const QString container = GecachteBoom(personen);
     if (container.isEmpty()) {
         state.SkipWithError("the tree could not be generated");
         return;
@@ -153,6 +152,11 @@ void BM_OpenBoom(benchmark::State& state)
     }
 }
 
+void BM_OpenBoom(benchmark::State& state)
+{
+    OpenBoom(state, GecachteBoom(static_cast<std::uint32_t>(state.range(0))));
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenBoom)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -165,6 +169,17 @@ void BM_OpenBoomPersonenGekopieerd(benchmark::State& state)
     BM_OpenBoom(state);
     OpenenVooruit::PersonenInKaartToegestaan() = true;
 }
+
+// The tree as users keep it (facts, sources, pictures: at a million persons a
+// container of 630 MB, four members of 64-148 MB), the tree the program's start
+// benchmark opens (bench_programma_start), from the same kept folder.
+void BM_OpenBoomGebruiker(benchmark::State& state)
+{
+    OpenBoom(state, bench_boom::KeptTree(QStringLiteral("stirwen-bench-programma"), QStringLiteral("Start"),
+                                         static_cast<std::uint32_t>(state.range(0)), true));
+}
+
+BENCHMARK(BM_OpenBoomGebruiker)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_OpenBoomPersonenGekopieerd)
     ->Arg(100'000)
