@@ -689,10 +689,17 @@ public:
     struct Taak
     {
         std::size_t positie;
-        int naar;
+        StwFileStream* uit;
         qint64 van;
         qint64 lengte;
         QString naam;
+    };
+    // Why a member is not ready for the rename.
+    enum class Fout
+    {
+        Kopie,     // its bytes
+        Kenmerken, // its marks or read-only state
+        Heropenen, // its opening for the worker
     };
 
     void Geef(Taak taak)
@@ -731,12 +738,12 @@ public:
         if (m_volgende >= m_taken.size()) return std::nullopt;
         return m_taken[m_volgende++];
     }
-    void Gekopieerd(const Taak& taak, bool gelukt)
+    void Gekopieerd(const Taak& taak, std::optional<Fout> fout)
     {
         {
             std::lock_guard lock(m_slot);
             ++m_gekopieerd;
-            if (!gelukt) m_mislukt.push_back(taak.naam);
+            if (fout) m_mislukt.emplace_back(taak.naam, *fout);
         }
         m_wissel.notify_all();
     }
@@ -753,8 +760,8 @@ public:
         std::lock_guard lock(m_slot);
         return Klaar();
     }
-    // The members that could not be copied, once every copier has ended.
-    const std::vector<QString>& Mislukt() const { return m_mislukt; }
+    // The members that are not ready, once every copier has ended.
+    const std::vector<std::pair<QString, Fout>>& Mislukt() const { return m_mislukt; }
 
 private:
     bool Klaar() const { return m_gesloten && m_gekopieerd == m_taken.size(); }
@@ -765,30 +772,54 @@ private:
     std::size_t m_volgende = 0;
     std::size_t m_gekopieerd = 0;
     bool m_gesloten = false;
-    std::vector<QString> m_mislukt;
+    std::vector<std::pair<QString, Fout>> m_mislukt;
 };
 
-// Copies one member of an unpack for opening with positioned calls on the
-// container's descriptor, in the kernel where the system can; the hook is
-// called halfway.
-void KopieerTaak(const Uitpak& u, KopieerRij& rij, const KopieerRij::Taak& taak)
+// Makes the member exactly read-only: an unpacked member holds no unsaved
+// work. Set through the open file, which the folder's name no longer decides.
+bool MaakAlleenLezen(StwFileStream& out)
 {
-    const int van = u.in.NativeHandle();
-    const qint64 helft = taak.lengte / 2;
-    bool gelukt = CopyAtOffsets(van, taak.van, taak.naar, 0, helft);
-    if (gelukt) u.Haak(taak.positie, true);
-    gelukt = gelukt && CopyAtOffsets(van, taak.van + helft, taak.naar, helft, taak.lengte - helft);
-    rij.Gekopieerd(taak, gelukt);
+    return StwAttrib::WriteStored(out.NativeHandle(), QFile::encodeName(out.FileName()), 0u) &&
+           ClearOwnerWrite(out.NativeHandle());
 }
 
-// Copies every member into the fresh folder, for opening (see KopieerRij).
-// Every file is made on this thread, the largest first; once all are made,
-// terwijl (when given) runs while the copiers may still be copying (its false
-// fails the copy), and then this thread copies what is left to take and waits
-// for the rest, one step of the progress per member copied. However it is
-// left, every copier has ended. False, logged, when a file could not be made or
-// any member could not be copied.
-bool KopieerLedenVoorOpenen(Uitpak& u, const std::function<bool()>& terwijl)
+// Readies one member of an unpack for opening for the rename: copies it with
+// positioned calls on the container's descriptor, in the kernel where the
+// system can (the hook is called halfway), makes it exactly read-only and,
+// where the worker syncs, opens it again for the worker and keeps it by device
+// and inode for the wait of the first change mark (at its position in leesFds
+// and sleutels). None of it waits for another member.
+void KopieerTaak(Uitpak& u, KopieerRij& rij, const KopieerRij::Taak& taak)
+{
+    const int van = u.in.NativeHandle();
+    const int naar = taak.uit->NativeHandle();
+    const qint64 helft = taak.lengte / 2;
+    bool gelukt = CopyAtOffsets(van, taak.van, naar, 0, helft);
+    if (gelukt) u.Haak(taak.positie, true);
+    gelukt = gelukt && CopyAtOffsets(van, taak.van + helft, naar, helft, taak.lengte - helft);
+    std::optional<KopieerRij::Fout> fout;
+    if (!gelukt) {
+        fout = KopieerRij::Fout::Kopie;
+    } else if (!MaakAlleenLezen(*taak.uit)) {
+        fout = KopieerRij::Fout::Kenmerken;
+    } else if (!u.zonderSyncs) {
+        StwFileStatus st;
+        u.leesFds[taak.positie] = OpenRegularAtNoFollow(u.tijdelijk.Handle(), QFile::encodeName(taak.naam), &st);
+        if (u.leesFds[taak.positie].IsOpen())
+            u.sleutels[taak.positie] = SchijfWacht::Sleutel{dev_t(st.device), ino_t(st.inode)};
+        else
+            fout = KopieerRij::Fout::Heropenen;
+    }
+    rij.Gekopieerd(taak, fout);
+}
+
+// Copies every member into the fresh folder, for opening (see KopieerRij), and
+// readies each for the rename as it is copied (KopieerTaak). Every file is made
+// on this thread, the largest first; then this thread copies what is left to
+// take and waits for the rest, one step of the progress per member copied.
+// However it is left, every copier has ended. False, logged, when a file could
+// not be made or any member is not ready.
+bool KopieerLedenVoorOpenen(Uitpak& u)
 {
     std::vector<std::size_t> volgorde(u.entries.size());
     for (std::size_t i = 0; i < volgorde.size(); ++i)
@@ -796,6 +827,10 @@ bool KopieerLedenVoorOpenen(Uitpak& u, const std::function<bool()>& terwijl)
     std::stable_sort(volgorde.begin(), volgorde.end(), [&u](std::size_t a, std::size_t b) {
         return u.entries[a].lengte > u.entries[b].lengte;
     });
+    if (!u.zonderSyncs) {
+        u.leesFds.resize(u.entries.size());
+        u.sleutels.resize(u.entries.size());
+    }
     KopieerRij rij;
     struct Hulpen
     {
@@ -829,12 +864,11 @@ bool KopieerLedenVoorOpenen(Uitpak& u, const std::function<bool()>& terwijl)
         }
         const Lid& entry = u.entries[positie];
         const QString naam = u.LidNaam(entry);
-        rij.Geef(KopieerRij::Taak{positie, uit->NativeHandle(), entry.offset, qint64(entry.lengte), naam});
+        rij.Geef(KopieerRij::Taak{positie, uit.get(), entry.offset, qint64(entry.lengte), naam});
         u.geschreven.emplace_back(std::move(uit), naam);
     }
-    rij.Sluit();
-    if (result && terwijl) result = terwijl();
     if (!result) rij.Stop();
+    rij.Sluit();
     // A step of the progress per member copied, by any thread.
     std::size_t gemeld = 0;
     const auto meld = [&u, &gemeld](std::size_t gekopieerd) {
@@ -852,9 +886,18 @@ bool KopieerLedenVoorOpenen(Uitpak& u, const std::function<bool()>& terwijl)
     }
     hulpen.Eindig();
     meld(rij.WachtOpKopie(0));
-    for (const QString& naam : rij.Mislukt()) {
-        StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet wegschrijven")));
+    bool mapGemeld = false;
+    for (const auto& [naam, fout] : rij.Mislukt()) {
         result = false;
+        if (fout == KopieerRij::Fout::Heropenen) {
+            if (!std::exchange(mapGemeld, true))
+                StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet vullen")));
+            continue;
+        }
+        if (fout == KopieerRij::Fout::Kenmerken)
+            DeveloperLogException(QStringLiteral("TDlgSave::UnPack (3)"),
+                                  StwError(QStringLiteral("Kan kenmerken niet zetten: ") + u.tijdelijk.PadVan(naam)));
+        StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet wegschrijven")));
     }
     return result;
 }
@@ -913,14 +956,10 @@ template <typename Stap> bool OpElkLid(Uitpak& u, Stap&& stap)
 bool MaakLedenAlleenLezen(Uitpak& u)
 {
     const bool gemarkeerd = OpElkLid(u, [&u](StwFileStream& out, const QString& naam) {
-        // Exactly read-only: an unpacked member holds no unsaved work. Set
-        // through the open file, which the folder's name no longer decides.
-        if (!StwAttrib::WriteStored(out.NativeHandle(), QFile::encodeName(out.FileName()), 0u) ||
-            !ClearOwnerWrite(out.NativeHandle()))
+        if (!MaakAlleenLezen(out))
             throw StwError(QStringLiteral("Kan kenmerken niet zetten: ") + u.tijdelijk.PadVan(naam));
     });
     if (!gemarkeerd) return false;
-    if (u.naOpenen) return true;
     return OpElkLid(u, [](StwFileStream& out, const QString&) {
         out.Sync();
         out.Close();
@@ -961,23 +1000,6 @@ bool WachtOpMarkering(Uitpak& u)
     if (!u.markeringGesynct) {
         StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet vullen")));
         return false;
-    }
-    return true;
-}
-
-// For opening: the members known by device and inode for the wait of the
-// first change mark, each opened again for the worker.
-bool OpenVoorDeWerker(Uitpak& u)
-{
-    for (const auto& geschreven : u.geschreven) {
-        StwFileStatus st;
-        StwFd lees = OpenRegularAtNoFollow(u.tijdelijk.Handle(), QFile::encodeName(geschreven.second), &st);
-        if (!lees.IsOpen()) {
-            StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet vullen")));
-            return false;
-        }
-        u.leesFds.push_back(std::move(lees));
-        u.sleutels.push_back(SchijfWacht::Sleutel{dev_t(st.device), ino_t(st.inode)});
     }
     return true;
 }
@@ -1040,16 +1062,11 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
     u.haak = UitpakHaak();
     bool result = true;
     if (naOpenen) {
-        // The marker and its sync first, beside the copies. Every member's
-        // file is made before the copiers are done with it, and its marks and
-        // read-only state are set through its descriptor: none of that waits for
-        // the member's bytes. So while the copiers still copy, this thread sets
-        // them and opens the members again for the worker; the rename waits for
-        // the copies and the marker's sync.
+        // The marker and its sync first, beside the copies; each member is
+        // made read-only and opened again for the worker by the thread that
+        // copied it. The rename waits for every member and the marker's sync.
         result = u.zonderSyncs || StartMarkering(u);
-        result = result && KopieerLedenVoorOpenen(u, [&u] {
-            return MaakLedenAlleenLezen(u) && (u.zonderSyncs || OpenVoorDeWerker(u));
-        });
+        result = result && KopieerLedenVoorOpenen(u);
         result = (u.zonderSyncs || WachtOpMarkering(u)) && result;
         u.in.Close();
     } else {
