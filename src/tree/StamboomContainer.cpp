@@ -886,6 +886,17 @@ bool KopieerLedenVoorOpenen(Uitpak& u)
     }
     hulpen.Eindig();
     meld(rij.WachtOpKopie(0));
+    // The worker takes the members the largest first, as they were made.
+    if (!u.zonderSyncs) {
+        std::vector<StwFd> leesFds;
+        std::vector<SchijfWacht::Sleutel> sleutels;
+        for (const std::size_t positie : volgorde) {
+            leesFds.push_back(std::move(u.leesFds[positie]));
+            sleutels.push_back(u.sleutels[positie]);
+        }
+        u.leesFds = std::move(leesFds);
+        u.sleutels = std::move(sleutels);
+    }
     bool mapGemeld = false;
     for (const auto& [naam, fout] : rij.Mislukt()) {
         result = false;
