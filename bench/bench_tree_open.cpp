@@ -17,6 +17,19 @@
 //   median of five, the same CPU time); on a loaded machine 154 ms on three
 //   against 241 ms on two. Four stretches of one file side by side were no
 //   faster and took twice the CPU time.
+// - unpack of the tree as users keep it (BM_OpenBoomGebruiker: 630 MB of
+//   members, four of 64-148 MB; fresh processes run alternately, eight each,
+//   machine loaded 13-16 on 8 cores), min/median/max of the unpack phase: fixed
+//   shares on three threads, the marker and the folder synced after the
+//   opening's own share, 146/398/1053 ms at a million persons, 34/85/260 ms at
+//   100,000; one queue of members largest first on four threads, the marker
+//   synced beside the copies and each member readied by the thread that
+//   copied it, 125/282/367 and 38/59/211 ms. A copy of 148 MB from the page
+//   cache alone is 40-55 ms of CPU time on the test VM (copy_file_range; a
+//   buffer or a map of the container cost more, splice through a 1 MiB pipe a
+//   little less alone but up to a second on three threads at once), so the
+//   copy of a million persons is about 200 ms of CPU, shared by the copiers
+//   and by the read-aheads that run beside them.
 // - the unpack window's repaint after each of its 41 steps cost 5-6 ms of the
 //   unpack of 100,000 persons; it now repaints at most every 20 ms.
 // - reading the person records ahead: a fresh block of 144 MB, about 0.85 s of
@@ -86,10 +99,9 @@ public:
     std::array<double, 7> bestand{};
 };
 
-void BM_OpenBoom(benchmark::State& state)
+void OpenBoom(benchmark::State& state, const QString& container)
 {
     const auto personen = static_cast<std::uint32_t>(state.range(0));
-    const QString container = GecachteBoom(personen);
     if (container.isEmpty()) {
         state.SkipWithError("the tree could not be generated");
         return;
@@ -153,6 +165,11 @@ void BM_OpenBoom(benchmark::State& state)
     }
 }
 
+void BM_OpenBoom(benchmark::State& state)
+{
+    OpenBoom(state, GecachteBoom(static_cast<std::uint32_t>(state.range(0))));
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenBoom)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -165,6 +182,17 @@ void BM_OpenBoomPersonenGekopieerd(benchmark::State& state)
     BM_OpenBoom(state);
     OpenenVooruit::PersonenInKaartToegestaan() = true;
 }
+
+// The tree as users keep it (facts, sources, pictures: at a million persons a
+// container of 630 MB, four members of 64-148 MB), the tree the program's start
+// benchmark opens (bench_programma_start), from the same kept folder.
+void BM_OpenBoomGebruiker(benchmark::State& state)
+{
+    OpenBoom(state, bench_boom::KeptTree(QStringLiteral("stirwen-bench-programma"), QStringLiteral("Start"),
+                                         static_cast<std::uint32_t>(state.range(0)), true));
+}
+
+BENCHMARK(BM_OpenBoomGebruiker)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_OpenBoomPersonenGekopieerd)
     ->Arg(100'000)

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -122,19 +123,9 @@ bool KopieerBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vec
     return CopyBytes(from, to, count, buffer);
 }
 
-// The threads that copy the members of an unpack for opening, its own included.
-// On a tree of a million persons (378 MB, two members of 148 MB) two were
-// faster than one, and three than two (see src/tree/README.md).
-constexpr int kKopieerDraden = 3;
-
-// A member copied by a helper of an unpack for opening.
-struct ZijTaak
-{
-    int naar;
-    qint64 van;
-    qint64 lengte;
-    QString naam;
-};
+// The threads that copy the members of an unpack for opening beside the
+// opening's own, which makes the members' files first and then copies too.
+constexpr int kKopieerHulpen = 3;
 
 class Packer
 {
@@ -204,31 +195,6 @@ struct Lid
     qint64 offset;      // of the member's bytes
     std::uint32_t lengte;
 };
-
-// Which thread of an unpack for opening copies each member (0: the opening's
-// own, 1 and up: its helpers): the largest first, each to the thread with the
-// fewest bytes so far, so all end at about the same time. (One file copied in
-// stretches side by side was no faster: writes into one file most likely take
-// its lock in turn.)
-std::vector<int> Verdeel(const std::vector<Lid>& entries, int draden)
-{
-    std::vector<std::size_t> volgorde(entries.size());
-    for (std::size_t i = 0; i < volgorde.size(); ++i)
-        volgorde[i] = i;
-    std::stable_sort(volgorde.begin(), volgorde.end(),
-                     [&entries](std::size_t a, std::size_t b) { return entries[a].lengte > entries[b].lengte; });
-    std::vector<int> draad(entries.size(), 0);
-    std::vector<qint64> bytes(std::size_t(std::max(draden, 1)), 0);
-    for (const std::size_t i : volgorde) {
-        // The helpers first on a tie: they start on the largest.
-        std::size_t minst = bytes.size() - 1;
-        for (std::size_t d = bytes.size(); d-- > 0;)
-            if (bytes[d] < bytes[minst]) minst = d;
-        draad[i] = int(minst);
-        bytes[minst] += entries[i].lengte;
-    }
-    return draad;
-}
 
 // What is in a member's place when it is not a file of ours: a symbolic link, or
 // something else than a regular file with one name; empty when it is sound or
@@ -548,6 +514,13 @@ void RondAf(Afronding a)
 struct Uitpak
 {
     Uitpak(const ContainerVoortgang& v, bool opening) : voortgang(v), naOpenen(opening) {}
+    Uitpak(const Uitpak&) = delete;
+    Uitpak& operator=(const Uitpak&) = delete;
+    // However the unpack is left, the marker's sync (which writes here) has ended.
+    ~Uitpak()
+    {
+        if (markeringSync.joinable()) markeringSync.join();
+    }
 
     const ContainerVoortgang& voortgang;
     // For the opening of a tree: the members' syncs are left to a worker.
@@ -564,9 +537,14 @@ struct Uitpak
     QString tijdelijkeNaam;
     // Inside a folder removed whole after a crash: no marker, no syncs, no worker.
     bool zonderSyncs = false;
-    // The fresh folder's entries (the members and the marker) already synced.
-    bool mapGesynct = false;
+    // The marker of an unpack for opening and its sync with the folder, which
+    // runs beside the copies; the rename waits for it.
+    StwFd markering;
+    std::thread markeringSync;
+    bool markeringGesynct = false;
     std::function<void(int, bool)> haak;
+    // The copiers of an unpack for opening call the hook one at a time.
+    mutable std::mutex haakSlot;
     std::vector<char> buffer;
     // The members written, each on its way to the disk while the next is
     // copied; all are synced and made read-only before the folder is renamed.
@@ -579,6 +557,12 @@ struct Uitpak
     void Stap() const
     {
         if (voortgang.Stap) voortgang.Stap();
+    }
+    void Haak(std::size_t positie, bool binnen) const
+    {
+        if (!haak) return;
+        std::lock_guard lock(haakSlot);
+        haak(int(positie), binnen);
     }
     QString LidNaam(const Lid& entry) const { return FileNamePart(leden[entry.index].Pad); }
 };
@@ -678,7 +662,7 @@ std::unique_ptr<StwFileStream> MaakLid(const Uitpak& u, std::size_t positie)
     TestLog(QStringLiteral("Bestandsnaam uitgepakt (") + entry.opgeslagen + u')');
     TestLog(QStringLiteral("Bestandsnaam bepaald (") + naam + u')');
     TestLog(QStringLiteral("Lengte bestand uitgepakt (") + QString::number(entry.lengte) + u')');
-    if (u.haak) u.haak(int(positie), false);
+    u.Haak(positie, false);
     auto uit = std::make_unique<StwFileStream>();
     try {
         u.tijdelijk.Open(*uit, naam, StwOpenMode::CreateNew);
@@ -691,61 +675,251 @@ std::unique_ptr<StwFileStream> MaakLid(const Uitpak& u, std::size_t positie)
     return uit;
 }
 
-// Makes the files of the helpers' shares (draadVan above 0), first, and
-// answers each helper's tasks (index 0 stays empty). False, logged, when a file
-// cannot be made.
-bool MaakZijTaken(Uitpak& u, const std::vector<int>& draadVan, std::vector<std::vector<ZijTaak>>& zijTaken)
+// The members of an unpack for opening on their way between the threads that
+// copy them: the opening's thread makes each member's file, the largest first,
+// and hands it on at once; every copier (the opening's thread too, once every
+// file is made) takes the largest handed on and not yet taken. So the largest
+// begin first, the disk and the cores work from the first file on, and no
+// thread is left with a large member when the others are done. A member that
+// fails does not stop the others: each is tried, and each that failed is
+// named.
+class KopieerRij
 {
-    std::size_t helpers = 0;
-    for (const int d : draadVan)
-        helpers = std::max(helpers, std::size_t(d));
-    zijTaken.assign(helpers + 1, {});
-    for (std::size_t positie = 0; positie < u.entries.size(); ++positie) {
-        if (draadVan[positie] == 0) continue;
-        std::unique_ptr<StwFileStream> uit = MaakLid(u, positie);
-        if (!uit) return false;
-        std::vector<ZijTaak>& taken = zijTaken[std::size_t(draadVan[positie])];
-        taken.push_back(ZijTaak{uit->NativeHandle(), u.entries[positie].offset, qint64(u.entries[positie].lengte),
-                                u.LidNaam(u.entries[positie])});
-        u.geschreven.emplace_back(std::move(uit), taken.back().naam);
+public:
+    struct Taak
+    {
+        std::size_t positie;
+        StwFileStream* uit;
+        qint64 van;
+        qint64 lengte;
+        QString naam;
+    };
+    // Why a member is not ready for the rename.
+    enum class Fout
+    {
+        Kopie,     // its bytes
+        Kenmerken, // its marks or read-only state
+        Heropenen, // its opening for the worker
+    };
+
+    void Geef(Taak taak)
+    {
+        {
+            std::lock_guard lock(m_slot);
+            m_taken.push_back(std::move(taak));
+        }
+        m_wissel.notify_all();
     }
-    return true;
+    // No member comes after those handed on.
+    void Sluit()
+    {
+        {
+            std::lock_guard lock(m_slot);
+            m_gesloten = true;
+        }
+        m_wissel.notify_all();
+    }
+    // Nothing more is taken: the copy failed, or is left.
+    void Stop()
+    {
+        {
+            std::lock_guard lock(m_slot);
+            m_gesloten = true;
+            m_taken.resize(m_volgende);
+        }
+        m_wissel.notify_all();
+    }
+    // The next member to copy; with wachten, waits while more may come.
+    // Nothing when none is left to take (now, without wachten).
+    std::optional<Taak> Neem(bool wachten)
+    {
+        std::unique_lock lock(m_slot);
+        if (wachten) m_wissel.wait(lock, [this] { return m_volgende < m_taken.size() || m_gesloten; });
+        if (m_volgende >= m_taken.size()) return std::nullopt;
+        return m_taken[m_volgende++];
+    }
+    void Gekopieerd(const Taak& taak, std::optional<Fout> fout)
+    {
+        {
+            std::lock_guard lock(m_slot);
+            ++m_gekopieerd;
+            if (fout) m_mislukt.emplace_back(taak.naam, *fout);
+        }
+        m_wissel.notify_all();
+    }
+    // How many are copied, once more than gezien are or every member is.
+    std::size_t WachtOpKopie(std::size_t gezien)
+    {
+        std::unique_lock lock(m_slot);
+        m_wissel.wait(lock, [&] { return m_gekopieerd > gezien || Klaar(); });
+        return m_gekopieerd;
+    }
+    // Whether every member handed on (and not left by a stop) is copied.
+    bool IedereKlaar()
+    {
+        std::lock_guard lock(m_slot);
+        return Klaar();
+    }
+    // The members that are not ready, once every copier has ended.
+    const std::vector<std::pair<QString, Fout>>& Mislukt() const { return m_mislukt; }
+
+private:
+    bool Klaar() const { return m_gesloten && m_gekopieerd == m_taken.size(); }
+
+    std::mutex m_slot;
+    std::condition_variable m_wissel;
+    std::vector<Taak> m_taken;
+    std::size_t m_volgende = 0;
+    std::size_t m_gekopieerd = 0;
+    bool m_gesloten = false;
+    std::vector<std::pair<QString, Fout>> m_mislukt;
+};
+
+// Makes the member exactly read-only: an unpacked member holds no unsaved
+// work. Set through the open file, which the folder's name no longer decides.
+bool MaakAlleenLezen(StwFileStream& out)
+{
+    return StwAttrib::WriteStored(out.NativeHandle(), QFile::encodeName(out.FileName()), 0u) &&
+           ClearOwnerWrite(out.NativeHandle());
 }
 
-// Starts a helper per share; where no thread can be had, its share is copied here.
-void StartZijDraden(const Uitpak& u, const std::vector<std::vector<ZijTaak>>& zijTaken,
-                    std::vector<std::optional<QString>>& zijFout, std::vector<std::thread>& zijDraden)
+// Readies one member of an unpack for opening for the rename: copies it with
+// positioned calls on the container's descriptor, in the kernel where the
+// system can (the hook is called halfway), makes it exactly read-only and,
+// where the worker syncs, opens it again for the worker and keeps it by device
+// and inode for the wait of the first change mark (at its position in leesFds
+// and sleutels). None of it waits for another member.
+void KopieerTaak(Uitpak& u, KopieerRij& rij, const KopieerRij::Taak& taak)
 {
-    for (std::size_t d = 1; d < zijTaken.size(); ++d) {
-        if (zijTaken[d].empty()) continue;
-        const auto kopieer = [&taken = zijTaken[d], &fout = zijFout[d], van = u.in.NativeHandle()] {
-            for (const ZijTaak& taak : taken)
-                if (!CopyAtOffsets(van, taak.van, taak.naar, 0, taak.lengte)) {
-                    fout = taak.naam;
-                    return;
-                }
-        };
+    const int van = u.in.NativeHandle();
+    const int naar = taak.uit->NativeHandle();
+    const qint64 helft = taak.lengte / 2;
+    bool gelukt = CopyAtOffsets(van, taak.van, naar, 0, helft);
+    if (gelukt) u.Haak(taak.positie, true);
+    gelukt = gelukt && CopyAtOffsets(van, taak.van + helft, naar, helft, taak.lengte - helft);
+    std::optional<KopieerRij::Fout> fout;
+    if (!gelukt) {
+        fout = KopieerRij::Fout::Kopie;
+    } else if (!MaakAlleenLezen(*taak.uit)) {
+        fout = KopieerRij::Fout::Kenmerken;
+    } else if (!u.zonderSyncs) {
+        StwFileStatus st;
+        u.leesFds[taak.positie] = OpenRegularAtNoFollow(u.tijdelijk.Handle(), QFile::encodeName(taak.naam), &st);
+        if (u.leesFds[taak.positie].IsOpen())
+            u.sleutels[taak.positie] = SchijfWacht::Sleutel{dev_t(st.device), ino_t(st.inode)};
+        else
+            fout = KopieerRij::Fout::Heropenen;
+    }
+    rij.Gekopieerd(taak, fout);
+}
+
+// Copies every member into the fresh folder, for opening (see KopieerRij), and
+// readies each for the rename as it is copied (KopieerTaak). Every file is made
+// on this thread, the largest first; then this thread copies what is left to
+// take and waits for the rest, one step of the progress per member copied.
+// However it is left, every copier has ended. False, logged, when a file could
+// not be made or any member is not ready.
+bool KopieerLedenVoorOpenen(Uitpak& u)
+{
+    std::vector<std::size_t> volgorde(u.entries.size());
+    for (std::size_t i = 0; i < volgorde.size(); ++i)
+        volgorde[i] = i;
+    std::stable_sort(volgorde.begin(), volgorde.end(), [&u](std::size_t a, std::size_t b) {
+        return u.entries[a].lengte > u.entries[b].lengte;
+    });
+    if (!u.zonderSyncs) {
+        u.leesFds.resize(u.entries.size());
+        u.sleutels.resize(u.entries.size());
+    }
+    KopieerRij rij;
+    struct Hulpen
+    {
+        KopieerRij& rij;
+        std::vector<std::thread> draden;
+        void Eindig()
+        {
+            rij.Stop();
+            for (std::thread& draad : draden)
+                if (draad.joinable()) draad.join();
+        }
+        ~Hulpen() { Eindig(); }
+    } hulpen{rij, {}};
+    for (int h = 0; h < kKopieerHulpen && h + 1 < int(volgorde.size()); ++h) {
         try {
-            zijDraden.emplace_back(kopieer);
+            hulpen.draden.emplace_back([&u, &rij] {
+                while (const std::optional<KopieerRij::Taak> taak = rij.Neem(true))
+                    KopieerTaak(u, rij, *taak);
+            });
         } catch (const std::system_error&) {
-            kopieer();
+            // What no helper copies, this thread does.
+            break;
         }
     }
-}
-
-// Makes and copies the members of this thread's share (draadVan 0), in their
-// order in the container; the helpers' members count for the progress in
-// their place. False, logged, at the first that fails.
-bool KopieerEigenLeden(Uitpak& u, const std::vector<int>& draadVan)
-{
-    for (std::size_t positie = 0; positie < u.entries.size(); ++positie) {
+    bool result = true;
+    for (const std::size_t positie : volgorde) {
+        std::unique_ptr<StwFileStream> uit = MaakLid(u, positie);
+        if (!uit) {
+            result = false;
+            break;
+        }
         const Lid& entry = u.entries[positie];
-        if (draadVan[positie] != 0) {
-            // On its way on a helper.
-            if (u.haak) u.haak(int(positie), true);
+        const QString naam = u.LidNaam(entry);
+        rij.Geef(KopieerRij::Taak{positie, uit.get(), entry.offset, qint64(entry.lengte), naam});
+        u.geschreven.emplace_back(std::move(uit), naam);
+    }
+    if (!result) rij.Stop();
+    rij.Sluit();
+    // A step of the progress per member copied, by any thread.
+    std::size_t gemeld = 0;
+    const auto meld = [&u, &gemeld](std::size_t gekopieerd) {
+        for (; gemeld < gekopieerd; ++gemeld)
             u.Stap();
+    };
+    for (;;) {
+        if (const std::optional<KopieerRij::Taak> taak = rij.Neem(false)) {
+            KopieerTaak(u, rij, *taak);
+            meld(rij.WachtOpKopie(0));
             continue;
         }
+        if (rij.IedereKlaar()) break;
+        meld(rij.WachtOpKopie(gemeld));
+    }
+    hulpen.Eindig();
+    meld(rij.WachtOpKopie(0));
+    // The worker takes the members the largest first, as they were made.
+    if (!u.zonderSyncs) {
+        std::vector<StwFd> leesFds;
+        std::vector<SchijfWacht::Sleutel> sleutels;
+        for (const std::size_t positie : volgorde) {
+            leesFds.push_back(std::move(u.leesFds[positie]));
+            sleutels.push_back(u.sleutels[positie]);
+        }
+        u.leesFds = std::move(leesFds);
+        u.sleutels = std::move(sleutels);
+    }
+    bool mapGemeld = false;
+    for (const auto& [naam, fout] : rij.Mislukt()) {
+        result = false;
+        if (fout == KopieerRij::Fout::Heropenen) {
+            if (!std::exchange(mapGemeld, true))
+                StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet vullen")));
+            continue;
+        }
+        if (fout == KopieerRij::Fout::Kenmerken)
+            DeveloperLogException(QStringLiteral("TDlgSave::UnPack (3)"),
+                                  StwError(QStringLiteral("Kan kenmerken niet zetten: ") + u.tijdelijk.PadVan(naam)));
+        StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet wegschrijven")));
+    }
+    return result;
+}
+
+// Makes and copies every member on this thread, in their order in the
+// container. False, logged, at the first that fails.
+bool KopieerLeden(Uitpak& u)
+{
+    u.buffer.resize(static_cast<size_t>(kCopyBuffer));
+    for (std::size_t positie = 0; positie < u.entries.size(); ++positie) {
+        const Lid& entry = u.entries[positie];
         std::unique_ptr<StwFileStream> uit = MaakLid(u, positie);
         if (!uit) return false;
         StwFileStream& out = *uit;
@@ -754,12 +928,10 @@ bool KopieerEigenLeden(Uitpak& u, const std::vector<int>& draadVan)
             u.in.Seek(entry.offset);
             const qint64 helft = qint64(entry.lengte) / 2;
             if (!KopieerBytes(u.in, out, helft, u.buffer)) throw StwError(QStringLiteral("Leesfout"));
-            if (u.haak) u.haak(int(positie), true);
+            u.Haak(positie, true);
             if (!KopieerBytes(u.in, out, qint64(entry.lengte) - helft, u.buffer))
                 throw StwError(QStringLiteral("Leesfout"));
-            // For opening the worker starts the writeback: started here, the
-            // folder's sync before the rename would wait for these bytes.
-            if (!u.naOpenen) StartWriteBack(out.NativeHandle(), 0, 0);
+            StartWriteBack(out.NativeHandle(), 0, 0);
         } catch (const StwError& error) {
             DeveloperLogException(QStringLiteral("TDlgSave::UnPack (3)"), error);
             StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet wegschrijven")));
@@ -770,47 +942,6 @@ bool KopieerEigenLeden(Uitpak& u, const std::vector<int>& draadVan)
         u.Stap();
     }
     return true;
-}
-
-// Copies every member into the fresh folder. For opening the members are
-// copied on several threads at once: helpers copy their shares (Verdeel) while
-// this thread copies the rest, each member whole by one thread, through
-// positioned calls on the one descriptor of the container. Every file is made
-// here; the rename waits for all. Once this thread's share is copied,
-// terwijl (when given) runs while the helpers may still be copying; its false
-// fails the copy. False, logged, when any member failed.
-bool KopieerLeden(Uitpak& u, const std::function<bool()>& terwijl = {})
-{
-    u.buffer.resize(static_cast<size_t>(kCopyBuffer));
-    const std::vector<int> draadVan =
-        u.naOpenen ? Verdeel(u.entries, kKopieerDraden) : std::vector<int>(u.entries.size(), 0);
-    std::vector<std::vector<ZijTaak>> zijTaken;
-    bool result = MaakZijTaken(u, draadVan, zijTaken);
-    std::vector<std::optional<QString>> zijFout(zijTaken.size());
-    std::vector<std::thread> zijDraden;
-    // However this function is left, the helpers have ended first.
-    struct Wachter
-    {
-        std::vector<std::thread>& draden;
-        void Wacht()
-        {
-            for (std::thread& draad : draden)
-                if (draad.joinable()) draad.join();
-        }
-        ~Wachter() { Wacht(); }
-    } wachter{zijDraden};
-    if (result) {
-        StartZijDraden(u, zijTaken, zijFout, zijDraden);
-        result = KopieerEigenLeden(u, draadVan);
-        if (result && terwijl) result = terwijl();
-    }
-    wachter.Wacht();
-    for (const std::optional<QString>& fout : zijFout)
-        if (fout) {
-            StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + *fout + QStringLiteral("] niet wegschrijven")));
-            result = false;
-        }
-    return result;
 }
 
 // Runs stap on every member written, in order; the first that fails is logged
@@ -836,41 +967,48 @@ template <typename Stap> bool OpElkLid(Uitpak& u, Stap&& stap)
 bool MaakLedenAlleenLezen(Uitpak& u)
 {
     const bool gemarkeerd = OpElkLid(u, [&u](StwFileStream& out, const QString& naam) {
-        // Exactly read-only: an unpacked member holds no unsaved work. Set
-        // through the open file, which the folder's name no longer decides.
-        if (!StwAttrib::WriteStored(out.NativeHandle(), QFile::encodeName(out.FileName()), 0u) ||
-            !ClearOwnerWrite(out.NativeHandle()))
+        if (!MaakAlleenLezen(out))
             throw StwError(QStringLiteral("Kan kenmerken niet zetten: ") + u.tijdelijk.PadVan(naam));
     });
     if (!gemarkeerd) return false;
-    if (u.naOpenen) return true;
     return OpElkLid(u, [](StwFileStream& out, const QString&) {
         out.Sync();
         out.Close();
     });
 }
 
-// For opening: the marker, on the disk before the folder can take the
-// target's place, and the members known by device and inode for the wait of
-// the first change mark, each opened again for the worker.
-bool MarkeerVoorDeWerker(Uitpak& u)
+// For opening: the marker, made in the fresh folder before its first member,
+// and synced with the folder beside the copies, on a thread of its own where
+// one can be had. Only the rename waits for that sync (WachtOpMarkering): the
+// marker is on the disk before the folder can take the target's place. The
+// members' entries need not be: a folder that holds the marker goes whole at
+// the next opening, and the worker syncs them before the marker goes.
+bool StartMarkering(Uitpak& u)
 {
-    const bool gemaakt = [&u] {
-        const StwFd fd = CreateNewAtNoFollow(u.tijdelijk.Handle(), kUitpakMarkering, 0444);
-        return fd.IsOpen() && SyncFile(fd.Get());
-    }();
-    bool result = true;
-    for (const auto& geschreven : u.geschreven) {
-        StwFileStatus st;
-        StwFd lees = OpenRegularAtNoFollow(u.tijdelijk.Handle(), QFile::encodeName(geschreven.second), &st);
-        if (!lees.IsOpen()) {
-            result = false;
-            break;
-        }
-        u.leesFds.push_back(std::move(lees));
-        u.sleutels.push_back(SchijfWacht::Sleutel{dev_t(st.device), ino_t(st.inode)});
+    u.markering = CreateNewAtNoFollow(u.tijdelijk.Handle(), kUitpakMarkering, 0444);
+    if (!u.markering.IsOpen()) {
+        StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet vullen")));
+        return false;
     }
-    if (!gemaakt || !result) {
+    const auto sync = [&u, marker = u.markering.Get(), map = u.tijdelijk.Handle()] {
+        u.markeringGesynct = SyncFile(marker) && SyncFile(map);
+    };
+    try {
+        u.markeringSync = std::thread(sync);
+    } catch (const std::system_error&) {
+        sync();
+    }
+    return true;
+}
+
+// Waits for the marker's sync; false, logged, when it failed.
+bool WachtOpMarkering(Uitpak& u)
+{
+    // A marker that could not be made was logged.
+    if (!u.markering.IsOpen()) return false;
+    if (u.markeringSync.joinable()) u.markeringSync.join();
+    u.markering.Reset();
+    if (!u.markeringGesynct) {
         StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet vullen")));
         return false;
     }
@@ -883,7 +1021,8 @@ bool ZetMapOpZijnPlaats(Uitpak& u)
 {
     // The target's own marks (hidden) go with the folder that replaces it.
     const uint32_t kenmerken = ReadFileAttributes(u.doel);
-    if ((!u.zonderSyncs && !u.mapGesynct && !u.tijdelijk.Sync()) || !u.tijdelijk.OpZijnPlaats() ||
+    // For opening the marker's sync took the folder's entries that count.
+    if ((!u.naOpenen && !u.tijdelijk.Sync()) || !u.tijdelijk.OpZijnPlaats() ||
         !u.ouder.Hernoem(u.tijdelijkeNaam, u.doelNaam)) {
         StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet vullen")));
         return false;
@@ -934,23 +1073,12 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
     u.haak = UitpakHaak();
     bool result = true;
     if (naOpenen) {
-        // Every member's file is made before the helpers copy and its marks and
-        // read-only state are set through its descriptor: none of that waits for
-        // the member's bytes. So while the helpers still copy, this thread sets
-        // them, makes and syncs the marker, opens the members again for the
-        // worker and syncs the folder's entries; the rename waits for the
-        // helpers, as before.
-        result = KopieerLeden(u, [&u] {
-            if (!MaakLedenAlleenLezen(u)) return false;
-            if (u.zonderSyncs) return true;
-            if (!MarkeerVoorDeWerker(u)) return false;
-            if (!u.tijdelijk.Sync()) {
-                StwLog::Log(OpenFout(QStringLiteral("Kan map [") + u.doel + QStringLiteral("] niet vullen")));
-                return false;
-            }
-            u.mapGesynct = true;
-            return true;
-        });
+        // The marker and its sync first, beside the copies; each member is
+        // made read-only and opened again for the worker by the thread that
+        // copied it. The rename waits for every member and the marker's sync.
+        result = u.zonderSyncs || StartMarkering(u);
+        result = result && KopieerLedenVoorOpenen(u);
+        result = (u.zonderSyncs || WachtOpMarkering(u)) && result;
         u.in.Close();
     } else {
         result = KopieerLeden(u);

@@ -84,8 +84,9 @@ inline constexpr const char* kUitpakMarkering = "stirwen-uitpak.bezig";
 // (synced before the rename) and a worker then syncs the members, the folder and
 // the rename and removes the marker. Until it has, every change mark on a member
 // waits for it (platform/SchijfWacht.h); a failed sync makes those marks fail.
-// The members are copied in the kernel where the system can, on three threads
-// at once (each member whole by one of them). Inside a folder gathered as removed
+// The members are copied in the kernel where the system can, on four threads
+// at once, the largest first (each member whole by one of them); the marker is
+// made before the first member and synced beside the copies. Inside a folder gathered as removed
 // after a crash (platform/SyncGathering.h) there is no marker, sync or worker:
 // nothing there is opened after a crash.
 [[nodiscard]] bool UnPackVoorOpenen(StamboomEigenschappen& record, const QString& containerPath,

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
@@ -258,6 +259,48 @@ TEST_F(ContainerTest, AContainerCutDuringAnUnpackForOpeningLeavesNothing)
             << "the member cut is named";
     }
     EXPECT_GE(cases, 5);
+}
+
+// A container cut short inside one member, the first large one, before any byte
+// is copied: the unpack for opening tries every member on whichever thread takes
+// it, so the log names each member whose bytes run past the cut and none other,
+// not only the first that one of the copying threads met; nothing is left at
+// the target or beside it.
+TEST_F(ContainerTest, AnUnpackForOpeningNamesEveryMemberItCouldNotCopy)
+{
+    const QByteArray full = PackTree(QStringLiteral("Smit"), MixedContent);
+    const std::vector<ParsedEntry> entries = ParseContainer(full);
+    const auto groot = std::find_if(entries.begin(), entries.end(),
+                                    [](const ParsedEntry& entry) { return entry.content.size() >= 256 * 1024; });
+    ASSERT_NE(groot, entries.end());
+    const qsizetype cut = groot->contentStart + groot->content.size() / 2;
+    const QString container = dir.FilePath(QStringLiteral("Cut.stwf"));
+    const QString target = dir.FilePath(QStringLiteral("uit"));
+    WriteFileBytes(container, full);
+    bool cutDone = false;
+    StamboomContainer::ZetUitpakHaak([&](int, bool) {
+        if (cutDone) return;
+        cutDone = true;
+        ASSERT_TRUE(QFile::resize(container, cut));
+    });
+    LogCapture log;
+    StamboomEigenschappen back{};
+    Recorder progress;
+    const bool unpacked = StamboomContainer::UnPackVoorOpenen(back, container, QStringLiteral("Smit"), target + u'/',
+                                                             progress.Voortgang());
+    StamboomContainer::ZetUitpakHaak({});
+    ASSERT_TRUE(cutDone);
+    EXPECT_FALSE(unpacked);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(UnpackFoldersIn(dir.Path()).isEmpty());
+    int pastTheCut = 0;
+    for (const ParsedEntry& entry : entries) {
+        const bool past = !entry.content.isEmpty() && entry.contentStart + entry.content.size() > cut;
+        const QString line = QStringLiteral("[Smit") + entry.name.mid(4) + QStringLiteral("] niet wegschrijven");
+        EXPECT_EQ(log.Contains(line), past) << entry.name.toStdString();
+        if (past) ++pastTheCut;
+    }
+    EXPECT_GE(pastTheCut, 10) << "members behind the cut, on every copying thread";
 }
 
 // The place of a member in the container is where its bytes are: the bytes at
