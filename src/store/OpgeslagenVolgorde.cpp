@@ -125,8 +125,18 @@ std::uint64_t HashInBlokken(const void* data, std::size_t bytes, unsigned maxDra
 
 void RecordHash::Voeg(const void* record, std::size_t bytes, std::uint32_t slot)
 {
-    m_h = Ronde(m_h, Hash(record, bytes, slot));
+    VoegHash(Van(record, bytes, slot));
+}
+
+void RecordHash::VoegHash(std::uint64_t recordHash)
+{
+    m_h = Ronde(m_h, recordHash);
     ++m_aantal;
+}
+
+std::uint64_t RecordHash::Van(const void* record, std::size_t bytes, std::uint32_t slot)
+{
+    return Hash(record, bytes, slot);
 }
 
 std::uint64_t RecordHash::Waarde() const

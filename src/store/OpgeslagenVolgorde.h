@@ -54,6 +54,10 @@ class RecordHash
 {
 public:
     void Voeg(const void* record, std::size_t bytes, std::uint32_t slot);
+    // The same with the record's own hash taken apart (RecordHash::Van), so
+    // that the records can be hashed on several threads and added in order.
+    void VoegHash(std::uint64_t recordHash);
+    static std::uint64_t Van(const void* record, std::size_t bytes, std::uint32_t slot);
     std::uint64_t Waarde() const;
 
 private:

@@ -12,7 +12,10 @@
 #include "tree/TekstenVooruit.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -98,21 +101,79 @@ std::optional<GelezenPersonen> LeesPersoonRecordsInKaart(int fd, qint64 begin, s
     // length): the stored records are packed, so a record is one wherever it lies.
     static_assert(alignof(PERSOON) == 1);
     GelezenPersonen gelezen;
-    std::vector<PERSOON*> records;
-    records.reserve(aantal);
-    OpgeslagenVolgorde::RecordHash hash;
-    // The slots whose Slot was written (their pages are the process's own now).
-    std::vector<std::uint32_t> geschreven;
-    for (std::uint32_t n = 0; n < aantal; ++n) {
-        const unsigned char* slot = slots + std::size_t{n} * kSlot;
-        if (slot[0] != 0 || slot[1] != 0 || slot[2] != 0 || slot[3] != 0) continue;
-        auto* persoon = std::launder(reinterpret_cast<PERSOON*>(eerste + std::size_t{n} * kSlot));
-        if (persoon->Slot != static_cast<std::int32_t>(n)) {
-            persoon->Slot = static_cast<std::int32_t>(n);
-            geschreven.push_back(n);
+    // The slots in up to four stretches side by side, one thread each: the
+    // first touch of a million persons' pages and their hashes were most of
+    // this worker's time, and the opening waits for it. Each stretch keeps its
+    // records, their hashes and the slots it wrote in slot order; they are
+    // joined in that order, so the label is the one a single pass gives.
+    struct Stuk
+    {
+        std::uint32_t van = 0;
+        std::uint32_t tot = 0;
+        std::vector<PERSOON*> records;
+        std::vector<std::uint64_t> hashes;
+        // The slots whose Slot was written (their pages are the process's own now).
+        std::vector<std::uint32_t> geschreven;
+        std::exception_ptr fout;
+    };
+    constexpr std::uint32_t kMinstPerStuk = 2048;
+    constexpr std::uint32_t kStukken = 4;
+    const std::uint32_t stukken = std::clamp<std::uint32_t>(aantal / kMinstPerStuk, 1, kStukken);
+    std::vector<Stuk> stuk(stukken);
+    for (std::uint32_t i = 0; i < stukken; ++i) {
+        stuk[i].van = static_cast<std::uint32_t>(std::uint64_t{aantal} * i / stukken);
+        stuk[i].tot = static_cast<std::uint32_t>(std::uint64_t{aantal} * (i + 1) / stukken);
+    }
+    const auto lees = [&](Stuk& s) {
+        try {
+            s.records.reserve(s.tot - s.van);
+            s.hashes.reserve(s.tot - s.van);
+            for (std::uint32_t n = s.van; n < s.tot; ++n) {
+                const unsigned char* slot = slots + std::size_t{n} * kSlot;
+                if (slot[0] != 0 || slot[1] != 0 || slot[2] != 0 || slot[3] != 0) continue;
+                auto* persoon = std::launder(reinterpret_cast<PERSOON*>(eerste + std::size_t{n} * kSlot));
+                if (persoon->Slot != static_cast<std::int32_t>(n)) {
+                    persoon->Slot = static_cast<std::int32_t>(n);
+                    s.geschreven.push_back(n);
+                }
+                s.hashes.push_back(OpgeslagenVolgorde::RecordHash::Van(persoon, sizeof(PERSOON), n));
+                s.records.push_back(persoon);
+            }
+        } catch (...) {
+            s.fout = std::current_exception();
         }
-        hash.Voeg(persoon, sizeof(PERSOON), n);
-        records.push_back(persoon);
+    };
+    {
+        std::vector<std::thread> draden;
+        try {
+            for (std::uint32_t i = 1; i < stukken; ++i)
+                draden.emplace_back(lees, std::ref(stuk[i]));
+        } catch (const std::system_error&) {
+            // A thread that cannot be started: its stretch and those after it
+            // are read here.
+        }
+        lees(stuk[0]);
+        for (std::size_t i = draden.size() + 1; i < stukken; ++i)
+            lees(stuk[i]);
+        for (std::thread& draad : draden)
+            draad.join();
+    }
+    std::size_t alle = 0;
+    for (const Stuk& s : stuk) {
+        if (s.fout) std::rethrow_exception(s.fout);
+        alle += s.records.size();
+    }
+    std::vector<PERSOON*> records;
+    records.reserve(alle);
+    std::vector<std::uint32_t> geschreven;
+    OpgeslagenVolgorde::RecordHash hash;
+    for (Stuk& s : stuk) {
+        records.insert(records.end(), s.records.begin(), s.records.end());
+        geschreven.insert(geschreven.end(), s.geschreven.begin(), s.geschreven.end());
+        for (const std::uint64_t h : s.hashes)
+            hash.VoegHash(h);
+        std::vector<PERSOON*>().swap(s.records);
+        std::vector<std::uint64_t>().swap(s.hashes);
     }
     gelezen.hash = hash.Waarde();
     gelezen.uitkomst = objDataFile::LeesOk;

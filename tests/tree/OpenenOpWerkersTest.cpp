@@ -518,3 +518,69 @@ TEST(OpenenOpWerkers, PersonsReadInPlaceWithAnotherStoredSlotKeepTheirOwnSlot)
     for (std::uint32_t i = 0; i < kPersonen; ++i)
         ASSERT_EQ(gezien[i], static_cast<std::int32_t>(i)) << "every slot once, none as stored";
 }
+
+// A tree large enough that its person slots are read in place in several
+// stretches side by side: the records, their slots (deleted ones and ones
+// stored with another slot on both sides of each stretch's border among them)
+// and the label of the kept order are those of the records copied one by one.
+TEST(OpenenOpWerkers, PersonsReadInPlaceInStretchesGiveTheRecordsAndLabelOfOnePass)
+{
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString pad = tmp.filePath(QStringLiteral("Stukken.stwf"));
+    constexpr std::uint32_t kPersonen = 9001;
+    std::uint32_t weg = 0;
+    {
+        std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(pad, kPersonen, 3);
+        ASSERT_TRUE(boom);
+        for (std::uint32_t slot = 5; slot < boom->Personen.Count(); slot += 97, ++weg)
+            ASSERT_TRUE(boom->Personen.Delete(slot, true));
+        ASSERT_TRUE(boom->BoomBewaren());
+    }
+    const std::optional<StamboomContainer::LidPlaats> plaats = PersoonLidPlaats(pad);
+    ASSERT_TRUE(plaats);
+    constexpr std::uint32_t kSlot = DataFile<PERSOON>::SlotSize;
+    {
+        QFile::setPermissions(pad, QFile::ReadOwner | QFile::WriteOwner);
+        QFile f(pad);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (const std::uint32_t slot : {0u, 2249u, 2250u, 2251u, 4499u, 4500u, 6749u, 6750u, kPersonen - 1}) {
+            const std::int32_t vreemd = 900000 + static_cast<std::int32_t>(slot);
+            ASSERT_TRUE(f.seek(plaats->offset + objDataFile::HeaderSize + qint64{slot} * kSlot +
+                               (kSlot - sizeof(PERSOON)) + offsetof(PERSOON, Slot)));
+            ASSERT_EQ(f.write(reinterpret_cast<const char*>(&vreemd), sizeof vreemd), qint64(sizeof vreemd));
+        }
+    }
+    const QString naam = QFileInfo(pad).completeBaseName();
+    const auto lees = [&](bool inKaart) {
+        OpenenVooruit::PersonenInKaartToegestaan().store(inKaart);
+        StwFileStream in(pad, StwOpenMode::Read);
+        qint64 lengte = 0;
+        std::optional<OpenenVooruit::GelezenPersonen> gelezen =
+            OpenenVooruit::LeesPersoonRecordsUitContainer(in, naam, naam + QStringLiteral("_sp.qdt"), lengte);
+        OpenenVooruit::PersonenInKaartToegestaan().store(true);
+        return gelezen;
+    };
+    const std::optional<OpenenVooruit::GelezenPersonen> gekopieerd = lees(false);
+    const std::optional<OpenenVooruit::GelezenPersonen> inPlaats = lees(true);
+    ASSERT_TRUE(gekopieerd && inPlaats);
+    ASSERT_TRUE(inPlaats->geindexeerd) << "read in place";
+    EXPECT_EQ(gekopieerd->personen.size(), std::size_t{kPersonen - weg});
+    EXPECT_EQ(inPlaats->aantal, std::size_t{kPersonen - weg});
+    EXPECT_EQ(inPlaats->hash, gekopieerd->hash);
+    // And the opened tree holds what the opening step by step gives.
+    const Beeld stap = OpenEnNeem(pad, true);
+    Beeld werkers;
+    {
+        Stamboom boom(nullptr, true);
+        ASSERT_TRUE(boom.BoomOpenen(pad, false));
+        EXPECT_TRUE(boom.Personenlijst().InKaart());
+        werkers = Neem(boom);
+        boom.BoomSluiten();
+    }
+    ASSERT_EQ(stap.slots.size(), std::size_t{kPersonen - weg});
+    EXPECT_EQ(werkers.slots, stap.slots);
+    EXPECT_EQ(werkers.namen, stap.namen);
+    EXPECT_EQ(werkers.volgorde, stap.volgorde);
+}
