@@ -306,6 +306,7 @@ bool objIndexFile::Init(const QString& path, const QString& alias)
     std::lock_guard lock(m_mutex);
     AbandonFold();
     DropCrc();
+    ForgetSum();
     m_fileName = path;
     m_alias = alias;
     if (!m_repairsCompanions) {
@@ -346,6 +347,7 @@ void objIndexFile::BindMissing(const QString& path, const QString& alias)
     std::lock_guard lock(m_mutex);
     AbandonFold();
     DropCrc();
+    ForgetSum();
     m_fileName = path;
     m_alias = alias;
     m_journalOpen = false;
@@ -402,6 +404,7 @@ bool objIndexFile::Read()
     std::lock_guard lock(m_mutex);
     AbandonFold();
     DropCrc();
+    ForgetSum();
     Release();
     m_journalOpen = false;
     m_ops.clear();
@@ -429,6 +432,11 @@ bool objIndexFile::Read()
     m_fileCrcKnown = !m_memoryAhead;
     const bool hadJournal = Present(JournalPath(m_fileName)) || Present(NextJournalPath(m_fileName));
     const std::int64_t replayed = ReplayJournalsFound(hadJournal);
+    // The sum the CRC's thread takes is that of the file, without the records.
+    if (replayed > 0) {
+        m_sumOfRead = false;
+        m_fileSumKnown = false;
+    }
     // The file read was replaced meanwhile (by the writer's rewrite or fold,
     // in another process or on a fold's worker): the journals found may name
     // the new file and were dropped, so the index is read again.
@@ -829,6 +837,7 @@ void objIndexFile::Close()
         DeveloperLogError(m_alias + QStringLiteral(": journaal bij sluiten niet verwerkt; het blijft staan"));
     AbandonFold();
     DropCrc();
+    ForgetSum();
     m_journalOpen = false;
     m_ops.clear();
     m_memoryAhead = false;

@@ -309,6 +309,26 @@ protected:
     // Places a copy of source into target; fresh is true when target holds no
     // entry yet (a new slot), so the entry is constructed before it is assigned.
     using EntryCopy = void (*)(void* target, const void* source, bool fresh);
+    // Adds what the n entries at entries (their file image, not aligned) add
+    // to sum; a sum does not depend on the order of the entries.
+    using EntrySum = void (*)(const char* entries, std::uint32_t n, std::uint64_t (&sum)[2]);
+
+    // Said before Read: the thread that takes the CRC of a file Read mapped
+    // adds every entry of the file to this sum in the same pass, from the
+    // file, so that no page of the map is read for it.
+    void ZetEntrySum(EntrySum sum) { m_entrySum = sum; }
+    // Under the caller's Mutex(). True when the last Read mapped the file and
+    // its entries are being summed on that thread, or were summed whole: the
+    // sum is that of the entries as Read left them (order aside). Reads()
+    // tells one Read from the next (also one made inside an edit that reads
+    // the file back).
+    bool FileSumComing() const { return m_sumOfRead && (m_crcTask != nullptr || m_fileSumKnown); }
+    std::uint64_t Reads() const { return m_reads; }
+    // Under the caller's Mutex(): the sum of the entries as the last Read left
+    // them; waits for the thread while it works. False when there is none:
+    // the thread was stopped (a rewrite, Close) or could not read the file
+    // whole, or FileSumComing() is false.
+    bool FileSum(std::uint64_t (&sum)[2]);
 
     objIndexFile(std::uint32_t entrySize, EntryCopy copy, IndexKeyCompare compareKey,
                  IndexEntryCompare compareEntries, IndexEntrySwap swapEntries, bool direct);
@@ -502,6 +522,17 @@ private:
     std::unique_ptr<Fold> m_fold;
     // While set, m_fileCrc is not there yet: being taken of the mapped file.
     std::unique_ptr<CrcTask> m_crcTask;
+    // The sum of the file's entries (ZetEntrySum): taken by the CRC's thread
+    // for the entries of the last Read (m_sumOfRead), whole when m_fileSumKnown.
+    EntrySum m_entrySum = nullptr;
+    bool m_sumOfRead = false;
+    bool m_fileSumKnown = false;
+    std::uint64_t m_fileSum[2] = {};
+    std::uint64_t m_reads = 0;
+    // Forgets the sum: the entries are no longer those the file held.
+    void ForgetSum();
+    // Keeps the sum of a thread that finished (under the lock).
+    void KeepSum();
 
 protected:
     // The alignment the entries need (IndexFile sets it): a map places them

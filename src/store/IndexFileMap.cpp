@@ -56,15 +56,52 @@ void objIndexFile::CrcTask::Run(StwFd descriptor, std::uint64_t size, const std:
     if (step) step("crc-taking");
     std::uint32_t c = Crc(0, nullptr, 0);
     std::uint64_t done = 0;
+    // The sum's part of an entry that the part before ended in.
+    std::vector<char> carry;
+    std::size_t carried = 0;
+    bool summing = entrySum != nullptr && entrySize > 0;
+    if (summing) {
+        try {
+            carry.resize(entrySize);
+        } catch (const std::bad_alloc&) {
+            summing = false;
+        }
+    }
     while (buffer && done < size && !stop.load(std::memory_order_relaxed)) {
         const auto want = static_cast<qint64>(std::min<std::uint64_t>(kPart, size - done));
         const qint64 n = ReadAtOffset(descriptor.Get(), buffer.get(), want, static_cast<qint64>(done));
         if (n <= 0) break;
         c = Crc(c, buffer.get(), static_cast<std::size_t>(n));
+        if (summing) {
+            const char* at = buffer.get();
+            std::size_t have = static_cast<std::size_t>(n);
+            if (done < entriesFrom) {
+                const auto passed = static_cast<std::size_t>(std::min<std::uint64_t>(entriesFrom - done, have));
+                at += passed;
+                have -= passed;
+            }
+            if (carried > 0 && have > 0) {
+                const std::size_t take = std::min(std::size_t{entrySize} - carried, have);
+                std::memcpy(carry.data() + carried, at, take);
+                carried += take;
+                at += take;
+                have -= take;
+                if (carried == entrySize) {
+                    entrySum(carry.data(), 1, sum);
+                    carried = 0;
+                }
+            }
+            const std::size_t whole = have / entrySize;
+            if (whole > 0) entrySum(at, static_cast<std::uint32_t>(whole), sum);
+            carried += have - whole * entrySize;
+            std::memcpy(carry.data(), at + whole * entrySize, have - whole * entrySize);
+        }
         done += static_cast<std::uint64_t>(n);
+        if (step && done < size) step("crc-part");
     }
     descriptor.Reset();
     ok = done == size;
+    sumWhole = summing && ok && carried == 0;
     crc = c;
     finished.store(true, std::memory_order_release);
     if (step) step("crc-taken");
@@ -198,10 +235,12 @@ bool objIndexFile::StartCrc(int descriptor, std::uint64_t size)
         task->entrySize = m_entrySize;
         task->entriesFrom = HeaderSize;
         task->blockEntries = m_entries.BlockEntries();
+        task->entrySum = m_entrySum;
         task->thread = std::thread([worker, own = std::move(own), size, step = m_faults.step]() mutable {
             worker->Run(std::move(own), size, step);
         });
         m_crcTask = std::move(task);
+        m_sumOfRead = m_entrySum != nullptr;
         return true;
     } catch (const std::exception& e) {
         // A descriptor not handed to the thread closes with own.
@@ -228,6 +267,7 @@ void objIndexFile::SettleCrc()
         m_fileCrc = m_crcTask->crc;
     else
         m_fileCrcKnown = false; // the file is read again when a journal needs it
+    KeepSum();
     m_crcTask.reset();
 }
 
@@ -235,9 +275,38 @@ void objIndexFile::DropCrc()
 {
     if (!m_crcTask) return;
     m_crcTask->stop.store(true, std::memory_order_relaxed);
+    Step("crc-stop");
     if (m_crcTask->thread.joinable()) m_crcTask->thread.join();
+    // A thread that had finished before it was stopped leaves its sum whole.
+    KeepSum();
     m_crcTask.reset();
     m_fileCrcKnown = false;
+}
+
+void objIndexFile::KeepSum()
+{
+    if (!m_crcTask || !m_sumOfRead || !m_crcTask->finished.load(std::memory_order_acquire) || !m_crcTask->sumWhole)
+        return;
+    m_fileSum[0] = m_crcTask->sum[0];
+    m_fileSum[1] = m_crcTask->sum[1];
+    m_fileSumKnown = true;
+}
+
+void objIndexFile::ForgetSum()
+{
+    m_sumOfRead = false;
+    m_fileSumKnown = false;
+    ++m_reads;
+}
+
+bool objIndexFile::FileSum(std::uint64_t (&sum)[2])
+{
+    if (!m_sumOfRead) return false;
+    if (m_crcTask) SettleCrc();
+    if (!m_fileSumKnown) return false;
+    sum[0] = m_fileSum[0];
+    sum[1] = m_fileSum[1];
+    return true;
 }
 
 bool objIndexFile::IsOrdered()

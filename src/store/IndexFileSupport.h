@@ -258,7 +258,8 @@ struct objIndexFile::Fold
 // wait for it; the first journal does. Before the CRC the thread checks the
 // entries' order (when compare is set) in a pass of its own, so that the
 // opening need not read every page of the map for it: the first use of the
-// entries waits for that verdict only, not for the CRC.
+// entries waits for that verdict only, not for the CRC. The CRC's pass also
+// hands every whole entry to the owner's sum (ZetEntrySum), when there is one.
 struct objIndexFile::CrcTask
 {
     std::thread thread;
@@ -286,10 +287,15 @@ struct objIndexFile::CrcTask
     // Written by the thread, read once it was joined.
     bool ok = false;
     std::uint32_t crc = 0;
+    // The sum over the file's entries (entrySum set before the thread
+    // starts), whole only when sumWhole: every entry of the file was added.
+    EntrySum entrySum = nullptr;
+    std::uint64_t sum[2] = {};
+    bool sumWhole = false;
 
     // Checks the order of the entries in the first size bytes of the file
-    // open as descriptor, then takes their CRC (positioned reads); closes
-    // the descriptor.
+    // open as descriptor, then takes their CRC and sum (positioned reads);
+    // closes the descriptor. Asks stop before every part it reads.
     void Run(StwFd descriptor, std::uint64_t size, const std::function<void(const char*)>& step);
     // The order's pass: sets ordered, orderKnown, lasts and lastsWhole,
     // reading the file through buffer (part bytes, and room for one entry

@@ -20,9 +20,18 @@
 // balance for that: every link (a, b) adds h(a, b) - h(b, a) for two
 // independent 64-bit mixes h of its key, so a link and its mirror cancel and
 // the balance of a file whose links all have their mirrors is zero. It is
-// taken in one pass when the file is read and kept up to date by recounting
-// the keys an edit touches; while it is zero DelKey finds the record's links
-// by their run and their mirrors by lookup, else it reads the whole index.
+// kept up to date by recounting the keys an edit touches; while it is zero
+// DelKey finds the record's links by their run and their mirrors by lookup,
+// else it reads the whole index.
+//
+// The balance is taken without holding up the opening and without reading the
+// pages of the file's map: the thread that takes the CRC of a mapped file
+// (IndexFile.h) sums the entries of the file as it reads it, while the edits
+// made meanwhile keep their part apart (m_verschil). The first use of the
+// balance adds the two, waiting for the thread while it works. A file read
+// into memory, one whose journal was replayed, or a thread that was stopped
+// or could not read the file whole: then that first use takes the balance in
+// one pass over the entries, and lets go of the map's pages it read.
 
 #include "base/DeveloperLog.h"
 #include "store/IndexFile.h"
@@ -165,7 +174,10 @@ public:
     // Asked after every link that ZoekAlle collects; true stops the collection.
     using AbortCallback = bool (*)(void* argument);
 
-    explicit JoinFile(bool direct) : m_index(CompareLinkKey(), CompareLinks(), SwapLinks(), direct) {}
+    explicit JoinFile(bool direct) : m_index(CompareLinkKey(), CompareLinks(), SwapLinks(), direct)
+    {
+        m_index.ZetEntrySum(&SomVan);
+    }
     JoinFile(const JoinFile&) = delete;
     JoinFile& operator=(const JoinFile&) = delete;
 
@@ -232,6 +244,7 @@ public:
         std::lock_guard lock(m_index.Mutex());
         m_index.Close();
         m_balansBekend = false;
+        m_balansKomt = false;
     }
     [[nodiscard]] bool Flush() override { return m_index.Flush(); }
     QString GetFileName() override { return m_index.GetFileName(); }
@@ -273,6 +286,7 @@ public:
         {
             std::lock_guard lock(m_index.Mutex());
             m_balansBekend = false;
+            m_balansKomt = false;
         }
         // A missing file with an "old" companion is a rewrite cut short: the
         // index's own Init puts the companion back, so no empty file may take its place.
@@ -289,8 +303,12 @@ public:
     {
         std::lock_guard lock(m_index.Mutex());
         const bool ok = m_index.Read();
-        NeemBalans();
-        LaatKaartGaan();
+        m_balansBekend = false;
+        m_verschil = Balans{};
+        m_lezing = m_index.Reads();
+        // The thread that takes the file's CRC sums its entries; else the
+        // balance is taken at its first use.
+        m_balansKomt = ok && m_index.FileSumComing();
         return ok;
     }
 
@@ -437,6 +455,7 @@ public:
         std::lock_guard lock(m_index.Mutex());
         const bool ok = m_index.AddAll(both);
         if (!ok && m_balansBekend) NeemBalans();
+        if (!ok) m_balansKomt = false;
         return ok;
     }
 
@@ -550,7 +569,7 @@ public:
     {
         std::lock_guard lock(m_index.Mutex());
         if (!StoreAccessAllowed()) return false;
-        if (!m_balansBekend) NeemBalans();
+        BalansNodig();
         std::vector<T> uit;
         if (m_balans == Balans{}) {
             // In index order, as the pass over the whole index finds them.
@@ -622,10 +641,12 @@ public:
         // One compaction over the blocks and one write; on a failure every
         // entry is back at its place.
         const bool ok = m_index.RemoveMarkedAndWrite(weg);
-        if (ok && m_balansBekend) {
-            m_balans.a -= uit.a;
-            m_balans.b -= uit.b;
+        if (ok && (m_balansBekend || m_balansKomt)) {
+            Balans& balans = m_balansBekend ? m_balans : m_verschil;
+            balans.a -= uit.a;
+            balans.b -= uit.b;
         } else {
+            m_balansKomt = false;
             NeemBalans();
         }
         return ok;
@@ -649,8 +670,23 @@ public:
     bool IederHeeftTegenhanger()
     {
         std::lock_guard lock(m_index.Mutex());
-        if (!m_balansBekend) NeemBalans();
+        BalansNodig();
         return m_balans == Balans{};
+    }
+
+    // For the tests of this folder: how the balance stands now.
+    enum class BalansStand
+    {
+        Onbekend, // taken in one pass at its first use
+        Komt,     // the file's sum from the CRC's thread, with m_verschil
+        Bekend,
+    };
+    BalansStand StandVanBalans()
+    {
+        std::lock_guard lock(m_index.Mutex());
+        if (m_balansBekend) return BalansStand::Bekend;
+        return m_balansKomt && m_index.Reads() == m_lezing && m_index.FileSumComing() ? BalansStand::Komt
+                                                                                      : BalansStand::Onbekend;
     }
 
 private:
@@ -683,24 +719,48 @@ private:
                     Meng(van * 0x9E3779B97F4A7C15u ^ Meng(naar + 0x13198A2E03707344u))};
     }
 
+    // What n entries in their file image add to the balance: the sum the
+    // CRC's thread takes of the file (objIndexFile::ZetEntrySum).
+    static void SomVan(const char* bytes, std::uint32_t n, std::uint64_t (&som)[2])
+    {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            T link;
+            std::memcpy(static_cast<void*>(&link), bytes + std::size_t{i} * sizeof(T), sizeof(T));
+            const Balans d = Bijdrage(Eind(link.Nummer1, link.Soort1), Eind(link.Nummer2, link.Soort2));
+            som[0] += d.a;
+            som[1] += d.b;
+        }
+    }
+
     // The balance of the whole index, in one pass; under the lock.
     void NeemBalans()
     {
-        Balans balans;
-        m_index.ForEachRun(0, m_index.Count(), [&](const char* bytes, std::uint32_t n) {
-            for (std::uint32_t i = 0; i < n; ++i) {
-                T link;
-                std::memcpy(static_cast<void*>(&link), bytes + std::size_t{i} * sizeof(T), sizeof(T));
-                const Balans d = Bijdrage(Eind(link.Nummer1, link.Soort1), Eind(link.Nummer2, link.Soort2));
-                balans.a += d.a;
-                balans.b += d.b;
-            }
-        });
-        m_balans = balans;
+        std::uint64_t som[2] = {};
+        m_index.ForEachRun(0, m_index.Count(), [&](const char* bytes, std::uint32_t n) { SomVan(bytes, n, som); });
+        m_balans = {som[0], som[1]};
         m_balansBekend = true;
+        m_balansKomt = false;
     }
 
-    // After the pass of NeemBalans, which read every entry, while from now on
+    // Makes the balance known, under the lock: the file's sum from the CRC's
+    // thread (waited for) with the edits' part since, when that sum belongs
+    // to the entries this file read; else one pass over the entries, after
+    // which the map's pages it read are let go.
+    void BalansNodig()
+    {
+        if (m_balansBekend) return;
+        std::uint64_t som[2] = {};
+        if (m_balansKomt && m_index.Reads() == m_lezing && m_index.FileSum(som)) {
+            m_balans = {som[0] + m_verschil.a, som[1] + m_verschil.b};
+            m_balansBekend = true;
+            m_balansKomt = false;
+            return;
+        }
+        NeemBalans();
+        LaatKaartGaan();
+    }
+
+    // After a pass of NeemBalans, which read every entry, while from now on
     // a search reads a few pages: the pages of a map of the file (IndexFile.h)
     // are let go again, to be read from the file where they are used; a page a
     // change copied keeps it, and entries read into memory keep theirs (the
@@ -749,14 +809,16 @@ private:
 
     // Runs an edit that changes links with the keys of geraakt only, and
     // keeps the balance: the part of those keys is counted again after it.
+    // While the file's sum is still coming, the part goes to m_verschil.
     template <class Edit> bool Bijgehouden(const std::vector<T>& geraakt, Edit edit)
     {
-        if (!m_balansBekend) return edit();
+        if (!m_balansBekend && !m_balansKomt) return edit();
         const Balans voor = Deel(geraakt);
         const bool ok = edit();
         const Balans na = Deel(geraakt);
-        m_balans.a += na.a - voor.a;
-        m_balans.b += na.b - voor.b;
+        Balans& balans = m_balansBekend ? m_balans : m_verschil;
+        balans.a += na.a - voor.a;
+        balans.b += na.b - voor.b;
         return ok;
     }
 
@@ -835,7 +897,11 @@ private:
 
     IndexFile<T> m_index;
     QString m_alias;
-    // Under the index's lock.
+    // Under the index's lock. While m_balansKomt, the balance is the sum of
+    // the file read (m_lezing: which Read of the index) and m_verschil.
     Balans m_balans;
     bool m_balansBekend = false;
+    bool m_balansKomt = false;
+    Balans m_verschil;
+    std::uint64_t m_lezing = 0;
 };

@@ -14,10 +14,16 @@
 
 #include <QFileInfo>
 
+#include <QFile>
+
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <random>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -1037,6 +1043,308 @@ TEST_F(JoinFileTest, CreateMakesAnEmptyReadOnlyFile)
     EXPECT_EQ(ReadFileBytes(Path("t_bnkp.qdt")), QByteArray());
     EXPECT_TRUE(ReadFileAttributes(Path("t_bnkp.qdt")) & FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(file.Create(Path("t_bnkp.qdt")));
+}
+
+// ---- the balance, taken while the file is read on the CRC's thread
+
+// Whether every link has its mirror, counted over the keys themselves.
+bool ElkHeeftZijnSpiegel(const std::vector<Key4>& keys)
+{
+    std::map<Key4, int> n;
+    for (const Key4& k : keys)
+        ++n[k];
+    for (const auto& [k, count] : n) {
+        const Key4 spiegel{std::get<2>(k), std::get<3>(k), std::get<0>(k), std::get<1>(k)};
+        if (spiegel == k) continue;
+        const auto it = n.find(spiegel);
+        if (it == n.end() || it->second != count) return false;
+    }
+    return true;
+}
+
+// The steps of the index's threads; holds the CRC's thread at one of them
+// until the test lets it go, or until it is asked to stop ("crc-stop").
+class Stappen
+{
+public:
+    explicit Stappen(std::string houdBij) : m_houdBij(std::move(houdBij)) {}
+    void Stap(const char* stap)
+    {
+        std::unique_lock lock(m_mutex);
+        m_stappen.emplace_back(stap);
+        if (m_stappen.back() == "crc-stop") m_los = true;
+        if (!m_los && !m_bereikt && m_stappen.back() == m_houdBij) {
+            m_bereikt = true;
+            m_cv.notify_all();
+            m_cv.wait(lock, [this] { return m_los; });
+        }
+        m_cv.notify_all();
+    }
+    void WachtTotGehouden()
+    {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_bereikt || m_los; });
+    }
+    void Laat()
+    {
+        std::lock_guard lock(m_mutex);
+        m_los = true;
+        m_cv.notify_all();
+    }
+    std::vector<std::string> Na(const std::string& stap)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = std::find(m_stappen.begin(), m_stappen.end(), stap);
+        return it == m_stappen.end() ? std::vector<std::string>{} : std::vector<std::string>(it + 1, m_stappen.end());
+    }
+    bool Had(const std::string& stap)
+    {
+        std::lock_guard lock(m_mutex);
+        return std::find(m_stappen.begin(), m_stappen.end(), stap) != m_stappen.end();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<std::string> m_stappen;
+    std::string m_houdBij;
+    bool m_bereikt = false;
+    bool m_los = false;
+};
+
+// Links of persons to groups, each with its mirror: more than two of the CRC
+// thread's parts of 1 MiB, so that it is held between parts and entries lie
+// across the borders of its parts.
+std::vector<Key4> VeelParen(std::uint32_t paren)
+{
+    std::vector<Key4> keys;
+    keys.reserve(2 * std::size_t{paren});
+    for (std::uint32_t i = 1; i <= paren; ++i) {
+        const std::uint32_t groep = 1 + i % 97;
+        keys.push_back({i, LinkSoortPersoon, groep, LinkSoortGroep});
+        keys.push_back({groep, LinkSoortGroep, i, LinkSoortPersoon});
+    }
+    return keys;
+}
+
+// Edits made before the thread's pass over the file, while it is between two
+// parts of it, or after it, whether it finishes or is stopped before it
+// finishes (by a rewrite of the file): every time the balance answers as
+// the links in memory are, and a stopped thread leaves it unknown (taken in
+// one pass at its first use), never wrong. The thread reads nothing more
+// once asked to stop: not one part of the file after the stop.
+TEST_F(JoinFileTest, TheBalanceOfTheReadingThreadAnswersAsTheLinksAreWhateverTheEditsMeetIt)
+{
+    using G = GROEP_KOPPELING;
+    using J = JoinFile<G>;
+    const std::vector<Key4> paired = VeelParen(70000);
+    std::vector<Key4> lonely = paired;
+    const Key4 alleen{5, LinkSoortPersoon, 1, LinkSoortGroep};
+    lonely.push_back(alleen); // (1, 6) -> (5, 1) is not there
+    const auto positie = [](J& f, const Key4& k) {
+        return f.GetPosition(Link<G>(std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k)));
+    };
+    struct Case
+    {
+        const char* name;
+        const std::vector<Key4>* file;
+        std::function<bool(J&)> edit;
+    };
+    const Case cases[] = {
+        {"no edit, all paired", &paired, [](J&) { return true; }},
+        {"no edit, a link alone", &lonely, [](J&) { return true; }},
+        {"one side deleted by position", &paired,
+         [&](J& f) {
+             const std::int32_t p = positie(f, {7, LinkSoortPersoon, 8, LinkSoortGroep});
+             return p >= 0 && f.Delete(p, p + 1, true);
+         }},
+        {"the link alone deleted by position", &lonely,
+         [&](J& f) {
+             const std::int32_t p = positie(f, alleen);
+             return p >= 0 && f.Delete(p, p + 1, true);
+         }},
+        {"the link alone made whole", &lonely,
+         [&](J& f) {
+             return f.Wijzig({}, {Link<G>(std::get<0>(alleen), std::get<1>(alleen), std::get<2>(alleen),
+                                          std::get<3>(alleen))});
+         }},
+        {"a link added with its mirror", &paired,
+         [](J& f) { return f.Add(Link<G>(900000, LinkSoortPersoon, 3, LinkSoortGroep)); }},
+        {"a paired link deleted beside a link alone", &lonely,
+         [](J& f) { return f.Del(Link<G>(10, LinkSoortPersoon, 11, LinkSoortGroep), false); }},
+        {"a link alone taken out by flag", &lonely,
+         [&](J& f) {
+             std::vector<bool> weg(f.Count(), false);
+             weg[static_cast<std::size_t>(positie(f, alleen))] = true;
+             return f.DelPositions(weg);
+         }},
+    };
+    enum class Moment
+    {
+        Voor,
+        Tijdens,
+        Na,
+    };
+    const std::pair<Moment, const char*> momenten[] = {
+        {Moment::Voor, "order-taken"}, {Moment::Tijdens, "crc-part"}, {Moment::Na, "crc-taken"}};
+    dir.MakeDir("bomen/werk");
+    int i = 0;
+    for (const Case& c : cases)
+        for (const auto& [moment, houdBij] : momenten)
+            for (const bool gestopt : {false, true}) {
+                const std::string wat = std::string(c.name) + ", held at " + houdBij + (gestopt ? ", stopped" : "");
+                const QString name = QStringLiteral("b%1_grkp.qdt").arg(i++);
+                dir.Write("bomen/werk/" + name, Image(*c.file));
+                Stappen stappen(houdBij);
+                // Memory mode: the edits write nothing until the flush, which
+                // rewrites the file and stops the thread.
+                J file(false);
+                file.ZetTestFaults({}, {.step = [&stappen](const char* stap) { stappen.Stap(stap); }});
+                ASSERT_TRUE(file.Init(WorkPath(name), "Groepkoppelingen")) << wat;
+                EXPECT_EQ(file.StandVanBalans(), J::BalansStand::Komt) << wat;
+                stappen.WachtTotGehouden();
+                ASSERT_TRUE(c.edit(file)) << wat;
+                if (gestopt) {
+                    ASSERT_TRUE(file.Write()) << wat;
+                    ASSERT_TRUE(file.Flush()) << wat;
+                    EXPECT_TRUE(stappen.Had("crc-stop")) << wat;
+                    for (const std::string& na : stappen.Na("crc-stop"))
+                        EXPECT_NE(na, "crc-part") << wat << ": a part read after the stop";
+                    // A thread that had finished keeps its sum; one stopped
+                    // before leaves the balance to the pass of its first use.
+                    EXPECT_EQ(file.StandVanBalans(),
+                              moment == Moment::Na ? J::BalansStand::Komt : J::BalansStand::Onbekend)
+                        << wat;
+                } else {
+                    stappen.Laat();
+                }
+                const bool verwacht = ElkHeeftZijnSpiegel(Keys(file));
+                EXPECT_EQ(file.IederHeeftTegenhanger(), verwacht) << wat;
+                EXPECT_EQ(file.StandVanBalans(), J::BalansStand::Bekend) << wat;
+                // What the balance answers is that of the same links read
+                // afresh.
+                ASSERT_TRUE(file.Write()) << wat;
+                ASSERT_TRUE(file.Flush()) << wat;
+                J opnieuw(false);
+                ASSERT_TRUE(opnieuw.Init(WorkPath(name), "Groepkoppelingen")) << wat;
+                EXPECT_EQ(opnieuw.IederHeeftTegenhanger(), verwacht) << wat;
+                // Which DelKey follows: the links of a record go with all
+                // their mirrors, the link alone too.
+                ASSERT_TRUE(file.DelKey(1, LinkSoortGroep)) << wat;
+                for (const Key4& k : Keys(file)) {
+                    ASSERT_FALSE(std::get<0>(k) == 1 && std::get<1>(k) == LinkSoortGroep) << wat;
+                    ASSERT_FALSE(std::get<2>(k) == 1 && std::get<3>(k) == LinkSoortGroep) << wat;
+                }
+            }
+}
+
+// Random edits in direct mode on mapped files of every size of link, some with
+// links alone, asked while the reading thread may still be at work: the
+// balance answers as the links are after every edit.
+TEST_F(JoinFileTest, TheBalanceOfAMappedFileFollowsEveryEdit)
+{
+    using A = ARCHIVE_KOPPELING;
+    std::mt19937 random(29);
+    dir.MakeDir("bomen/werk");
+    for (int round = 0; round < 6; ++round) {
+        std::vector<Key4> keys = VeelParen(6000 + 500 * round); // over 128 KiB: mapped
+        if (round % 2 == 1) keys.push_back({3, LinkSoortPersoon, 2, LinkSoortMateriaal});
+        QByteArray image(20, '\0');
+        std::sort(keys.begin(), keys.end());
+        for (const auto& [a, b, c, d] : keys)
+            image += Key16(a, b, c, d) + QByteArray(12, '\0');
+        const QString name = QStringLiteral("m%1_atkp.qdt").arg(round);
+        dir.Write("bomen/werk/" + name, image);
+        JoinFile<A> file(true);
+        ASSERT_TRUE(file.Init(WorkPath(name), "Archiefkoppelingen"));
+        std::uniform_int_distribution<std::uint32_t> number(1, 40);
+        for (int step = 0; step < 12; ++step) {
+            const std::uint32_t count = file.Count();
+            std::uniform_int_distribution<std::int32_t> position(0, static_cast<std::int32_t>(count - 1));
+            const auto l = [&] { return Link<A>(number(random), LinkSoortPersoon, number(random), LinkSoortGroep); };
+            switch (random() % 4) {
+            case 0:
+                ASSERT_TRUE(file.Add(l()));
+                break;
+            case 1: {
+                const std::int32_t p = position(random);
+                ASSERT_TRUE(file.Delete(p, p + 1, true));
+                break;
+            }
+            case 2:
+                file.Wijzig({l()}, {l()});
+                break;
+            default: {
+                const A gekozen = file[static_cast<std::uint32_t>(position(random))];
+                file.Del(gekozen, true);
+            }
+            }
+            if (random() % 3 == 0)
+                EXPECT_EQ(file.IederHeeftTegenhanger(), ElkHeeftZijnSpiegel(Keys(file)))
+                    << "round " << round << ", step " << step;
+        }
+        EXPECT_EQ(file.IederHeeftTegenhanger(), ElkHeeftZijnSpiegel(Keys(file))) << round;
+    }
+}
+
+// A file the reading thread does not sum (its header is not the one this
+// program writes) takes its balance in one pass at its first use and then lets
+// go of the map's pages it read: never of a page a change copied, whose entries
+// stay as the change left them.
+TEST_F(JoinFileTest, TheBalanceTakenInOnePassLetsGoOfNoPageAChangeCopied)
+{
+    using A = ARCHIVE_KOPPELING;
+    std::vector<Key4> keys = VeelParen(20000);
+    std::sort(keys.begin(), keys.end());
+    QByteArray image(20, '\0');
+    image[3] = 1;
+    for (const auto& [a, b, c, d] : keys)
+        image += Key16(a, b, c, d) + QByteArray(12, '\0');
+    dir.MakeDir("bomen/werk");
+    dir.Write("bomen/werk/t_atkp.qdt", image);
+    JoinFile<A> file(false);
+    ASSERT_TRUE(file.Init(WorkPath("t_atkp.qdt"), "Archiefkoppelingen"));
+    EXPECT_EQ(file.StandVanBalans(), JoinFile<A>::BalansStand::Onbekend);
+    const std::uint32_t plekken[] = {0, 4000, 17777, file.Count() - 1};
+    for (const std::uint32_t p : plekken)
+        file[p].Volgorde = static_cast<std::int32_t>(p + 1);
+    EXPECT_TRUE(file.IederHeeftTegenhanger());
+    EXPECT_EQ(file.StandVanBalans(), JoinFile<A>::BalansStand::Bekend);
+    for (const std::uint32_t p : plekken)
+        EXPECT_EQ(file[p].Volgorde, static_cast<std::int32_t>(p + 1)) << p;
+    EXPECT_EQ(file[1].Volgorde, 0);
+}
+
+// The mapped pages of files the process holds resident, in KiB; -1 where the
+// system does not tell.
+long ResidentFileKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssFile:")) return line.mid(8).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Opening a large link file and asking its balance reads the file, not the
+// pages of its map: the links of a million persons do not become resident for
+// it. The file was just written, so its pages stand in the system's cache and
+// any page of the map touched counts at once.
+TEST_F(JoinFileTest, TheBalanceOfALargeFileLeavesTheMapUnread)
+{
+    const std::vector<Key4> keys = VeelParen(300000);
+    dir.MakeDir("bomen/werk");
+    const QByteArray image = Image(keys);
+    dir.Write("bomen/werk/t_ftkp.qdt", image);
+    const long before = ResidentFileKb();
+    if (before < 0) GTEST_SKIP() << "the system does not tell the resident pages of files";
+    JoinFile<FEIT_KOPPELING> file(true);
+    ASSERT_TRUE(file.Init(WorkPath("t_ftkp.qdt"), "Feitkoppelingen"));
+    EXPECT_TRUE(file.IederHeeftTegenhanger());
+    EXPECT_EQ(file.StandVanBalans(), JoinFile<FEIT_KOPPELING>::BalansStand::Bekend);
+    const long grown = ResidentFileKb() - before;
+    const long fileKb = long(image.size() / 1024);
+    EXPECT_LT(grown, fileKb / 4) << "resident file pages grew by " << grown << " KiB of a " << fileKb << " KiB file";
 }
 
 } // namespace

@@ -584,3 +584,64 @@ TEST(OpenenOpWerkers, PersonsReadInPlaceInStretchesGiveTheRecordsAndLabelOfOnePa
     EXPECT_EQ(werkers.namen, stap.namen);
     EXPECT_EQ(werkers.volgorde, stap.volgorde);
 }
+
+// The opening leaves the balance of a mapped link file to the thread that
+// reads the file after it (store/JoinFile.h): a person deleted right after the
+// opening takes every link that holds it, also one whose mirror the file
+// lacks, and the links left all have their mirrors.
+TEST(OpenenOpWerkers, APersonDeletedRightAfterTheOpeningTakesALinkWithoutItsMirrorToo)
+{
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    nsStirwen::ReadOnlyMode = false;
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString container = tmp.filePath(QStringLiteral("Balans.stwf"));
+    // Three facts a person: links enough for a file that is mapped.
+    constexpr std::uint32_t kPersonen = 3000;
+    constexpr std::uint32_t kAlleen = 11; // its first fact's link from the person is cut
+    constexpr std::uint32_t kGewoon = 12;
+    std::uint32_t feitAlleen = 0;
+    {
+        std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(container, kPersonen, 3);
+        ASSERT_TRUE(boom);
+        std::vector<FEIT> feiten;
+        std::vector<FEIT_KOPPELING> links;
+        for (std::uint32_t p = 1; p <= kPersonen; ++p)
+            for (std::int32_t k = 0; k < 3; ++k) {
+                FEIT f(static_cast<std::int32_t>(feiten.size() + 1));
+                f.Soort = k + 1;
+                f.Slot = static_cast<std::int32_t>(feiten.size());
+                feiten.push_back(f);
+                links.push_back(FEIT_KOPPELING{p, LinkSoortPersoon, static_cast<std::uint32_t>(f.Nummer),
+                                               LinkSoortFeit});
+                if (p == kAlleen && k == 0) feitAlleen = static_cast<std::uint32_t>(f.Nummer);
+            }
+        ASSERT_TRUE(boom->Feiten.AppendAll(feiten.data(), static_cast<std::uint32_t>(feiten.size()), true));
+        ASSERT_TRUE(boom->FeitKoppelingen.AddAll(links));
+        const std::int32_t weg =
+            boom->FeitKoppelingen.GetPosition(FEIT_KOPPELING{kAlleen, LinkSoortPersoon, feitAlleen, LinkSoortFeit});
+        ASSERT_GE(weg, 0);
+        ASSERT_TRUE(boom->FeitKoppelingen.Delete(weg, weg + 1, true));
+        ASSERT_TRUE(boom->BoomBewaren());
+    }
+    Stamboom boom(nullptr, true);
+    ASSERT_TRUE(boom.BoomOpenen(container, false));
+    EXPECT_EQ(boom.FeitKoppelingen.StandVanBalans(), JoinFile<FEIT_KOPPELING>::BalansStand::Komt);
+    for (const std::uint32_t nummer : {kAlleen, kGewoon}) {
+        const std::optional<PERSOON_REC> persoon = boom.Personenlijst().Find(nummer);
+        ASSERT_TRUE(persoon) << nummer;
+        ASSERT_TRUE(boom.PersoonVerwijderen(*persoon)) << nummer;
+    }
+    std::uint32_t overgebleven = 0;
+    for (std::uint32_t i = 0; i < boom.FeitKoppelingen.Count(); ++i) {
+        const FEIT_KOPPELING link = boom.FeitKoppelingen[i];
+        for (const std::uint32_t nummer : {kAlleen, kGewoon}) {
+            EXPECT_FALSE(link.Nummer1 == nummer && link.Soort1 == LinkSoortPersoon) << i;
+            EXPECT_FALSE(link.Nummer2 == nummer && link.Soort2 == LinkSoortPersoon) << i;
+        }
+        ++overgebleven;
+    }
+    EXPECT_EQ(overgebleven, 2 * 3 * (kPersonen - 2));
+    EXPECT_TRUE(boom.FeitKoppelingen.IederHeeftTegenhanger());
+    boom.BoomSluiten();
+}
