@@ -214,9 +214,7 @@ Stamboom::Stamboom(BoomVoortgang* balk, bool direct)
       ConditieIdx(m_opslag->ConditieIdx),
       MatchIdx(m_opslag->MatchIdx),
       ValueAddIdx(m_opslag->ValueAddIdx),
-      m_tekstbestanden(m_opslag->Tekstbestanden),
-      Bronnen(m_opslag->Bronnen),
-      Materiaal(m_opslag->Materiaal)
+      m_tekstbestanden(m_opslag->Tekstbestanden)
 {
     Eigenschappen.Clear();
     // The order in which the original entered them; the map orders by key.
