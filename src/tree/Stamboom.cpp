@@ -461,8 +461,10 @@ Stamboom::SluitVensterMaker Stamboom::SluitVenster() const
 
 bool Stamboom::BoomSluiten()
 {
-    // The fact list's fill stops before the files it reads close.
+    // The lists' fills stop before the files they read close.
     FeitenLijst.Stop();
+    Materiaal.Stop();
+    Bronnen.Stop();
     // The unpack's worker has the members on the disk before the close decides
     // about the folder.
     StamboomContainer::WachtOpUitpakken();
