@@ -190,7 +190,7 @@ void GedcomExportLezer::Materiaal(const std::vector<ARCHIVE_KOPPELING>& links, s
     uit.reserve(links.size());
     std::shared_lock lock(m_boom.MateriaalSlot);
     for (const ARCHIVE_KOPPELING& link : links)
-        uit.push_back(Element(m_materiaal, m_boom.Materiaal, link.Nummer2));
+        uit.push_back(Element(m_materiaal, m_boom.Materiaal.Lijst(), link.Nummer2));
 }
 
 void GedcomExportLezer::FeitKoppelingen(std::uint32_t persoon, std::vector<FEIT_KOPPELING>& uit)
@@ -251,7 +251,7 @@ void GedcomExportLezer::BlokVerbanden(Blok& b)
     }
     {
         std::shared_lock lock(m_boom.MateriaalSlot);
-        Elementen(m_materiaal, m_boom.Materiaal, b.materiaalLinks.elementen, b.slots, b.materiaal);
+        Elementen(m_materiaal, m_boom.Materiaal.Lijst(), b.materiaalLinks.elementen, b.slots, b.materiaal);
     }
 }
 
@@ -280,7 +280,7 @@ void GedcomExportLezer::TabellenBijwerken()
     }
     {
         std::shared_lock lock(m_boom.MateriaalSlot);
-        TabelBijwerken(m_materiaal, m_boom.Materiaal);
+        TabelBijwerken(m_materiaal, m_boom.Materiaal.Lijst());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "store/JoinFile.h"
 #include "store/StoredRecords.h"
+#include "tree/Achtergrondlijst.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/nsStamboomSettings.h"
@@ -181,15 +182,28 @@ int VergelijkWaarden(const Waarden& a, const Waarden& b, std::int32_t kolom)
 }
 
 // The order of the records as positions, each record's values derived once.
+// A set stop is seen within this many records or comparisons.
+constexpr std::uint32_t kStopElke = 0x3FF;
+
+void Gestopt(const std::atomic<bool>* stop, std::uint32_t& teller)
+{
+    if (stop && (++teller & kStopElke) == 0 && stop->load(std::memory_order_relaxed))
+        throw LijstVullingGestopt{};
+}
+
 std::vector<std::uint32_t> Volgorde(Stamboom& boom, const std::vector<ARCHIVE*>& lijst,
-                                    std::span<const std::int32_t> sleutels)
+                                    std::span<const std::int32_t> sleutels,
+                                    const std::atomic<bool>* stop = nullptr)
 {
     const std::vector<std::int32_t> kolommen = Kolommen(sleutels);
     std::vector<std::uint32_t> plaatsen(lijst.size());
     std::iota(plaatsen.begin(), plaatsen.end(), 0u);
+    std::uint32_t teller = 0;
     if (kolommen.empty() || kolommen.front() == KolomNummer) {
-        std::sort(plaatsen.begin(), plaatsen.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return lijst[a]->Nummer < lijst[b]->Nummer; });
+        std::sort(plaatsen.begin(), plaatsen.end(), [&](std::uint32_t a, std::uint32_t b) {
+            Gestopt(stop, teller);
+            return lijst[a]->Nummer < lijst[b]->Nummer;
+        });
         return plaatsen;
     }
     bool nodig[AantalMateriaalKolommen] = {};
@@ -197,6 +211,7 @@ std::vector<std::uint32_t> Volgorde(Stamboom& boom, const std::vector<ARCHIVE*>&
     Bestaan bestaat(nsStamboomSettings::Path());
     std::vector<Waarden> waarden(lijst.size());
     for (std::size_t i = 0; i < lijst.size(); ++i) {
+        Gestopt(stop, teller);
         const ARCHIVE& r = *lijst[i];
         Waarden& w = waarden[i];
         w.nummer = r.Nummer;
@@ -210,6 +225,7 @@ std::vector<std::uint32_t> Volgorde(Stamboom& boom, const std::vector<ARCHIVE*>&
             w.links = boom.AantalMateriaalKoppelingen(static_cast<std::uint32_t>(r.Nummer));
     }
     std::sort(plaatsen.begin(), plaatsen.end(), [&](std::uint32_t a, std::uint32_t b) {
+        Gestopt(stop, teller);
         const Waarden& x = waarden[a];
         const Waarden& y = waarden[b];
         for (const std::int32_t k : kolommen) {
@@ -295,16 +311,20 @@ bool ArchiveLess(Stamboom& boom, const ARCHIVE& a, const ARCHIVE& b)
     return ArchiveLess(boom, a, b, Instellingen());
 }
 
-void SorteerMateriaal(Stamboom& boom, std::vector<ARCHIVE*>& lijst, std::span<const std::int32_t> sleutels)
+void SorteerMateriaal(Stamboom& boom, std::vector<ARCHIVE*>& lijst, std::span<const std::int32_t> sleutels,
+                      const std::atomic<bool>* stop)
 {
-    const std::vector<std::uint32_t> plaatsen = Volgorde(boom, lijst, sleutels);
+    const std::vector<std::uint32_t> plaatsen = Volgorde(boom, lijst, sleutels, stop);
     std::vector<ARCHIVE*> geordend;
     geordend.reserve(lijst.size());
     for (const std::uint32_t p : plaatsen) geordend.push_back(lijst[p]);
     lijst.swap(geordend);
 }
 
-void SorteerMateriaal(Stamboom& boom, std::vector<ARCHIVE*>& lijst) { SorteerMateriaal(boom, lijst, Instellingen()); }
+void SorteerMateriaal(Stamboom& boom, std::vector<ARCHIVE*>& lijst, const std::atomic<bool>* stop)
+{
+    SorteerMateriaal(boom, lijst, Instellingen(), stop);
+}
 
 void MateriaalOpnieuwOrdenen(Stamboom& boom)
 {
@@ -316,6 +336,8 @@ void InstalleerMateriaalOrde()
 {
     StamboomDiensten diensten = HuidigeStamboomDiensten();
     diensten.ArchiveLess = [](Stamboom& boom, const ARCHIVE& a, const ARCHIVE& b) { return ArchiveLess(boom, a, b); };
-    diensten.ArchiveSort = [](Stamboom& boom, std::vector<ARCHIVE*>& lijst) { SorteerMateriaal(boom, lijst); };
+    diensten.ArchiveSort = [](Stamboom& boom, std::vector<ARCHIVE*>& lijst, const std::atomic<bool>* stop) {
+        SorteerMateriaal(boom, lijst, stop);
+    };
     ZetStamboomDiensten(std::move(diensten));
 }

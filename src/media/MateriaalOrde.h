@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -53,9 +54,12 @@ bool ArchiveLess(Stamboom& boom, const ARCHIVE& a, const ARCHIVE& b, std::span<c
 // The same with the material list settings' keys.
 bool ArchiveLess(Stamboom& boom, const ARCHIVE& a, const ARCHIVE& b);
 // Orders a whole list the way ArchiveLess does, each record's values derived
-// once (text sort keys, file existence, link count).
-void SorteerMateriaal(Stamboom& boom, std::vector<ARCHIVE*>& lijst, std::span<const std::int32_t> sleutels);
-void SorteerMateriaal(Stamboom& boom, std::vector<ARCHIVE*>& lijst);
+// once (text sort keys, file existence, link count). With a stop that is set
+// meanwhile it throws LijstVullingGestopt (tree/Achtergrondlijst.h), the list
+// then in no particular order.
+void SorteerMateriaal(Stamboom& boom, std::vector<ARCHIVE*>& lijst, std::span<const std::int32_t> sleutels,
+                      const std::atomic<bool>* stop = nullptr);
+void SorteerMateriaal(Stamboom& boom, std::vector<ARCHIVE*>& lijst, const std::atomic<bool>* stop = nullptr);
 // Puts the tree's material list in the order of the settings' keys anew
 // (after the keys changed).
 void MateriaalOpnieuwOrdenen(Stamboom& boom);

@@ -770,7 +770,8 @@ std::uint32_t objTxtFile::LowerBound(QStringView key, bool& found) const
     return static_cast<std::uint32_t>(at - m_textOrder);
 }
 
-std::vector<std::uint32_t> objTxtFile::RanksInTextOrder(std::uint32_t idLimit, int flags)
+std::vector<std::uint32_t> objTxtFile::RanksInTextOrder(std::uint32_t idLimit, int flags,
+                                                        const std::atomic<bool>* stop)
 {
     std::lock_guard lock(m_mutex);
     std::vector<std::uint32_t> ranks(idLimit, 0);
@@ -781,6 +782,7 @@ std::vector<std::uint32_t> objTxtFile::RanksInTextOrder(std::uint32_t idLimit, i
     QStringView previous = u"";
     std::uint32_t rank = 0;
     for (std::uint32_t i = 0; i < m_count; ++i) {
+        if (stop && (i & 0xFFFF) == 0 && stop->load(std::memory_order_relaxed)) return {};
         const std::int64_t offset = m_textOrder[i];
         const QStringView text = ViewAt(offset, scratch[i % 2]);
         // Texts with the same characters are equal under every comparison.

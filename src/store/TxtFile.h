@@ -26,6 +26,7 @@
 #include <QStringView>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -190,8 +191,9 @@ public:
     // does not hold), each text's own spelling counts (no alias followed).
     // Empty when the text order is not sorted under that comparison (another
     // case rule or text setting put it in order); the caller ranks the texts
-    // itself then.
-    std::vector<std::uint32_t> RanksInTextOrder(std::uint32_t idLimit, int flags);
+    // itself then. Empty as well when stop (if given) is set meanwhile.
+    std::vector<std::uint32_t> RanksInTextOrder(std::uint32_t idLimit, int flags,
+                                                const std::atomic<bool>* stop = nullptr);
 
     // For the tests: faults injected into the store's own file access.
     using TestFaults = MemberFaults;

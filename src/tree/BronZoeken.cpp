@@ -3,11 +3,13 @@
 #include "base/Translate.h"
 #include "base/nsStringTool.h"
 #include "settings/Nsprogrammasettings.h"
+#include "tree/Achtergrondlijst.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomOpslag.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <limits>
 #include <utility>
@@ -151,31 +153,44 @@ std::optional<BRON> BronZoekProbe(Stamboom& boom, const BronSorteerSleutels& sle
     return probe;
 }
 
-void SorteerBronLijst(Stamboom& boom, const BronSorteerSleutels& sleutels)
+namespace {
+
+// Throws LijstVullingGestopt when the stop (if any) is set.
+void Gestopt(const std::atomic<bool>* stop)
 {
-    const std::uint32_t aantal = boom.Bronnen.Count();
+    if (stop && stop->load(std::memory_order_relaxed)) throw LijstVullingGestopt{};
+}
+
+// The order of the sources by the keys, BronLess's, with each text and type
+// compared once up front: the keys derived from bronnen, then sorteer(less)
+// sorts by them.
+template <class Sorteer>
+void BronVolgorde(Stamboom& boom, const BronSorteerSleutels& sleutels, const std::vector<BRON*>& bronnen,
+                  Sorteer&& sorteer, const std::atomic<bool>* stop)
+{
+    const auto aantal = std::uint32_t(bronnen.size());
     const auto volgens = [&](const BRON* a, const BRON* b) { return BronLess(&boom, sleutels, *a, *b); };
     // The precomputed keys are found by the record's slot; a list whose slots
     // are not distinct and small is sorted by the comparison itself.
     const std::uint64_t grens = 2 * std::uint64_t(std::max(aantal, boom.BronRecords.Count())) + 16;
     std::uint32_t slots = 0;
     for (std::uint32_t i = 0; i < aantal; ++i) {
-        const std::int32_t slot = boom.Bronnen[i]->Slot;
-        if (slot < 0 || std::uint64_t(slot) >= grens) return boom.Bronnen.Sort(volgens);
+        const std::int32_t slot = bronnen[i]->Slot;
+        if (slot < 0 || std::uint64_t(slot) >= grens) return sorteer(volgens);
         slots = std::max(slots, std::uint32_t(slot) + 1);
     }
     std::vector<std::array<std::int64_t, kSleutels>> waarden(slots);
     std::vector<bool> gezien(slots, false);
     for (std::uint32_t i = 0; i < aantal; ++i) {
-        const std::int32_t slot = boom.Bronnen[i]->Slot;
-        if (gezien[std::size_t(slot)]) return boom.Bronnen.Sort(volgens);
+        const std::int32_t slot = bronnen[i]->Slot;
+        if (gezien[std::size_t(slot)]) return sorteer(volgens);
         gezien[std::size_t(slot)] = true;
     }
     // Text keys: each text number once, found again by its number.
     const auto tekstRangen = [&](std::uint32_t BRON::*veld, int k) {
         std::uint32_t hoogste = 0;
         for (std::uint32_t i = 0; i < aantal; ++i)
-            hoogste = std::max(hoogste, boom.Bronnen[i]->*veld);
+            hoogste = std::max(hoogste, bronnen[i]->*veld);
         std::vector<std::uint32_t> plaats;
         std::vector<std::uint32_t> nummers;
         const bool dicht = hoogste < 4 * std::uint64_t(aantal) + 1024;
@@ -183,10 +198,11 @@ void SorteerBronLijst(Stamboom& boom, const BronSorteerSleutels& sleutels)
         // comparison, ranks every text in one pass without copying any.
         if (TxtFile<char16_t>* notities = dicht ? boom.Tekstbestand(stwf::Notitie) : nullptr) {
             const std::vector<std::uint32_t> rang =
-                notities->RanksInTextOrder(hoogste + 1, nsStringTool::CompareIgnoreCase);
+                notities->RanksInTextOrder(hoogste + 1, nsStringTool::CompareIgnoreCase, stop);
+            Gestopt(stop);
             if (!rang.empty()) {
                 for (std::uint32_t i = 0; i < aantal; ++i) {
-                    const BRON& b = *boom.Bronnen[i];
+                    const BRON& b = *bronnen[i];
                     waarden[std::size_t(b.Slot)][std::size_t(k)] = rang[b.*veld];
                 }
                 return;
@@ -195,7 +211,8 @@ void SorteerBronLijst(Stamboom& boom, const BronSorteerSleutels& sleutels)
         if (dicht) plaats.assign(std::size_t(hoogste) + 1, std::numeric_limits<std::uint32_t>::max());
         std::vector<QString> teksten;
         for (std::uint32_t i = 0; i < aantal; ++i) {
-            const std::uint32_t nummer = boom.Bronnen[i]->*veld;
+            if ((i & 0xFFF) == 0) Gestopt(stop);
+            const std::uint32_t nummer = bronnen[i]->*veld;
             if (dicht) {
                 if (plaats[nummer] != std::numeric_limits<std::uint32_t>::max()) continue;
                 plaats[nummer] = std::uint32_t(teksten.size());
@@ -212,7 +229,7 @@ void SorteerBronLijst(Stamboom& boom, const BronSorteerSleutels& sleutels)
             std::sort(gesorteerd.begin(), gesorteerd.end());
         }
         for (std::uint32_t i = 0; i < aantal; ++i) {
-            const BRON& b = *boom.Bronnen[i];
+            const BRON& b = *bronnen[i];
             const std::uint32_t nummer = b.*veld;
             waarden[std::size_t(b.Slot)][std::size_t(k)] =
                 dicht ? rang[plaats[nummer]]
@@ -228,6 +245,7 @@ void SorteerBronLijst(Stamboom& boom, const BronSorteerSleutels& sleutels)
            sleutels[size_t(aantalSleutels)] != 1)
         ++aantalSleutels;
     for (int k = 0; k < aantalSleutels; ++k) {
+        Gestopt(stop);
         switch (sleutels[size_t(k)]) {
         case 2: {
             // Every code outside 0 to 12 is named "Onbekend", as code -1 is.
@@ -236,7 +254,7 @@ void SorteerBronLijst(Stamboom& boom, const BronSorteerSleutels& sleutels)
                 namen.push_back(BronTypeNaam(code));
             const std::vector<std::uint32_t> rang = Rangen(namen);
             for (std::uint32_t i = 0; i < aantal; ++i) {
-                const BRON& b = *boom.Bronnen[i];
+                const BRON& b = *bronnen[i];
                 const std::int32_t code = b.Type >= 0 && b.Type <= 12 ? b.Type : -1;
                 waarden[std::size_t(b.Slot)][std::size_t(k)] = rang[std::size_t(code + 1)];
             }
@@ -247,7 +265,7 @@ void SorteerBronLijst(Stamboom& boom, const BronSorteerSleutels& sleutels)
             break;
         case 4:
             for (std::uint32_t i = 0; i < aantal; ++i)
-                waarden[std::size_t(boom.Bronnen[i]->Slot)][std::size_t(k)] = boom.Bronnen[i]->Akte;
+                waarden[std::size_t(bronnen[i]->Slot)][std::size_t(k)] = bronnen[i]->Akte;
             break;
         case 5:
             tekstRangen(&BRON::Notitie, k);
@@ -264,7 +282,7 @@ void SorteerBronLijst(Stamboom& boom, const BronSorteerSleutels& sleutels)
         std::int64_t laag = std::numeric_limits<std::int64_t>::max();
         std::int64_t hoog = std::numeric_limits<std::int64_t>::min();
         for (std::uint32_t i = 0; i < aantal; ++i) {
-            const std::int64_t w = waarden[std::size_t(boom.Bronnen[i]->Slot)][std::size_t(k)];
+            const std::int64_t w = waarden[std::size_t(bronnen[i]->Slot)][std::size_t(k)];
             laag = std::min(laag, w);
             hoog = std::max(hoog, w);
         }
@@ -275,7 +293,7 @@ void SorteerBronLijst(Stamboom& boom, const BronSorteerSleutels& sleutels)
     if (bits <= 64) {
         std::vector<std::uint64_t> woord(slots, 0);
         for (std::uint32_t i = 0; i < aantal; ++i) {
-            const std::size_t slot = std::size_t(boom.Bronnen[i]->Slot);
+            const std::size_t slot = std::size_t(bronnen[i]->Slot);
             std::uint64_t w = 0;
             for (int k = 0; k < aantalSleutels; ++k)
                 if (breedte[size_t(k)] > 0)
@@ -283,20 +301,45 @@ void SorteerBronLijst(Stamboom& boom, const BronSorteerSleutels& sleutels)
                         std::uint64_t(waarden[slot][size_t(k)] - laagste[size_t(k)]);
             woord[slot] = w;
         }
-        boom.Bronnen.Sort([&](const BRON* a, const BRON* b) {
+        sorteer([&](const BRON* a, const BRON* b) {
             const std::uint64_t wa = woord[std::size_t(a->Slot)];
             const std::uint64_t wb = woord[std::size_t(b->Slot)];
             return wa != wb ? wa < wb : a->Nummer < b->Nummer;
         });
         return;
     }
-    boom.Bronnen.Sort([&](const BRON* a, const BRON* b) {
+    sorteer([&](const BRON* a, const BRON* b) {
         const auto& wa = waarden[std::size_t(a->Slot)];
         const auto& wb = waarden[std::size_t(b->Slot)];
         for (int k = 0; k < aantalSleutels; ++k)
             if (wa[size_t(k)] != wb[size_t(k)]) return wa[size_t(k)] < wb[size_t(k)];
         return a->Nummer < b->Nummer;
     });
+}
+
+} // namespace
+
+void SorteerBronnen(Stamboom& boom, const BronSorteerSleutels& sleutels, std::vector<BRON*>& bronnen,
+                    const std::atomic<bool>* stop)
+{
+    BronVolgorde(
+        boom, sleutels, bronnen,
+        [&bronnen, stop](auto less) {
+            std::uint32_t vergeleken = 0;
+            std::sort(bronnen.begin(), bronnen.end(), [&](const BRON* a, const BRON* b) {
+                if ((++vergeleken & 0xFFFF) == 0) Gestopt(stop);
+                return less(a, b);
+            });
+        },
+        stop);
+}
+
+void SorteerBronLijst(Stamboom& boom, const BronSorteerSleutels& sleutels)
+{
+    std::vector<BRON*> bronnen;
+    boom.Bronnen.AppendTo(bronnen);
+    BronVolgorde(
+        boom, sleutels, bronnen, [&boom](auto less) { boom.Bronnen.Sort(less); }, nullptr);
 }
 
 std::int32_t BronZoekPositie(Stamboom& boom, const BronSorteerSleutels& sleutels, const BRON& probe)

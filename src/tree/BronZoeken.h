@@ -10,8 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class Stamboom;
 
@@ -35,6 +37,11 @@ std::optional<BRON> BronZoekProbe(Stamboom& boom, const BronSorteerSleutels& sle
 // Sorts the tree's source list by the keys: the order of BronLess, with each
 // text and type compared once up front instead of at every comparison.
 void SorteerBronLijst(Stamboom& boom, const BronSorteerSleutels& sleutels);
+// The same order for sources not (yet) listed, as the list's fill on a worker
+// makes it: with a stop that is set meanwhile it throws LijstVullingGestopt
+// (tree/Achtergrondlijst.h), the sources then in no particular order.
+void SorteerBronnen(Stamboom& boom, const BronSorteerSleutels& sleutels, std::vector<BRON*>& bronnen,
+                    const std::atomic<bool>* stop = nullptr);
 
 // The position in the tree's source list of the first source that does not
 // sort before the probe under the keys; the last when all do, -1 when the list

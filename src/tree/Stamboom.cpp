@@ -214,9 +214,7 @@ Stamboom::Stamboom(BoomVoortgang* balk, bool direct)
       ConditieIdx(m_opslag->ConditieIdx),
       MatchIdx(m_opslag->MatchIdx),
       ValueAddIdx(m_opslag->ValueAddIdx),
-      m_tekstbestanden(m_opslag->Tekstbestanden),
-      Bronnen(m_opslag->Bronnen),
-      Materiaal(m_opslag->Materiaal)
+      m_tekstbestanden(m_opslag->Tekstbestanden)
 {
     Eigenschappen.Clear();
     // The order in which the original entered them; the map orders by key.
@@ -463,8 +461,10 @@ Stamboom::SluitVensterMaker Stamboom::SluitVenster() const
 
 bool Stamboom::BoomSluiten()
 {
-    // The fact list's fill stops before the files it reads close.
+    // The lists' fills stop before the files they read close.
     FeitenLijst.Stop();
+    Materiaal.Stop();
+    Bronnen.Stop();
     // The unpack's worker has the members on the disk before the close decides
     // about the folder.
     StamboomContainer::WachtOpUitpakken();

@@ -280,16 +280,16 @@ private:
     [[nodiscard]] bool BindBestanden(QString& fout);
     bool LeesIndexen(QString& fout);
     bool VulLijsten(QString& fout);
-    // The fact list's fill: on a worker from the opening (the list answers by
-    // number once the records are read, and waits for its order), else here.
-    // Hier fills the list as it stands, which no one else touches meanwhile.
-    void StartFeitenVulling();
-    Feitenlijst::Staat VulFeitenlijstOpWerker(const std::atomic<bool>& stop);
-    bool VulFeitenlijstHier();
-    bool LeesFeitRecords(std::vector<FEIT>& blok, const std::atomic<bool>* stop);
-    // A fill after the opening failed: told as an opening's failure, and the
-    // tree is only read from then on.
-    void FeitenlijstMislukt();
+    // The fact, material and source lists' fills: on workers from the opening
+    // (a list answers by number once its records are read, and waits for its
+    // order), else here (VulFeitenlijst, VulMateriaallijst, VulBronnenlijst). A list is ordered by
+    // Orden..., which polls stop (when given) and throws LijstVullingGestopt.
+    void StartLijstVullingen();
+    void OrdenFeiten(std::vector<FEIT*>& feiten, const std::atomic<bool>* stop);
+    void OrdenMateriaal(std::vector<ARCHIVE*>& records, const std::atomic<bool>* stop);
+    // A fill after the opening failed: told as an opening's failure (tekst),
+    // and the tree is only read from then on.
+    void LijstMislukt(const char* tekst, const QString& lijst);
     // The companions are settled by this session (it holds the lock).
     bool m_repareert = false;
 
@@ -1239,13 +1239,12 @@ public:
     bool PersonenlijstActief = false;
     // 1 while the relation dialog or the source-linking dialog is shown, else 0.
     std::int32_t DialoogVlag = 0;
-    // Filled when the tree is opened; the tree owns their records.
-    GenericList<BRON>& Bronnen;
     // Filled on a worker after the opening; every call waits for what it needs
-    // (tree/Feitenlijst.h). A member of the tree itself, declared after the
-    // holder of the files, so that it (and its worker) ends before they do.
+    // (tree/Achtergrondlijst.h). Members of the tree itself, declared after the
+    // holder of the files, so that they (and their workers) end before they do.
+    Bronnenlijst Bronnen;
     Feitenlijst FeitenLijst;
-    GenericList<ARCHIVE>& Materiaal;
+    Materiaallijst Materiaal;
 };
 
 // The user's switch of the read-only mode ("Alleen-lezen-modus"), with the open

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,9 +79,12 @@ struct StamboomDiensten
     // give the same order: ArchiveLess places one record (an insert, a change);
     // ArchiveSort orders a whole list, deriving each record's values once. Both
     // read the tree's material texts, folder and links, never the material list
-    // itself (its lock is held while they run). Empty: by number.
+    // itself (its lock is held while they run). ArchiveSort runs on the list's
+    // fill worker too: it polls stop (when given) and then throws
+    // LijstVullingGestopt (tree/Achtergrondlijst.h). Empty: by number.
     std::function<bool(Stamboom& boom, const ARCHIVE& a, const ARCHIVE& b)> ArchiveLess;
-    std::function<void(Stamboom& boom, std::vector<ARCHIVE*>& lijst)> ArchiveSort;
+    std::function<void(Stamboom& boom, std::vector<ARCHIVE*>& lijst, const std::atomic<bool>* stop)>
+        ArchiveSort;
 
     // The online-matching monitor window takes the opened tree (only while the
     // monitor is active), and the online-search queue is told that the tree

@@ -14,8 +14,11 @@ std::uint32_t Stamboom::AantalMateriaal() const
 std::optional<ARCHIVE> Stamboom::MateriaalOpPositie(std::uint32_t positie) const
 {
     std::shared_lock lock(MateriaalSlot);
-    if (positie >= Materiaal.Count()) return std::nullopt;
-    const ARCHIVE* a = Materiaal[positie];
+    // A place in the list: the whole list, counted and read at once (while the
+    // list fills, its count answers before its order is there).
+    const GenericList<ARCHIVE>& lijst = Materiaal.Lijst();
+    if (positie >= lijst.Count()) return std::nullopt;
+    const ARCHIVE* a = lijst[positie];
     if (!a) return std::nullopt;
     return *a;
 }
@@ -31,13 +34,14 @@ std::optional<ARCHIVE> Stamboom::ZoekMateriaal(std::uint32_t nummer) const
 std::int32_t Stamboom::MateriaalPositie(std::uint32_t nummer, std::int32_t vermoedelijk) const
 {
     std::shared_lock lock(MateriaalSlot);
-    const std::uint32_t aantal = Materiaal.Count();
+    const GenericList<ARCHIVE>& lijst = Materiaal.Lijst();
+    const std::uint32_t aantal = lijst.Count();
     if (vermoedelijk >= 0 && std::uint32_t(vermoedelijk) < aantal &&
-        std::uint32_t(Materiaal[std::uint32_t(vermoedelijk)]->Nummer) == nummer)
+        std::uint32_t(lijst[std::uint32_t(vermoedelijk)]->Nummer) == nummer)
         return vermoedelijk;
     // The list is not in the order the guess came from (the keys changed since).
     for (std::uint32_t i = 0; i < aantal; ++i)
-        if (std::uint32_t(Materiaal[i]->Nummer) == nummer) return std::int32_t(i);
+        if (std::uint32_t(lijst[i]->Nummer) == nummer) return std::int32_t(i);
     return -1;
 }
 
@@ -48,8 +52,9 @@ std::uint32_t Stamboom::AantalBronnen() const
 
 std::optional<BRON> Stamboom::BronOpPositie(std::uint32_t positie) const
 {
-    if (positie >= Bronnen.Count()) return std::nullopt;
-    const BRON* b = Bronnen[positie];
+    const GenericList<BRON>& lijst = Bronnen.Lijst();
+    if (positie >= lijst.Count()) return std::nullopt;
+    const BRON* b = lijst[positie];
     if (!b) return std::nullopt;
     return *b;
 }
@@ -182,9 +187,10 @@ std::uint32_t Stamboom::NaasteTekstNummer(stwf sleutel, const QString& tekst) co
 bool Stamboom::ZoekMateriaalDat(const std::function<bool(const ARCHIVE&)>& past, ARCHIVE& uit) const
 {
     std::shared_lock lock(MateriaalSlot);
-    const std::uint32_t aantal = Materiaal.Count();
+    const GenericList<ARCHIVE>& lijst = Materiaal.Lijst();
+    const std::uint32_t aantal = lijst.Count();
     for (std::uint32_t i = 0; i < aantal; ++i) {
-        const ARCHIVE* a = Materiaal[i];
+        const ARCHIVE* a = lijst[i];
         if (a && past(*a)) {
             uit = *a;
             return true;
@@ -205,8 +211,7 @@ void Stamboom::MateriaalHerordenen(
 {
     std::unique_lock lock(MateriaalSlot);
     std::vector<ARCHIVE*> lijst;
-    lijst.reserve(Materiaal.Count());
-    for (std::uint32_t i = 0; i < Materiaal.Count(); ++i) lijst.push_back(Materiaal[i]);
+    Materiaal.AppendTo(lijst);
     const std::vector<std::uint32_t> plaatsen = volgorde(lijst);
     std::unordered_map<const ARCHIVE*, std::uint32_t> rang;
     rang.reserve(lijst.size());

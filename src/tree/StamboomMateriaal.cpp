@@ -273,6 +273,8 @@ StamboomReparatie::MateriaalUitkomst StamboomReparatie::MaterialenWijzigen(Stamb
     {
         const auto less = Volgorde(boom);
         std::unique_lock lock(boom.MateriaalSlot);
+        // Not while a fill on a worker still orders the records.
+        boom.Materiaal.Wacht();
         for (const auto& [element, nieuw] : gelijst) *element = nieuw;
         boom.Materiaal.Sort(less);
     }

@@ -679,34 +679,28 @@ bool Stamboom::VulLijsten(QString& fout)
         {&Stamboom::VulPersonenlijst, "Fout in vullen personenlijst"},
     };
     Fase(m_balk, OpenFase::Lijsten);
-    // The fact list (a record per fact, ordered by texts) fills on a worker of
-    // its own; the opening does not wait for it (tree/Feitenlijst.h).
-    const bool feitenOpWerker = MetWerkers();
-    if (feitenOpWerker) StartFeitenVulling();
+    // The material, fact and source lists (a record each, ordered by texts)
+    // fill on workers of their own; the opening does not wait for them
+    // (tree/Achtergrondlijst.h).
+    const bool opWerkers = MetWerkers();
+    if (opWerkers) StartLijstVullingen();
     for (const auto& [vul, tekst] : lijsten) {
+        const bool opWerker = vul != &Stamboom::VulPersonenlijst;
         bool gevuld = true;
-        if (fout.isEmpty() && !(feitenOpWerker && vul == &Stamboom::VulFeitenlijst)) gevuld = (this->*vul)();
+        if (fout.isEmpty() && !(opWerkers && opWerker)) gevuld = (this->*vul)();
         if (fout.isEmpty() && !gevuld) fout = T(tekst);
         Stap(m_balk);
     }
     return fout.isEmpty();
 }
 
-void Stamboom::StartFeitenVulling()
+void Stamboom::LijstMislukt(const char* tekst, const QString& lijst)
 {
-    FeitenLijst.Start(
-        *this, [this](const std::atomic<bool>& stop) { return VulFeitenlijstOpWerker(stop); },
-        [this] { return VulFeitenlijstHier() ? Feitenlijst::Staat::Klaar : Feitenlijst::Staat::Mislukt; },
-        [this] { FeitenlijstMislukt(); });
-}
-
-void Stamboom::FeitenlijstMislukt()
-{
-    Fout(T("Bij het openen van de stamboom is de volgende fout opgetreden:") + kCrLf + T("Fout in vullen feitenlijst"));
-    // An edit would number facts from an empty list: the tree is only read
+    Fout(T("Bij het openen van de stamboom is de volgende fout opgetreden:") + kCrLf + T(tekst));
+    // An edit would number records from an empty list: the tree is only read
     // (VolgendFeitId gives no number either).
     nsStirwen::ReadOnlyMode = true;
-    LogRegel(QStringLiteral("Feitenlijst niet gevuld: de stamboom is alleen-lezen"));
+    LogRegel(lijst + QStringLiteral(" niet gevuld: de stamboom is alleen-lezen"));
 }
 
 bool Stamboom::BoomNieuwOpen()
@@ -824,49 +818,15 @@ bool Stamboom::BoomNieuwOpen()
 
 // ---- lists
 
-bool Stamboom::VulMateriaallijst()
-{
-    std::unique_lock lock(MateriaalSlot);
-    // Gathered, ordered once, then appended in that order.
-    std::vector<ARCHIVE*> records;
-    const int r = MateriaalRecords.ReadAll([&](const ARCHIVE& record, std::uint32_t n, bool inUse) {
-        if (!inUse) return;
-        auto element = std::make_unique<ARCHIVE>(record);
-        element->Slot = static_cast<std::int32_t>(n);
-        records.push_back(element.get());
-        element.release();
-    });
-    const auto vrij = [&records] {
-        for (ARCHIVE* a : records) delete a;
-    };
-    if (r != objDataFile::LeesOk) {
-        vrij();
-        return false;
-    }
-    const StamboomDiensten d = HuidigeStamboomDiensten();
-    try {
-        if (d.ArchiveSort)
-            d.ArchiveSort(*this, records);
-        else if (d.ArchiveLess)
-            std::sort(records.begin(), records.end(),
-                      [&](const ARCHIVE* a, const ARCHIVE* b) { return d.ArchiveLess(*this, *a, *b); });
-        else
-            std::sort(records.begin(), records.end(),
-                      [](const ARCHIVE* a, const ARCHIVE* b) { return a->Nummer < b->Nummer; });
-    } catch (...) {
-        vrij();
-        throw;
-    }
-    for (ARCHIVE* a : records) Materiaal.Add(a);
-    return true;
-}
+namespace {
 
-bool Stamboom::LeesFeitRecords(std::vector<FEIT>& blok, const std::atomic<bool>* stop)
+// The records in use of a data file, each with its slot, into one block;
+// false at a read failure. stop (when given) is polled every 4,096 slots.
+template <class T> bool LeesRecords(DataFile<T>& data, std::vector<T>& blok, const std::atomic<bool>* stop)
 {
-    blok.reserve(Feiten.Count());
-    const int r = Feiten.ReadAll([&](const FEIT& record, std::uint32_t n, bool inUse) {
-        // Polled every 4,096 slots.
-        if (stop && (n & 0xFFF) == 0 && stop->load(std::memory_order_relaxed)) throw FeitenlijstGestopt{};
+    blok.reserve(data.Count());
+    const int r = data.ReadAll([&](const T& record, std::uint32_t n, bool inUse) {
+        if (stop && (n & 0xFFF) == 0 && stop->load(std::memory_order_relaxed)) throw LijstVullingGestopt{};
         if (!inUse) return;
         blok.push_back(record);
         blok.back().Slot = static_cast<std::int32_t>(n);
@@ -874,73 +834,153 @@ bool Stamboom::LeesFeitRecords(std::vector<FEIT>& blok, const std::atomic<bool>*
     return r == objDataFile::LeesOk;
 }
 
-bool Stamboom::VulFeitenlijst()
+// A list's fill on its worker: the records read (from then on found by
+// number), then, once the list allows it, ordered by orden and listed.
+template <class T, class Orden>
+typename Achtergrondlijst<T>::Staat VulOpWerker(DataFile<T>& data, Achtergrondlijst<T>& lijst,
+                                                const std::atomic<bool>& stop, Orden&& orden)
+{
+    std::vector<T> blok;
+    if (!LeesRecords(data, blok, &stop)) return Achtergrondlijst<T>::Staat::Mislukt;
+    const std::size_t aantal = blok.size();
+    T* const begin = lijst.Gelezen(std::move(blok));
+    lijst.WachtOpOrdenen(stop);
+    std::vector<T*> records(aantal);
+    for (std::size_t i = 0; i < aantal; ++i)
+        records[i] = begin + i;
+    orden(records, &stop);
+    GenericList<T>& uit = lijst.Ongewacht();
+    for (std::size_t i = 0; i < aantal; ++i) {
+        if ((i & 0x3FFF) == 0 && stop.load(std::memory_order_relaxed)) throw LijstVullingGestopt{};
+        uit.Add(records[i]);
+    }
+    return Achtergrondlijst<T>::Staat::Klaar;
+}
+
+// A list's fill on the calling thread: the records read and, with those the
+// list holds, ordered once by orden and listed in that order.
+template <class T, class Orden> bool VulHier(DataFile<T>& data, Achtergrondlijst<T>& lijst, Orden&& orden)
+{
+    GenericList<T>& uit = lijst.Ongewacht();
+    std::vector<T> blok;
+    if (!LeesRecords(data, blok, nullptr)) return false;
+    std::vector<T*> records;
+    records.reserve(uit.Count() + blok.size());
+    uit.AppendTo(records);
+    for (T& r : blok)
+        records.push_back(&r);
+    orden(records, static_cast<const std::atomic<bool>*>(nullptr));
+    uit.Clear(false);
+    for (T* r : records)
+        uit.Add(r);
+    // The vector's storage moves with it: the listed records stay where they are.
+    lijst.NeemBlok(std::move(blok));
+    return true;
+}
+
+} // namespace
+
+void Stamboom::OrdenMateriaal(std::vector<ARCHIVE*>& records, const std::atomic<bool>* stop)
+{
+    const StamboomDiensten d = HuidigeStamboomDiensten();
+    if (d.ArchiveSort) {
+        d.ArchiveSort(*this, records, stop);
+    } else if (d.ArchiveLess) {
+        std::uint32_t vergeleken = 0;
+        std::sort(records.begin(), records.end(), [&](const ARCHIVE* a, const ARCHIVE* b) {
+            if (stop && (++vergeleken & 0xFFF) == 0 && stop->load(std::memory_order_relaxed))
+                throw LijstVullingGestopt{};
+            return d.ArchiveLess(*this, *a, *b);
+        });
+    } else {
+        std::sort(records.begin(), records.end(),
+                  [](const ARCHIVE* a, const ARCHIVE* b) { return a->Nummer < b->Nummer; });
+    }
+}
+
+void Stamboom::OrdenFeiten(std::vector<FEIT*>& feiten, const std::atomic<bool>* stop)
+{
+    // Ordered once by keys (SorteerFeiten: the order of FeitLess without a
+    // text lookup per comparison).
+    FeitContext context;
+    context.Bron = this;
+    context.SlotBeslist = true;
+    SorteerFeiten(context, feiten, stop);
+}
+
+bool Stamboom::VulMateriaallijst()
 {
     // A fill on a worker ends first; this one fills the list as it stands.
+    Materiaal.WachtOpWerker();
+    std::unique_lock lock(MateriaalSlot);
+    if (!VulHier(MateriaalRecords, Materiaal, [this](auto& r, auto* stop) { OrdenMateriaal(r, stop); }))
+        return false;
+    Materiaal.Heel();
+    return true;
+}
+
+bool Stamboom::VulFeitenlijst()
+{
     FeitenLijst.WachtOpWerker();
     std::unique_lock lock(FeitenSlot);
-    if (!VulFeitenlijstHier()) return false;
+    if (!VulHier(Feiten, FeitenLijst, [this](auto& f, auto* stop) { OrdenFeiten(f, stop); })) return false;
     FeitenLijst.Heel();
     return true;
 }
 
-bool Stamboom::VulFeitenlijstHier()
+void Stamboom::StartLijstVullingen()
 {
-    GenericList<FEIT>& lijst = FeitenLijst.Ongewacht();
-    std::vector<FEIT> blok;
-    if (!LeesFeitRecords(blok, nullptr)) return false;
-    // The facts gathered, ordered once by keys (SorteerFeiten: the order of
-    // FeitLess without a text lookup per comparison) and listed in that order.
-    std::vector<FEIT*> feiten;
-    feiten.reserve(lijst.Count() + blok.size());
-    lijst.AppendTo(feiten);
-    for (FEIT& f : blok)
-        feiten.push_back(&f);
-    FeitContext context;
-    context.Bron = this;
-    context.SlotBeslist = true;
-    SorteerFeiten(context, feiten);
-    lijst.Clear(false);
-    for (FEIT* f : feiten)
-        lijst.Add(f);
-    // The vector's storage moves with it: the listed facts stay where they are.
-    FeitenLijst.NeemBlok(std::move(blok));
-    return true;
-}
-
-Feitenlijst::Staat Stamboom::VulFeitenlijstOpWerker(const std::atomic<bool>& stop)
-{
-    std::vector<FEIT> blok;
-    if (!LeesFeitRecords(blok, &stop)) return Feitenlijst::Staat::Mislukt;
-    const std::size_t aantal = blok.size();
-    // From here a fact is found by its number while the list is ordered.
-    FEIT* const begin = FeitenLijst.Gelezen(std::move(blok));
-    FeitenLijst.WachtOpOrdenen(stop);
-    std::vector<FEIT*> feiten(aantal);
-    for (std::size_t i = 0; i < aantal; ++i)
-        feiten[i] = begin + i;
-    FeitContext context;
-    context.Bron = this;
-    context.SlotBeslist = true;
-    SorteerFeiten(context, feiten, &stop);
-    GenericList<FEIT>& lijst = FeitenLijst.Ongewacht();
-    for (std::size_t i = 0; i < aantal; ++i) {
-        if ((i & 0x3FFF) == 0 && stop.load(std::memory_order_relaxed)) throw FeitenlijstGestopt{};
-        lijst.Add(feiten[i]);
-    }
-    return Feitenlijst::Staat::Klaar;
+    // A fill stopped before it ended is made by the first call that needs its
+    // list, on that call's thread; no one else touches the list meanwhile.
+    FeitenLijst.Start(
+        *this,
+        [this](const std::atomic<bool>& stop) {
+            return VulOpWerker(Feiten, FeitenLijst, stop, [this](auto& f, auto* s) { OrdenFeiten(f, s); });
+        },
+        [this] {
+            return VulHier(Feiten, FeitenLijst, [this](auto& f, auto* s) { OrdenFeiten(f, s); })
+                       ? Feitenlijst::Staat::Klaar
+                       : Feitenlijst::Staat::Mislukt;
+        },
+        [this] { LijstMislukt("Fout in vullen feitenlijst", QStringLiteral("Feitenlijst")); });
+    Materiaal.Start(
+        *this,
+        [this](const std::atomic<bool>& stop) {
+            return VulOpWerker(MateriaalRecords, Materiaal, stop,
+                               [this](auto& r, auto* s) { OrdenMateriaal(r, s); });
+        },
+        [this] {
+            return VulHier(MateriaalRecords, Materiaal, [this](auto& r, auto* s) { OrdenMateriaal(r, s); })
+                       ? Materiaallijst::Staat::Klaar
+                       : Materiaallijst::Staat::Mislukt;
+        },
+        [this] { LijstMislukt("Fout in vullen materiaallijst", QStringLiteral("Materiaallijst")); });
+    // The sources by the keys of the settings as they are now (read here, on
+    // the window thread); a change of the keys orders the whole list anew.
+    const auto bronnen = [this, sleutels = HuidigeBronSleutels()](std::vector<BRON*>& b,
+                                                                  const std::atomic<bool>* stop) {
+        ::SorteerBronnen(*this, sleutels, b, stop);
+    };
+    Bronnen.Start(
+        *this,
+        [this, bronnen](const std::atomic<bool>& stop) {
+            return VulOpWerker(BronRecords, Bronnen, stop, bronnen);
+        },
+        [this, bronnen] {
+            return VulHier(BronRecords, Bronnen, bronnen) ? Bronnenlijst::Staat::Klaar
+                                                          : Bronnenlijst::Staat::Mislukt;
+        },
+        [this] { LijstMislukt("Fout in vullen bronnenlijst", QStringLiteral("Bronnenlijst")); });
 }
 
 bool Stamboom::VulBronnenlijst()
 {
-    const int r = BronRecords.ReadAll([&](const BRON& record, std::uint32_t n, bool inUse) {
-        if (!inUse) return;
-        auto* element = new BRON(record);
-        element->Slot = static_cast<std::int32_t>(n);
-        Bronnen.Add(element);
-    });
-    if (r != objDataFile::LeesOk) return false;
-    SorteerBronnen();
+    Bronnen.WachtOpWerker();
+    const BronSorteerSleutels sleutels = HuidigeBronSleutels();
+    if (!VulHier(BronRecords, Bronnen,
+                 [this, &sleutels](auto& b, auto* stop) { ::SorteerBronnen(*this, sleutels, b, stop); }))
+        return false;
+    Bronnen.Heel();
     return true;
 }
 

@@ -49,6 +49,4 @@ struct Stamboom::Opslag
     IndexFile<MyHeritageMatchIndex> MatchIdx;
     IndexFile<MyHeritageValueAddIndex> ValueAddIdx;
     std::array<std::unique_ptr<TxtFile<char16_t>>, 26> Tekstbestanden;
-    GenericList<BRON> Bronnen;
-    GenericList<ARCHIVE> Materiaal;
 };

@@ -6,11 +6,13 @@
 
 #include "MateriaalBoom.h"
 #include "settings/Nsprogrammasettings.h"
+#include "tree/Achtergrondlijst.h"
 #include "tree/StamboomOpslag.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -169,6 +171,35 @@ TEST_F(MateriaalOrdeTest, ALinkOutOfTheMaterialFolderCountsAsMissing)
               [&](const ARCHIVE* a, const ARCHIVE* b) { return ArchiveLess(*boom, *a, *b, sleutels); });
     EXPECT_EQ(Nummers(lijst), (std::vector<std::int32_t>{2, 3, 5, 7, 1, 4, 6}));
     EXPECT_EQ(Nummers(enkel), Nummers(lijst));
+}
+
+// The whole-list form is the order of the tree's list filled on a worker, which
+// must end within 100 ms when asked: with its stop set it throws before an
+// order is made, whatever the keys; with the stop clear it orders as without one.
+TEST_F(MateriaalOrdeTest, TheWholeListFormStopsWhenAskedAndOtherwiseOrdersAsWithoutAStop)
+{
+    // Enough records that the stop is looked at while the values are derived and
+    // while they are compared.
+    std::vector<ARCHIVE> veel;
+    for (std::int32_t n = 1; n <= 5000; ++n) {
+        ARCHIVE a = records[std::size_t(n % 4)];
+        a.Nummer = n;
+        veel.push_back(a);
+    }
+    for (const OrdeGeval& g : kOrdes) {
+        SCOPED_TRACE(g.naam);
+        std::vector<ARCHIVE*> lijst;
+        for (auto it = veel.rbegin(); it != veel.rend(); ++it)
+            lijst.push_back(&*it);
+        std::vector<ARCHIVE*> zonder = lijst;
+        std::atomic<bool> stop{true};
+        EXPECT_THROW(SorteerMateriaal(*boom, lijst, g.sleutels, &stop), LijstVullingGestopt);
+        stop = false;
+        SorteerMateriaal(*boom, lijst, g.sleutels, &stop);
+        SorteerMateriaal(*boom, zonder, g.sleutels);
+        EXPECT_EQ(Nummers(lijst), Nummers(zonder));
+        EXPECT_NE(Nummers(lijst).front(), 5000);
+    }
 }
 
 } // namespace

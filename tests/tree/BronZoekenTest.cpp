@@ -8,10 +8,12 @@
 
 #include "base/nsStirwen.h"
 #include "base/nsStringTool.h"
+#include "tree/Achtergrondlijst.h"
 #include "tree/KleineBoom.h"
 #include "tree/StamboomOpslag.h"
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <vector>
 
@@ -82,6 +84,36 @@ TEST_F(BronZoekenTest, SortingAgreesWithTheSourceOrderForEveryKeySet)
     boom->Bronnen[0]->Slot = boom->Bronnen[1]->Slot;
     SorteerBronLijst(*boom, {3, 5, 0, 0, 0});
     EXPECT_EQ(Volgorde(), Verwacht({3, 5, 0, 0, 0}));
+}
+
+// The order the source list's fill makes on a worker, which must end within
+// 100 ms when asked: with its stop set it throws before an order is made, for
+// the keys ranked through the note store's order and those ranked one by one
+// (a text number far beyond the store's); with the stop clear it gives the
+// list's order.
+TEST_F(BronZoekenTest, TheOrderOfSourcesNotListedStopsWhenAskedAndOtherwiseIsTheListsOrder)
+{
+    Vul(70000);
+    for (const bool ver : {false, true}) {
+        SCOPED_TRACE(ver ? "a text number far beyond the others" : "ranked by the store's order");
+        if (ver) boom->Bronnen[5]->Archief = 50'000'000;
+        for (const BronSorteerSleutels& sleutels :
+             {BronSorteerSleutels{3, 5, 0, 0, 0}, {2, 4, 0, 0, 0}, {0, 0, 0, 0, 0}}) {
+            SCOPED_TRACE(::testing::PrintToString(sleutels));
+            std::vector<BRON*> bronnen;
+            boom->Bronnen.AppendTo(bronnen);
+            std::reverse(bronnen.begin(), bronnen.end());
+            std::atomic<bool> stop{true};
+            EXPECT_THROW(SorteerBronnen(*boom, sleutels, bronnen, &stop), LijstVullingGestopt);
+            stop = false;
+            SorteerBronnen(*boom, sleutels, bronnen, &stop);
+            SorteerBronLijst(*boom, sleutels);
+            std::vector<std::int32_t> nummers;
+            for (const BRON* b : bronnen)
+                nummers.push_back(b->Nummer);
+            EXPECT_EQ(nummers, Volgorde());
+        }
+    }
 }
 
 // The ranks read off the note store's own text order, on stores holding

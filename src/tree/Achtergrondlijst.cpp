@@ -1,6 +1,6 @@
-// The fact list and its fill on a worker (tree/Feitenlijst.h).
+// A list that fills on a worker (tree/Achtergrondlijst.h).
 
-#include "tree/Feitenlijst.h"
+#include "tree/Achtergrondlijst.h"
 
 #include "base/DeveloperLog.h"
 
@@ -10,14 +10,15 @@
 #include <chrono>
 #include <exception>
 #include <numeric>
+#include <type_traits>
 
 namespace {
 
-class FeitenWerker final : public StwThread
+class LijstWerker final : public StwThread
 {
 public:
-    explicit FeitenWerker(std::function<void()> werk) : m_werk(std::move(werk)) {}
-    ~FeitenWerker() override { WaitFor(); }
+    explicit LijstWerker(std::function<void()> werk) : m_werk(std::move(werk)) {}
+    ~LijstWerker() override { WaitFor(); }
 
 protected:
     void Execute() override { m_werk(); }
@@ -26,15 +27,37 @@ private:
     std::function<void()> m_werk;
 };
 
-std::uint32_t Nummer(const FEIT& f)
+template <class T> std::uint32_t Nummer(const T& r)
 {
-    return GenericListNumber(f);
+    return GenericListNumber(r);
+}
+
+// The worker's name, and the fill's in the developer log.
+template <class T> QString WerkerNaam()
+{
+    if constexpr (std::is_same_v<T, FEIT>)
+        return QStringLiteral("Feiten lezen");
+    else if constexpr (std::is_same_v<T, ARCHIVE>)
+        return QStringLiteral("Materiaal lezen");
+    else
+        return QStringLiteral("Bronnen lezen");
+}
+template <class T> QString LogNaam()
+{
+    if constexpr (std::is_same_v<T, FEIT>)
+        return QStringLiteral("Stamboom::VulFeitenlijst");
+    else if constexpr (std::is_same_v<T, ARCHIVE>)
+        return QStringLiteral("Stamboom::VulMateriaallijst");
+    else
+        return QStringLiteral("Stamboom::VulBronnenlijst");
 }
 
 } // namespace
 
-void Feitenlijst::Start(const Stamboom& boom, std::function<Staat(const std::atomic<bool>& stop)> werk,
-                        Vuller bijNood, std::function<void()> mislukt)
+template <class T>
+void Achtergrondlijst<T>::Start(const Stamboom& boom,
+                                std::function<Staat(const std::atomic<bool>& stop)> werk, Vuller bijNood,
+                                std::function<void()> mislukt)
 {
     Stop();
     Clear(false);
@@ -60,15 +83,15 @@ void Feitenlijst::Start(const Stamboom& boom, std::function<Staat(const std::ato
             });
         }
     }
-    m_werker = std::make_unique<FeitenWerker>([this, werk = std::move(werk)] {
-        StwThread::NameThreadForDebugging(QStringLiteral("Feiten lezen"));
+    m_werker = std::make_unique<LijstWerker>([this, werk = std::move(werk)] {
+        StwThread::NameThreadForDebugging(WerkerNaam<T>());
         Staat staat = Staat::Mislukt;
         try {
             staat = werk(m_stop);
-        } catch (const FeitenlijstGestopt&) {
+        } catch (const LijstVullingGestopt&) {
             staat = Staat::Onderbroken;
         } catch (const std::exception& e) {
-            DeveloperLogException(QStringLiteral("Stamboom::VulFeitenlijst"), e);
+            DeveloperLogException(LogNaam<T>(), e);
         }
         Eind(staat);
     });
@@ -78,7 +101,7 @@ void Feitenlijst::Start(const Stamboom& boom, std::function<Staat(const std::ato
     m_werker->Start();
 }
 
-void Feitenlijst::Stop()
+template <class T> void Achtergrondlijst<T>::Stop()
 {
     // Before the wait: a wait on the main thread serves queued calls, a
     // failure's report among them.
@@ -92,47 +115,47 @@ void Feitenlijst::Stop()
     VergeetRust();
 }
 
-void Feitenlijst::VergeetRust()
+template <class T> void Achtergrondlijst<T>::VergeetRust()
 {
     if (m_rust) QObject::disconnect(m_rust);
     m_rust = {};
 }
 
-void Feitenlijst::Orden() const
+template <class T> void Achtergrondlijst<T>::Orden() const
 {
     std::lock_guard slot(m_slot);
     OrdenOnder();
 }
 
-void Feitenlijst::OrdenOnder() const
+template <class T> void Achtergrondlijst<T>::OrdenOnder() const
 {
     if (m_ordenen) return;
     m_ordenen = true;
     m_veranderd.notify_all();
 }
 
-void Feitenlijst::WachtOpOrdenen(const std::atomic<bool>& stop) const
+template <class T> void Achtergrondlijst<T>::WachtOpOrdenen(const std::atomic<bool>& stop) const
 {
     std::unique_lock slot(m_slot);
     while (!m_ordenen) {
-        if (stop.load(std::memory_order_relaxed)) throw FeitenlijstGestopt{};
+        if (stop.load(std::memory_order_relaxed)) throw LijstVullingGestopt{};
         // A stop does not notify: looked at a few times within its 100 ms.
         m_veranderd.wait_for(slot, std::chrono::milliseconds(10));
     }
 }
 
-void Feitenlijst::Ongeldig()
+template <class T> void Achtergrondlijst<T>::Ongeldig()
 {
     std::lock_guard slot(m_slot);
     if (m_geldig) m_geldig->store(false);
     m_geldig.reset();
 }
 
-void Feitenlijst::Eind(Staat staat)
+template <class T> void Achtergrondlijst<T>::Eind(Staat staat)
 {
     std::lock_guard slot(m_slot);
     if (staat != Staat::Klaar) {
-        // What a stopped or failed fill made is dropped: the facts it added
+        // What a stopped or failed fill made is dropped: the records it added
         // are all in its blocks.
         m_lijst.Clear(false);
         m_blokken.clear();
@@ -150,9 +173,9 @@ void Feitenlijst::Eind(Staat staat)
     }
 }
 
-FEIT* Feitenlijst::Gelezen(std::vector<FEIT> blok)
+template <class T> T* Achtergrondlijst<T>::Gelezen(std::vector<T> blok)
 {
-    const auto opNummer = [](const FEIT& a, const FEIT& b) { return Nummer(a) < Nummer(b); };
+    const auto opNummer = [](const T& a, const T& b) { return Nummer(a) < Nummer(b); };
     std::vector<std::uint32_t> posities;
     std::uint32_t hoogste = 0;
     if (!std::is_sorted(blok.begin(), blok.end(), opNummer)) {
@@ -161,7 +184,8 @@ FEIT* Feitenlijst::Gelezen(std::vector<FEIT> blok)
         // The stop is polled once per many comparisons, as in the sort of the order.
         std::uint32_t vergeleken = 0;
         std::stable_sort(posities.begin(), posities.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if ((++vergeleken & 0xFFFF) == 0 && m_stop.load(std::memory_order_relaxed)) throw FeitenlijstGestopt{};
+            if ((++vergeleken & 0xFFFF) == 0 && m_stop.load(std::memory_order_relaxed))
+                throw LijstVullingGestopt{};
             return Nummer(blok[a]) < Nummer(blok[b]);
         });
         if (!posities.empty()) hoogste = Nummer(blok[posities.back()]);
@@ -170,7 +194,7 @@ FEIT* Feitenlijst::Gelezen(std::vector<FEIT> blok)
     }
     std::lock_guard slot(m_slot);
     m_blokken.push_back(std::move(blok));
-    FEIT* begin = m_blokken.back().data();
+    T* begin = m_blokken.back().data();
     m_gelezenBegin = begin;
     m_gelezenAantal = m_blokken.back().size();
     m_opNummer = std::move(posities);
@@ -180,36 +204,37 @@ FEIT* Feitenlijst::Gelezen(std::vector<FEIT> blok)
     return begin;
 }
 
-FEIT* Feitenlijst::ZoekGelezen(std::uint32_t nummer) const
+template <class T> T* Achtergrondlijst<T>::ZoekGelezen(std::uint32_t nummer) const
 {
     // Of records with one number (a damaged file) the last in the file.
-    FEIT* const begin = const_cast<FEIT*>(m_gelezenBegin);
+    T* const begin = const_cast<T*>(m_gelezenBegin);
     if (m_opNummer.empty()) {
-        FEIT* const eind = begin + m_gelezenAantal;
-        FEIT* const na = std::upper_bound(begin, eind, nummer,
-                                          [](std::uint32_t n, const FEIT& f) { return n < Nummer(f); });
+        T* const eind = begin + m_gelezenAantal;
+        T* const na =
+            std::upper_bound(begin, eind, nummer, [](std::uint32_t n, const T& f) { return n < Nummer(f); });
         return na != begin && Nummer(*(na - 1)) == nummer ? na - 1 : nullptr;
     }
-    const auto na = std::upper_bound(m_opNummer.begin(), m_opNummer.end(), nummer,
-                                     [begin](std::uint32_t n, std::uint32_t p) { return n < Nummer(begin[p]); });
+    const auto na =
+        std::upper_bound(m_opNummer.begin(), m_opNummer.end(), nummer,
+                         [begin](std::uint32_t n, std::uint32_t p) { return n < Nummer(begin[p]); });
     return na != m_opNummer.begin() && Nummer(begin[*(na - 1)]) == nummer ? begin + *(na - 1) : nullptr;
 }
 
-bool Feitenlijst::UitBlok(const FEIT* f) const
+template <class T> bool Achtergrondlijst<T>::UitBlok(const T* f) const
 {
-    const std::less<const FEIT*> voor;
-    for (const std::vector<FEIT>& blok : m_blokken)
+    const std::less<const T*> voor;
+    for (const std::vector<T>& blok : m_blokken)
         if (!voor(f, blok.data()) && voor(f, blok.data() + blok.size())) return true;
     return false;
 }
 
-void Feitenlijst::Clear(bool deleteElements)
+template <class T> void Achtergrondlijst<T>::Clear(bool deleteElements)
 {
     WachtOpWerker();
     if (deleteElements) {
-        std::vector<FEIT*> alle;
+        std::vector<T*> alle;
         m_lijst.AppendTo(alle);
-        for (FEIT* f : alle)
+        for (T* f : alle)
             if (!UitBlok(f)) delete f;
         m_blokken.clear();
     }
@@ -219,25 +244,26 @@ void Feitenlijst::Clear(bool deleteElements)
     if (deleteElements) Ongeldig();
 }
 
-void Feitenlijst::Heel()
+template <class T> void Achtergrondlijst<T>::Heel()
 {
     std::lock_guard slot(m_slot);
     const Staat staat = m_staat.load();
     if (staat == Staat::Onderbroken || staat == Staat::Mislukt) m_staat.store(Staat::Klaar);
 }
 
-void Feitenlijst::Wacht() const
+template <class T> void Achtergrondlijst<T>::Wacht() const
 {
     if (Stand() == Staat::Klaar) return;
     std::unique_lock slot(m_slot);
     WachtOp(slot, true);
 }
 
-void Feitenlijst::WachtOpWerker() const
+template <class T> void Achtergrondlijst<T>::WachtOpWerker() const
 {
     if (Stand() == Staat::Klaar) return;
     std::unique_lock slot(m_slot);
-    for (Staat staat = m_staat.load(); staat == Staat::Bezig || staat == Staat::Gelezen; staat = m_staat.load()) {
+    for (Staat staat = m_staat.load(); staat == Staat::Bezig || staat == Staat::Gelezen;
+         staat = m_staat.load()) {
         OrdenOnder();
         if (IsMainThread() && m_werker && !m_werker->Finished()) {
             // The worker's calls to the main thread are served meanwhile.
@@ -250,7 +276,7 @@ void Feitenlijst::WachtOpWerker() const
     }
 }
 
-void Feitenlijst::WachtOp(std::unique_lock<std::mutex>& slot, bool heel) const
+template <class T> void Achtergrondlijst<T>::WachtOp(std::unique_lock<std::mutex>& slot, bool heel) const
 {
     for (;;) {
         const Staat staat = m_staat.load();
@@ -275,12 +301,16 @@ void Feitenlijst::WachtOp(std::unique_lock<std::mutex>& slot, bool heel) const
             try {
                 uit = vul();
             } catch (const std::exception& e) {
-                DeveloperLogException(QStringLiteral("Stamboom::VulFeitenlijst"), e);
+                DeveloperLogException(LogNaam<T>(), e);
             }
-            const_cast<Feitenlijst*>(this)->Eind(uit);
+            const_cast<Achtergrondlijst*>(this)->Eind(uit);
             slot.lock();
             continue;
         }
         return;
     }
 }
+
+template class Achtergrondlijst<FEIT>;
+template class Achtergrondlijst<ARCHIVE>;
+template class Achtergrondlijst<BRON>;
