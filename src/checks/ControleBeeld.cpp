@@ -662,13 +662,16 @@ bool ControleBeeld::LeesFeiten(Stamboom& boom)
     std::unordered_map<std::uint32_t, Feit> verspreid; // numbers far beyond the count (a damaged file)
     {
         std::shared_lock lock(boom.FeitenSlot);
-        const std::uint32_t aantal = boom.FeitenLijst.Count();
-        const std::uint32_t hoogste = boom.FeitenLijst.HighestNumber();
+        // The whole list, counted and read at once (while the list fills, its
+        // count answers before its order is there).
+        const GenericList<FEIT>& feiten = boom.FeitenLijst.Lijst();
+        const std::uint32_t aantal = feiten.Count();
+        const std::uint32_t hoogste = feiten.HighestNumber();
         lijst.Verwacht(aantal);
         if (hoogste <= 4 * std::size_t(aantal) + 1024) perNummer.resize(std::size_t(hoogste) + 1);
         for (std::uint32_t i = 0; i < aantal; ++i) {
             if (!lijst.Stap()) return false;
-            const FEIT* f = boom.FeitenLijst[i];
+            const FEIT* f = feiten[i];
             const auto nummer = static_cast<std::uint32_t>(f->Nummer);
             const Feit feit{i + 1, {f->BeginDatum, f->EindDatum}};
             if (nummer >= perNummer.size())
