@@ -246,6 +246,25 @@ std::optional<StamboomContainer::LidPlaats> PersoonLidPlaats(const QString& cont
     return StamboomContainer::ZoekLid(in, naam, naam + QStringLiteral("_sp.qdt"));
 }
 
+// Writes another slot number (900000 + slot) into the stored records of these
+// slots of the container's person member, as a file written elsewhere may hold.
+bool ZetVreemdeSlots(const QString& pad, const StamboomContainer::LidPlaats& plaats,
+                     const std::vector<std::uint32_t>& slots)
+{
+    constexpr std::uint32_t kSlot = DataFile<PERSOON>::SlotSize;
+    QFile::setPermissions(pad, QFile::ReadOwner | QFile::WriteOwner);
+    QFile f(pad);
+    if (!f.open(QIODevice::ReadWrite)) return false;
+    for (const std::uint32_t slot : slots) {
+        const std::int32_t vreemd = 900000 + static_cast<std::int32_t>(slot);
+        if (!f.seek(plaats.offset + objDataFile::HeaderSize + qint64{slot} * kSlot + (kSlot - sizeof(PERSOON)) +
+                    offsetof(PERSOON, Slot)))
+            return false;
+        if (f.write(reinterpret_cast<const char*>(&vreemd), sizeof vreemd) != qint64(sizeof vreemd)) return false;
+    }
+    return true;
+}
+
 QByteArray PersoonLid(const QString& container)
 {
     const QString naam = QFileInfo(container).completeBaseName();
@@ -487,20 +506,9 @@ TEST(OpenenOpWerkers, PersonsReadInPlaceWithAnotherStoredSlotKeepTheirOwnSlot)
     }
     const std::optional<StamboomContainer::LidPlaats> plaats = PersoonLidPlaats(pad);
     ASSERT_TRUE(plaats);
-    constexpr std::uint32_t kSlot = DataFile<PERSOON>::SlotSize;
     // The first and last slot, and slots on both sides of page boundaries.
     const std::vector<std::uint32_t> anders{0, 27, 28, 55, 56, 400, kPersonen - 1};
-    {
-        QFile::setPermissions(pad, QFile::ReadOwner | QFile::WriteOwner);
-        QFile f(pad);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        for (const std::uint32_t slot : anders) {
-            const std::int32_t vreemd = 900000 + static_cast<std::int32_t>(slot);
-            ASSERT_TRUE(f.seek(plaats->offset + objDataFile::HeaderSize + qint64{slot} * kSlot +
-                               (kSlot - sizeof(PERSOON)) + offsetof(PERSOON, Slot)));
-            ASSERT_EQ(f.write(reinterpret_cast<const char*>(&vreemd), sizeof vreemd), qint64(sizeof vreemd));
-        }
-    }
+    ASSERT_TRUE(ZetVreemdeSlots(pad, *plaats, anders));
     const Beeld stap = OpenEnNeem(pad, true);
     Beeld werkers;
     {
@@ -540,18 +548,7 @@ TEST(OpenenOpWerkers, PersonsReadInPlaceInStretchesGiveTheRecordsAndLabelOfOnePa
     }
     const std::optional<StamboomContainer::LidPlaats> plaats = PersoonLidPlaats(pad);
     ASSERT_TRUE(plaats);
-    constexpr std::uint32_t kSlot = DataFile<PERSOON>::SlotSize;
-    {
-        QFile::setPermissions(pad, QFile::ReadOwner | QFile::WriteOwner);
-        QFile f(pad);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        for (const std::uint32_t slot : {0u, 2249u, 2250u, 2251u, 4499u, 4500u, 6749u, 6750u, kPersonen - 1}) {
-            const std::int32_t vreemd = 900000 + static_cast<std::int32_t>(slot);
-            ASSERT_TRUE(f.seek(plaats->offset + objDataFile::HeaderSize + qint64{slot} * kSlot +
-                               (kSlot - sizeof(PERSOON)) + offsetof(PERSOON, Slot)));
-            ASSERT_EQ(f.write(reinterpret_cast<const char*>(&vreemd), sizeof vreemd), qint64(sizeof vreemd));
-        }
-    }
+    ASSERT_TRUE(ZetVreemdeSlots(pad, *plaats, {0, 2249, 2250, 2251, 4499, 4500, 6749, 6750, kPersonen - 1}));
     const QString naam = QFileInfo(pad).completeBaseName();
     const auto lees = [&](bool inKaart) {
         OpenenVooruit::PersonenInKaartToegestaan().store(inKaart);
